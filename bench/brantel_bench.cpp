@@ -1,0 +1,112 @@
+// Loading a full 256-section DDR configuration file, and a whole batch run of brantel,
+// each next to its baseline: reading the file and counting its lines, and a process
+// that only starts and exits.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ddr/ddrinfo.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with a full DDR file (256 named sections, all 16 registers, about 110 KB),
+// the tool settings file remembering it, two images and a copy of brantel.
+struct Workspace {
+    fs::path dir;
+    std::string ddrFile;
+
+    Workspace() {
+        dir = fs::temp_directory_path() / ("brantel-bench-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        ddrFile = (dir / "full.ini").string();
+        std::ofstream out(ddrFile, std::ios::binary);
+        for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+            out << "[" << g_pszDdrSections[i] << "]\r\n";
+            out << "DDR_NAME=DDR3 set-up number " << i + 1 << " (1600 MT/s, x16)\r\n";
+            for (int k = 0; k < DDR_REG_COUNT; ++k) {
+                char value[16];
+                std::snprintf(value, sizeof value, "0x%08X", 0x9E3779B9u * (i * 16 + k + 1));
+                out << g_pszDdrRegKeys[k] << "=" << value << "\r\n";
+            }
+            out << "\r\n";
+        }
+        out.close();
+        std::ofstream(dir / "BrantelCfg.ini", std::ios::binary)
+            << "[BrantelCfgFile]\r\nPath=" << ddrFile << "\r\n";
+        std::ofstream(dir / "a.bin", std::ios::binary) << std::string(4096, '\xFF');
+        std::ofstream(dir / "b.bin", std::ios::binary) << std::string(8192, '\xFF');
+        fs::copy_file(BRANTEL_EXE, dir / "brantel", fs::copy_options::overwrite_existing);
+    }
+    ~Workspace() { fs::remove_all(dir); }
+};
+
+Workspace& Files() {
+    static Workspace workspace;
+    return workspace;
+}
+
+void BM_LoadDdrInfo(benchmark::State& state) {
+    const std::string path = Files().ddrFile;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadDdrInfo(path));
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+}
+BENCHMARK(BM_LoadDdrInfo)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFileAndCountLines(benchmark::State& state) {
+    const std::string path = Files().ddrFile;
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t lines = 0;
+        for (char c : bytes) lines += c == '\n';
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_ReadFileAndCountLines)->Unit(benchmark::kMicrosecond);
+
+int Run(const std::string& exe, const char* arg) {
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(arg), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, arg ? argv : argv, environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_BatchRun(benchmark::State& state) {
+    const std::string exe = (Files().dir / "brantel").string();
+    const std::string line =
+        (Files().dir / "a.bin").string() + "," + (Files().dir / "b.bin").string() + ",DDR_CONFIG_0128,";
+    for (auto _ : state) {
+        if (Run(exe, line.c_str()) != 0) {
+            state.SkipWithError("the batch run failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond);
+
+void BM_StartAndExit(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Run(BRANTEL_START_EXIT_EXE, nullptr));
+    }
+}
+BENCHMARK(BM_StartAndExit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+#include "app/batch.h"
+
+#include "app/settings.h"
+#include "ddr/ddrinfo.h"
+#include "ddr/ddrwrite.h"
+#include "platform/codepage.h"
+#include "platform/fileerror.h"
+#include "platform/message.h"
+#include "platform/process.h"
+
+void SplitCommandLine(CBrantelState& state, std::string_view text) {
+    std::string* const fields[] = {&state.m_strTargetFile1, &state.m_strTargetFile2,
+                                   &state.m_strBatchSection};
+    const platform::CodePage cp = platform::CodePage::Active();
+    std::size_t counter = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = cp.Find(text, ',', start);
+        if (comma == std::string_view::npos) {
+            return;
+        }
+        if (counter < std::size(fields)) {
+            fields[counter]->assign(text.substr(start, comma - start));
+        }
+        ++counter;
+        start = comma + 1;
+        if (start >= text.size()) {
+            return;
+        }
+    }
+}
+
+std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner) {
+    const int index = FindDdrSection(state.m_strBatchSection);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    try {
+        return WriteDdrConfig(owner, index, state.m_strTargetFile1, state.m_strTargetFile2)
+                   ? BATCH_EXIT_WRITTEN
+                   : BATCH_EXIT_FAILED;
+    } catch (const platform::CFileException& e) {
+        platform::ShowMessage(owner, platform::DescribeFileError(e), platform::MessageIcon::stop);
+        return BATCH_EXIT_FAILED;
+    }
+}
+
+void RunBatchMode(const CBrantelState& state, platform::WindowHandle owner) {
+    if (const std::optional<int> exitCode = RunBatchWrite(state, owner)) {
+        platform::EndProcess(*exitCode);
+    }
+}
+
+StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
+                          platform::WindowHandle owner) {
+    InitModuleDir();
+    LoadToolSettings(state);
+    const bool usable = IsUsablePath(state.m_strConfigFile);
+    if (usable) {
+        LoadDdrInfo(state.m_strConfigFile);
+    }
+    if (commandLine.empty()) {
+        return StartupOutcome::noCommandLine;
+    }
+    SplitCommandLine(state, commandLine);
+    if (!usable) {
+        return StartupOutcome::pathNotUsable;
+    }
+    RunBatchMode(state, owner);
+    return StartupOutcome::noBatchSection;
+}

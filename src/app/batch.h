@@ -1,0 +1,45 @@
+// The command line fields and the batch run.
+//
+// The command line text is cut at commas; a field is text followed by a comma, so the
+// text after the last comma is never a field. Field 0 is the first target file, field 1
+// the second, field 2 the section of a batch run: "a.bin,b.bin,DDR_CONFIG_0003,".
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/brantelstate.h"
+#include "platform/window.h"
+
+// Exit codes of a batch run.
+constexpr int BATCH_EXIT_WRITTEN = 0;  // every named target received its block
+constexpr int BATCH_EXIT_FAILED = 1;   // a target was not written (already reported)
+
+// Assigns the first three fields to m_strTargetFile1, m_strTargetFile2 and
+// m_strBatchSection; a member whose field is missing keeps its value. Fields keep every
+// blank and quote; commas are found as whole characters of the active code page.
+void SplitCommandLine(CBrantelState& state, std::string_view text);
+
+// When m_strBatchSection names one of the 256 sections (exactly, case-sensitively),
+// writes that record of g_DdrInfo into the two target files and returns the exit code:
+// BATCH_EXIT_WRITTEN, or BATCH_EXIT_FAILED after the patcher's message or, for a file
+// error, after reporting it with a stop icon. nullopt when no section matches.
+std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner);
+
+// RunBatchWrite, then, when a section matched, ends the process at once with its exit
+// code. Returns only when no section matched.
+void RunBatchMode(const CBrantelState& state, platform::WindowHandle owner);
+
+// Why a start-up did not end in a batch run.
+enum class StartupOutcome {
+    noCommandLine,   // the command line text is empty
+    pathNotUsable,   // the remembered path does not contain "ini"
+    noBatchSection,  // field 2 is missing or names no section
+};
+
+// The start-up without a window: InitModuleDir, LoadToolSettings, LoadDdrInfo when the
+// remembered path is usable, then with a non-empty command line text SplitCommandLine
+// and RunBatchMode. Ends the process in a batch run; otherwise returns why not, with
+// `state` filled as far as start-up got.
+StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
+                          platform::WindowHandle owner);

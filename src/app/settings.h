@@ -1,0 +1,38 @@
+// The executable's directory and the tool settings file beside it, which remembers the
+// DDR configuration file between runs ([BrantelCfgFile] Path=...).
+#pragma once
+
+#include <string>
+
+#include "app/brantelstate.h"
+
+// The directory of the executable without a trailing separator; empty until
+// InitModuleDir runs, and empty when the executable path holds no separator.
+extern std::string g_strModuleDir;
+
+constexpr char TOOL_SETTINGS_FILE[] = "BrantelCfg.ini";
+constexpr char TOOL_SETTINGS_SECTION[] = "BrantelCfgFile";
+constexpr char TOOL_SETTINGS_KEY[] = "Path";
+constexpr unsigned TOOL_SETTINGS_PATH_SIZE = 260;  // at most 259 bytes are read back
+
+// Sets g_strModuleDir from the executable's path: the text before its last separator,
+// found stepping whole characters of the active code page.
+void InitModuleDir();
+
+// The directory part of `modulePath` as InitModuleDir takes it.
+std::string ModuleDirOf(const std::string& modulePath, char separator);
+
+// g_strModuleDir, the separator and "BrantelCfg.ini".
+std::string ToolSettingsPath();
+
+// Replaces state.m_strConfigFile with the remembered path; a missing file, section or
+// key leaves it as it is. Nothing is reported.
+void LoadToolSettings(CBrantelState& state);
+
+// Writes state.m_strConfigFile as the remembered path (an empty path as an empty
+// value). A failed write is silent; the result says whether it succeeded.
+bool SaveToolSettings(const CBrantelState& state);
+
+// True when `path` contains "ini" (case-sensitive, whole characters): only such a
+// remembered path is loaded at start-up and allows a batch run.
+bool IsUsablePath(const std::string& path);

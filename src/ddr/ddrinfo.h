@@ -1,0 +1,50 @@
+// The table of DDR set-ups and its loader.
+//
+// A DDR configuration file names up to 256 set-ups in the sections DDR_CONFIG_0001 to
+// DDR_CONFIG_0256; each has a display name (DDR_NAME) and sixteen register values. The
+// table g_DdrInfo holds them for the whole run: record i belongs to section i + 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int MAX_DDR_CONFIG = 256;
+constexpr int DDR_REG_COUNT = 16;
+constexpr int DDR_NAME_SIZE = 1024;
+constexpr int DDR_BLOCK_SIZE = 64;
+
+// One set-up: the register values in register key order and the display name (ANSI
+// code page, NUL-terminated, at most 1023 bytes; empty when the section or key is
+// absent).
+struct DDR_INFO {
+    std::uint32_t dwReg[DDR_REG_COUNT];
+    char szName[DDR_NAME_SIZE];
+};
+
+// The table; every record is zero before the first load.
+extern DDR_INFO g_DdrInfo[MAX_DDR_CONFIG];
+
+// "DDR_CONFIG_0001" for index 0 up to "DDR_CONFIG_0256" for index 255.
+extern const std::array<const char*, MAX_DDR_CONFIG> g_pszDdrSections;
+
+// The register keys in the order of dwReg and of the register block.
+extern const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys;
+
+// Reads all 256 sections of the file at `path` into g_DdrInfo, 17 lookups per section
+// through the profile reader: DDR_NAME into szName (1024-byte buffer, default ""), and
+// each register key as an integer with default 0. Every record is overwritten whole,
+// whether or not its section exists; a missing or unreadable file gives empty names
+// and zero values. Always returns 1.
+int LoadDdrInfo(const std::string& path);
+
+// The register block of a record: its sixteen values as unsigned 32-bit little-endian
+// integers in register key order, nothing else.
+void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_SIZE]);
+
+// The values of a register block, the inverse of EncodeRegisterBlock.
+void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],
+                         std::uint32_t (&values)[DDR_REG_COUNT]);
+
+// Table index of the section named exactly (case-sensitively) `section`, or -1.
+int FindDdrSection(const std::string& section);

@@ -1,0 +1,25 @@
+// Writing a set-up's register block into the target files, in place.
+#pragma once
+
+#include <string>
+
+#include "platform/fileerror.h"
+#include "platform/window.h"
+
+constexpr long TARGET1_BLOCK_OFFSET = 16;    // bytes 16..79 of the first target file
+constexpr long TARGET2_BLOCK_OFFSET = 3840;  // bytes 3840..3903 of the second
+
+// Writes the register block of g_DdrInfo[index] at byte 16 of `first` and at byte 3840
+// of `second`; an empty name is skipped. Each file is opened for exclusive read and
+// write access, never created or truncated; a file shorter than the end of its block
+// grows to it. The busy cursor shows while this runs.
+//
+// Messages, owned by `owner`: "File is  not found.\n" when both names are empty (no
+// file touched), "Could not open file.\n" for each file that cannot be opened (the
+// other is still written).
+//
+// Returns 1 when every named file received its block, 0 otherwise. A failure to
+// position in or write to an opened file raises platform::CFileException: the file is
+// closed, and the second file is not attempted when the first failed; what was already
+// written stays. `index` must be 0..255.
+int WriteDdrConfig(platform::WindowHandle owner, int index, std::string first, std::string second);

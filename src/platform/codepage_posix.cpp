@@ -1,0 +1,7 @@
+#include "platform/codepage.h"
+
+namespace platform {
+
+CodePage CodePage::Active() { return CodePage(kUtf8); }
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#include "platform/cursor.h"
+
+namespace platform {
+
+BusyCursor::BusyCursor() = default;
+BusyCursor::~BusyCursor() = default;
+
+}  // namespace platform

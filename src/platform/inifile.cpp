@@ -1,0 +1,423 @@
+#include "platform/inifile.h"
+
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+namespace platform {
+
+// Lookup tables over the parsed sections: folded section name to the first section of
+// that name, and per such section folded key to its first entry.
+struct IniFile::Index {
+    std::unordered_map<std::string, std::size_t> sections;
+    std::vector<std::unordered_map<std::string, std::size_t>> keys;  // parallel to m_sections
+};
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+std::string_view TrimLeft(std::string_view s) {
+    std::size_t b = 0;
+    while (b < s.size() && IsProfileBlank(s[b])) {
+        ++b;
+    }
+    return s.substr(b);
+}
+
+std::string_view TrimRight(std::string_view s) {
+    std::size_t e = s.size();
+    while (e > 0 && IsProfileBlank(s[e - 1])) {
+        --e;
+    }
+    return s.substr(0, e);
+}
+
+std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::string_view CutAtNul(std::string_view s) {
+    const std::size_t nul = s.find('\0');
+    return nul == std::string_view::npos ? s : s.substr(0, nul);
+}
+
+std::string_view Unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+        return s.substr(1, s.size() - 2);
+    }
+    return s;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size() * 2 + 2);
+    const auto put = [&](std::uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    put(0xFEFF);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            cp = b & 0x07;
+        }
+        if (len > 1) {
+            if (i + len > text.size()) {
+                cp = 0xFFFD;
+                len = 1;
+            } else {
+                for (std::size_t k = 1; k < len; ++k) {
+                    cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+                }
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put(0xD800 + (cp >> 10));
+            put(0xDC00 + (cp & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+// Splits the bytes of a file into its encoding and its text.
+IniFile::Encoding Decode(std::string_view bytes, std::string& text) {
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.assign(bytes.substr(3));
+        return IniFile::Encoding::utf8Bom;
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        text = Utf16ToUtf8(bytes.substr(2), false);
+        return IniFile::Encoding::utf16le;
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+        text = Utf16ToUtf8(bytes.substr(2), true);
+        return IniFile::Encoding::utf16be;
+    }
+    text.assign(bytes);
+    return IniFile::Encoding::ansi;
+}
+
+std::string Encode(IniFile::Encoding encoding, std::string_view text) {
+    switch (encoding) {
+        case IniFile::Encoding::utf8Bom:
+            return "\xEF\xBB\xBF" + std::string(text);
+        case IniFile::Encoding::utf16le:
+            return Utf8ToUtf16(text, false);
+        case IniFile::Encoding::utf16be:
+            return Utf8ToUtf16(text, true);
+        case IniFile::Encoding::ansi:
+            break;
+    }
+    return std::string(text);
+}
+
+std::uint32_t CopyToBuffer(std::string_view s, char* buffer, std::uint32_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::size_t n = s.size() < size - 1 ? s.size() : size - 1;
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
+    return static_cast<std::uint32_t>(n);
+}
+
+std::string_view PrepareDefault(std::string_view def) {
+    def = CutAtNul(def);
+    std::size_t e = def.size();
+    while (e > 1 && def[e - 1] == ' ') {
+        --e;
+    }
+    return Unquote(def.substr(0, e));
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A' + 10;
+    }
+    return INT_MAX;
+}
+
+}  // namespace
+
+IniFile::IniFile() : m_pText(std::make_unique<std::string>()), m_pIndex(std::make_unique<Index>()) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
+std::string_view IniFile::Text() const { return *m_pText; }
+
+std::string IniFile::FoldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
+IniFile IniFile::FromBytes(std::string_view bytes) {
+    IniFile file;
+    file.m_encoding = Decode(bytes, *file.m_pText);
+    file.m_bExists = true;
+    file.Parse();
+    return file;
+}
+
+void IniFile::Parse() {
+    const std::string_view text = *m_pText;
+    m_sections.clear();
+    m_sections.push_back(Section{});
+    Index& index = *m_pIndex;
+    index.sections.clear();
+    index.keys.clear();
+    index.keys.emplace_back();
+    index.sections.emplace(std::string(), 0);  // the unnamed section is always the first ""
+
+    unsigned lineNumber = 1;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        // Line breaks before the line: count them as an editor would (CRLF, LF, CR).
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
+            if (text[pos] == '\n' || pos + 1 >= text.size() || text[pos + 1] != '\n') {
+                ++lineNumber;
+            }
+            ++pos;
+        }
+        if (pos >= text.size()) {
+            break;
+        }
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        const std::string_view raw = text.substr(pos, end - pos);
+        const std::string_view line = Trim(raw);
+        if (!line.empty()) {
+            const std::size_t lineBegin = static_cast<std::size_t>(line.data() - text.data());
+            const std::size_t close = line.rfind(']');
+            if (line.front() == '[' && close != std::string_view::npos) {
+                Section section;
+                section.name = CutAtNul(Trim(line.substr(1, close - 1)));
+                section.isNamed = true;
+                section.line = lineNumber;
+                section.end = end;
+                m_sections.push_back(std::move(section));
+                index.keys.emplace_back();
+                index.sections.emplace(FoldName(m_sections.back().name), m_sections.size() - 1);
+            } else {
+                Entry entry;
+                entry.line = lineNumber;
+                entry.lineBegin = lineBegin;
+                entry.lineEnd = end;
+                const std::size_t eq = line.find('=');
+                if (eq == std::string_view::npos) {
+                    entry.key = CutAtNul(line);
+                    entry.valueBegin = entry.valueEnd = end;
+                } else {
+                    entry.key = CutAtNul(TrimRight(line.substr(0, eq)));
+                    const std::string_view value = TrimLeft(line.substr(eq + 1));
+                    entry.value = CutAtNul(value);
+                    entry.hasValue = true;
+                    entry.valueBegin = static_cast<std::size_t>(value.data() - text.data());
+                    entry.valueEnd = entry.valueBegin + value.size();
+                }
+                Section& section = m_sections.back();
+                section.end = end;
+                section.entries.push_back(entry);
+                index.keys.back().emplace(FoldName(entry.key), section.entries.size() - 1);
+            }
+        }
+        pos = end;
+    }
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view section) const {
+    const auto it = m_pIndex->sections.find(FoldName(Trim(section)));
+    return it == m_pIndex->sections.end() ? nullptr : &m_sections[it->second];
+}
+
+const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
+    const auto sit = m_pIndex->sections.find(FoldName(Trim(section)));
+    if (sit == m_pIndex->sections.end()) {
+        return nullptr;
+    }
+    const auto& keys = m_pIndex->keys[sit->second];
+    const auto kit = keys.find(FoldName(Trim(key)));
+    return kit == keys.end() ? nullptr : &m_sections[sit->second].entries[kit->second];
+}
+
+std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
+                                 std::string_view def, char* buffer, std::uint32_t size) const {
+    const Entry* entry = FindEntry(section, key);
+    if (entry == nullptr || !entry->hasValue) {
+        return CopyToBuffer(PrepareDefault(def), buffer, size);
+    }
+    return CopyToBuffer(Unquote(entry->value), buffer, size);
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key,
+                               std::string_view def, std::uint32_t size) const {
+    std::string out(size, '\0');
+    out.resize(GetString(section, key, def, out.data(), size));
+    return out;
+}
+
+std::uint32_t IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
+    char buffer[30];
+    if (GetString(section, key, "", buffer, sizeof buffer) == 0) {
+        return static_cast<std::uint32_t>(def);
+    }
+    return ParseProfileInt(buffer);
+}
+
+std::uint32_t ParseProfileInt(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && IsProfileBlank(text[pos])) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int base = 10;
+    if (pos + 1 < text.size() && text[pos] == '0') {
+        switch (text[pos + 1]) {
+            case 'x':
+                base = 16;
+                break;
+            case 'o':
+                base = 8;
+                break;
+            case 'b':
+                base = 2;
+                break;
+            default:
+                break;
+        }
+        if (base != 10) {
+            pos += 2;
+        }
+    }
+    std::uint32_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const int digit = DigitValue(text[pos]);
+        if (digit >= base) {
+            break;
+        }
+        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    }
+    return negative ? 0u - value : value;
+}
+
+std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
+                                             std::string_view section, std::string_view key,
+                                             std::string_view value) {
+    const std::string_view sectionName = Trim(section);
+    const std::string_view keyName = Trim(key);
+    const std::string_view newValue = TrimLeft(value);
+    if (!bytes) {
+        std::string created = "[" + std::string(sectionName) + "]" + kCrLf;
+        created += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
+        return created;
+    }
+
+    const IniFile file = IniFile::FromBytes(*bytes);
+    const std::string_view text = file.Text();
+    std::string edited;
+    const IniFile::Section* found = file.FindSection(sectionName);
+    const IniFile::Entry* entry = file.FindEntry(sectionName, keyName);
+    if (entry != nullptr && entry->hasValue) {
+        if (text.substr(entry->valueBegin, entry->lineEnd - entry->valueBegin) == newValue) {
+            return std::nullopt;
+        }
+        edited.assign(text.substr(0, entry->valueBegin));
+        edited += newValue;
+        edited += text.substr(entry->lineEnd);
+    } else if (entry != nullptr) {
+        edited.assign(text.substr(0, entry->lineBegin));
+        edited += std::string(entry->key) + "=" + std::string(newValue);
+        edited += text.substr(entry->lineEnd);
+    } else if (found != nullptr && (found->isNamed || !found->entries.empty())) {
+        edited.assign(text.substr(0, found->end));
+        edited += kCrLf;
+        edited += std::string(keyName) + "=" + std::string(newValue);
+        edited += text.substr(found->end);
+    } else {
+        edited.assign(text);
+        if (!edited.empty() && edited.back() != '\n' && edited.back() != '\r') {
+            edited += kCrLf;
+        }
+        edited += "[" + std::string(sectionName) + "]" + kCrLf;
+        edited += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
+    }
+    return Encode(file.GetEncoding(), edited);
+}
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+// IniFile: a profile (INI) file parsed once, answering lookups exactly as the Windows
+// profile functions GetPrivateProfileStringA and GetPrivateProfileIntA answer them,
+// and the edit that WritePrivateProfileStringA makes.
+//
+// The accepted format, rule by rule:
+//  - Encoding from the first bytes: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE;
+//    the mark is removed and UTF-16 text is converted to UTF-8. Anything else is taken
+//    as it is (bytes of the ANSI code page).
+//  - Any run of CR and LF ends a line. A line is trimmed of blanks (bytes 09-0D, 1A and
+//    20) at both ends; empty lines are skipped. A NUL is an ordinary byte while the
+//    line is split, but every name and value ends at its first NUL.
+//  - A line that starts with '[' and holds a ']' is a section header; its name is the
+//    text between the '[' and the last ']', trimmed. Text after the ']' is ignored. A
+//    '[' line without ']' is an ordinary line.
+//  - Any other line is an entry of the current section: the key is the text before the
+//    first '=', right-trimmed; the value the text after it, left-trimmed. A line without
+//    '=' is a key without a value. Lines before the first header belong to an unnamed
+//    section, which a lookup of the section "" finds. ';' and '#' lines are ordinary entries, and there
+//    are no comments after a value.
+//
+// Lookups:
+//  - The requested section and key are trimmed and compared with the names of the file
+//    folding ASCII letters only. Only the first section of a name is searched, and in it
+//    only the first entry of a key; an entry without '=' answers as a missing key.
+//  - A value of two or more bytes between one pair of matching quotes (" or ') loses
+//    them. A default loses its trailing spaces (an all-space default keeps one) and is
+//    unquoted the same way.
+//
+// IniFile keeps the text it was made from; it is move-only and every view it hands out
+// lives as long as the object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    struct Entry {
+        std::string_view key;    // as spelled in the file, trimmed, cut at a NUL
+        std::string_view value;  // trimmed, quotes kept, cut at a NUL; empty without '='
+        bool hasValue = false;   // the line holds '='
+        unsigned line = 0;       // 1-based line number in the file
+        // Byte offsets into Text(): the line, and where its value starts and ends.
+        std::size_t lineBegin = 0, lineEnd = 0, valueBegin = 0, valueEnd = 0;
+    };
+
+    struct Section {
+        std::string_view name;  // trimmed, cut at a NUL; empty for the unnamed section
+        bool isNamed = false;   // false only for the lines before the first header
+        unsigned line = 0;      // line number of the header, 0 for the unnamed section
+        std::size_t end = 0;    // offset just after the last non-empty line of the section
+        std::vector<Entry> entries;
+    };
+
+    enum class Encoding { ansi, utf8Bom, utf16le, utf16be };
+
+    IniFile();
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    // Parses the bytes of a whole file.
+    static IniFile FromBytes(std::string_view bytes);
+
+    // Reads and parses the file at `path`. A file that is missing, unreadable or not a
+    // regular file gives an empty IniFile whose Exists() is false.
+    static IniFile FromFile(const std::string& path);
+
+    bool Exists() const { return m_bExists; }
+    Encoding GetEncoding() const { return m_encoding; }
+
+    // The text the offsets of Entry and Section refer to: the file without its mark,
+    // UTF-16 converted to UTF-8.
+    std::string_view Text() const;
+
+    const std::vector<Section>& Sections() const { return m_sections; }
+
+    // The section a lookup of `section` searches (the first of that name), or null.
+    const Section* FindSection(std::string_view section) const;
+
+    // The entry a lookup of `key` in `section` reads (the first of that key, with or
+    // without '='), or null.
+    const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
+    // GetPrivateProfileStringA: copies the value, or the default when the section or key
+    // is missing or the key has no '=', into `buffer`: at most size - 1 bytes and a NUL.
+    // Returns the number of bytes copied (0 and nothing written when size is 0).
+    std::uint32_t GetString(std::string_view section, std::string_view key,
+                            std::string_view def, char* buffer, std::uint32_t size) const;
+
+    // The same into a string of at most size - 1 bytes.
+    std::string GetString(std::string_view section, std::string_view key, std::string_view def,
+                          std::uint32_t size) const;
+
+    // GetPrivateProfileIntA: the value as read with a 30-byte buffer; when that is empty,
+    // `def`. Otherwise ParseProfileInt of it.
+    std::uint32_t GetInt(std::string_view section, std::string_view key, int def) const;
+
+    // The lower-case (ASCII) form of a trimmed name; the key of the lookup tables.
+    static std::string FoldName(std::string_view name);
+
+private:
+    struct Index;
+    void Parse();
+
+    std::unique_ptr<std::string> m_pText;
+    std::vector<Section> m_sections;
+    std::unique_ptr<Index> m_pIndex;
+    Encoding m_encoding = Encoding::ansi;
+    bool m_bExists = false;
+};
+
+// True for the blanks the profile functions trim: bytes 09-0D, 1A and 20.
+constexpr bool IsProfileBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A';
+}
+
+// The integer reading of GetPrivateProfileIntA on a value: leading blanks, one optional
+// '+' or '-', then lower-case "0x", "0o" or "0b" for base 16, 8 or 2 (otherwise base 10,
+// leading zeros included), then digits up to the first that does not fit, kept modulo
+// 2^32 and negated for '-'. No digits at all give 0.
+std::uint32_t ParseProfileInt(std::string_view text);
+
+// What WritePrivateProfileStringA makes of a file's bytes (nullopt: the file does not
+// exist): the key's value replaced where the key is, the key appended at the end of its
+// section where it is missing, the section appended at the end where it is missing.
+// Every other byte stays; the value loses its leading blanks. UTF-16 files stay UTF-16.
+// Returns nullopt when the bytes would not change.
+std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
+                                             std::string_view section, std::string_view key,
+                                             std::string_view value);
+
+// Writes `key` = `value` into the file at `path` with ApplyProfileWrite. The new
+// content replaces the old one whole (written beside it, then renamed over it), so a
+// failed write leaves the old file. False when the file or its folder cannot be
+// written, or `path` names something that is not a regular file.
+// POSIX builds only; Windows writes with WritePrivateProfileStringA.
+bool WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
+                  std::string_view value);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Messages to the user: a message box on Windows, a line on standard error on POSIX.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/window.h"
+
+namespace platform {
+
+enum class MessageIcon { none, stop };
+
+// The application's display name: the executable's file name without its extension
+// ("Brantel" for Brantel.exe, "brantel" for brantel). Every message carries it as
+// caption.
+std::string AppDisplayName();
+
+// Shows `text` with an OK button, owned by `owner`, and returns when the user has
+// closed it. On POSIX: one line "caption: text" on standard error, the text without
+// its trailing line break.
+void ShowMessage(WindowHandle owner, const std::string& text,
+                 MessageIcon icon = MessageIcon::none);
+
+// Replaces where messages go, for tests that record them; an empty function restores
+// the platform's own. Returns the previous replacement.
+using MessageSink = std::function<void(WindowHandle owner, const std::string& caption,
+                                       const std::string& text, MessageIcon icon)>;
+MessageSink SetMessageSink(MessageSink sink);
+
+// Text without one trailing "\n", "\r\n" or "\r".
+std::string WithoutTrailingLineBreak(std::string text);
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// Profile (INI) file reading and writing, as the Windows profile functions do it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class IniFile;
+
+// Reads keys of one profile file. Windows: every lookup is a call of
+// GetPrivateProfileStringA / GetPrivateProfileIntA with the path. POSIX: the file is
+// read and parsed once, when the reader is made, and IniFile answers every lookup with
+// the same results. A missing or unreadable file reads as an empty one.
+class ProfileReader {
+public:
+    explicit ProfileReader(std::string path);
+    ~ProfileReader();
+    ProfileReader(const ProfileReader&) = delete;
+    ProfileReader& operator=(const ProfileReader&) = delete;
+
+    // GetPrivateProfileStringA: copies the value (or `def`) into `buffer`, at most
+    // size - 1 bytes and a NUL; returns the number of bytes copied.
+    std::uint32_t GetString(const char* section, const char* key, const char* def, char* buffer,
+                            std::uint32_t size) const;
+
+    // GetPrivateProfileIntA: the value as an unsigned 32-bit integer, `def` when the
+    // key is missing or its value empty.
+    std::uint32_t GetInt(const char* section, const char* key, int def) const;
+
+private:
+    std::string m_strPath;
+    std::unique_ptr<IniFile> m_pFile;  // POSIX only
+};
+
+// WritePrivateProfileStringA: sets `key` of `section` to `value` in the file at `path`,
+// creating the file, the section and the key where missing and keeping every other
+// byte of the file. False when the file cannot be written (read-only, a directory, a
+// missing folder).
+bool WriteProfileKey(const char* section, const char* key, const char* value,
+                        const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// The batch command line of the real brantel binary, run in a folder that holds a copy
+// of it, its tool settings file, a DDR file and target images.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "process.h"
+#include "testfiles.h"
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+
+namespace {
+
+const char kDdr[] =
+    "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n";
+
+class BatchCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        dir.Write("ddr.ini", kDdr);
+        dir.Write("a.bin", image1);
+        dir.Write("b.bin", image2);
+    }
+    RunResult Brantel(std::vector<std::string> args) {
+        args.insert(args.begin(), dir.File("brantel"));
+        return RunProgram(args, dir.Path().string());
+    }
+    void Remember(const std::string& path) {
+        dir.Write("BrantelCfg.ini", "[BrantelCfgFile]\r\nPath=" + path + "\r\n");
+    }
+
+    testing_support::TempDir dir;
+    const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
+};
+
+TEST_F(BatchCliTest, WritesTheSectionIntoBothTargets) {
+    ASSERT_EQ(Brantel({"use", "ddr.ini"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+              "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
+    const RunResult r = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string block = std::string("\x02\x01\0\0", 4) + std::string(56, '\0') +
+                              std::string("\0\0\0\x08", 4);
+    std::string want1 = image1, want2 = image2;
+    want1.replace(16, 64, block);
+    want2.replace(3840, 64, block);
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), want1);
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")), want2);
+}
+
+TEST_F(BatchCliTest, ArgumentsAreJoinedWithBlanks) {
+    Remember(dir.File("ddr.ini"));
+    // "a.bin," "b.bin,DDR_CONFIG_0003," joins to "a.bin, b.bin,...": the second name
+    // starts with a blank, so it names another file, which does not exist.
+    const RunResult r = Brantel({"a.bin,", "b.bin,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: Could not open file.\n");
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 2), "\x02\x01");
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2);
+}
+
+TEST_F(BatchCliTest, RunsThatAreNotBatchRuns) {
+    struct Case {
+        const char* name;
+        const char* remembered;  // nullptr: no settings file
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {"no settings file", nullptr, {"a.bin,b.bin,DDR_CONFIG_0003,"}, "no usable DDR"},
+        {"upper-case INI", "DDR.INI", {"a.bin,b.bin,DDR_CONFIG_0003,"}, "no usable DDR"},
+        {"no closing comma", "ddr.ini", {"a.bin,b.bin,DDR_CONFIG_0003"}, "no section field"},
+        {"lower-case section", "ddr.ini", {"a.bin,b.bin,ddr_config_0003,"}, "not a section"},
+        {"section 257", "ddr.ini", {"a.bin,b.bin,DDR_CONFIG_0257,"}, "not a section"},
+        {"no arguments", "ddr.ini", {}, "usage:"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.File("BrantelCfg.ini"));
+        if (c.remembered) Remember(dir.File(c.remembered));
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.name;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << c.name;
+        EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1) << c.name;
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2) << c.name;
+    }
+}
+
+TEST_F(BatchCliTest, FailedWritesEndWithExitCode1) {
+    Remember(dir.File("ddr.ini"));
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* err;
+        bool secondWritten;
+    } cases[] = {
+        {"both names empty", ",,DDR_CONFIG_0003,", "brantel: File is  not found.\n", false},
+        {"first missing", "missing.bin,b.bin,DDR_CONFIG_0003,", "brantel: Could not open file.\n",
+         true},
+        {"disk full", "/dev/full,b.bin,DDR_CONFIG_0003,",
+         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n", false},
+    };
+    for (const Case& c : cases) {
+        dir.Write("b.bin", image2);
+        const RunResult r = Brantel({c.line});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")) != image2, c.secondWritten) << c.name;
+    }
+}
+
+TEST_F(BatchCliTest, MissingSectionWritesZeros) {
+    Remember(dir.File("ddr.ini"));
+    const RunResult r = Brantel({"a.bin,,DDR_CONFIG_0100,"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 64), std::string(64, '\0'));
+}
+
+}  // namespace

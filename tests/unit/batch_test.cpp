@@ -1,0 +1,109 @@
+// Command line text and fields, the usable-path test, the module directory, and the
+// batch write with its exit codes.
+#include <gtest/gtest.h>
+
+#include "app/batch.h"
+#include "app/settings.h"
+#include "ddr/ddrinfo.h"
+#include "messages.h"
+#include "platform/cmdline.h"
+#include "testfiles.h"
+
+using platform::CodePage;
+
+namespace {
+
+TEST(SplitCommandLineTest, FieldsEndWithAComma) {
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* second;
+        const char* section;
+    } cases[] = {
+        {"a.bin,b.bin,DDR_CONFIG_0003,", "a.bin", "b.bin", "DDR_CONFIG_0003"},
+        {"a.bin,b.bin,DDR_CONFIG_0003", "a.bin", "b.bin", "-"},
+        {"no comma at all", "-", "-", "-"},
+        {",,DDR_CONFIG_0001,", "", "", "DDR_CONFIG_0001"},
+        {"a, b,c,", "a", " b", "c"},
+        {"\"a b\",b,c,", "\"a b\"", "b", "c"},
+        {"a,b,c,d,e,", "a", "b", "c"},
+        {"a,b,c,   ", "a", "b", "c"},
+        {",", "", "-", "-"},
+        {"", "-", "-", "-"},
+    };
+    for (const Case& c : cases) {
+        CBrantelState state;
+        state.m_strTargetFile1 = state.m_strTargetFile2 = state.m_strBatchSection = "-";
+        SplitCommandLine(state, c.text);
+        EXPECT_EQ(state.m_strTargetFile1, c.first) << c.text;
+        EXPECT_EQ(state.m_strTargetFile2, c.second) << c.text;
+        EXPECT_EQ(state.m_strBatchSection, c.section) << c.text;
+    }
+}
+
+TEST(CommandLineTextTest, SkipsTheProgramName) {
+    struct Case {
+        const char* line;
+        unsigned cp;
+        const char* text;
+    } cases[] = {
+        {"Brantel.exe a,b,c,", 1252, "a,b,c,"},
+        {"Brantel.exe", 1252, ""},
+        {"\"C:\\Program Files\\Brantel.exe\"   a,b,c,  ", 1252, "a,b,c,  "},
+        {"C:\\x\\\"a b\"c.exe d", 1252, "d"},
+        {"prog\t\tx \"y\"", 1252, "x \"y\""},
+        // A GBK character whose trail byte is a blank-looking byte does not end the name:
+        // 0x81 0x20 is not valid GBK, but the lead byte takes the next byte all the same.
+        {"p\x81 q r", 936, "r"},
+        {"p\x81 q r", 1252, "q r"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::SkipProgramName(c.line, CodePage(c.cp)), c.text) << c.line;
+    }
+}
+
+TEST(SettingsTest, UsablePathAndModuleDirectory) {
+    EXPECT_TRUE(IsUsablePath("/home/x/ddr.ini"));
+    EXPECT_TRUE(IsUsablePath("/home/x/initial/ddr.cfg"));
+    EXPECT_FALSE(IsUsablePath("/home/x/DDR.INI"));
+    EXPECT_FALSE(IsUsablePath(""));
+    EXPECT_EQ(ModuleDirOf("C:\\tools\\Brantel.exe", '\\'), "C:\\tools");
+    EXPECT_EQ(ModuleDirOf("Brantel.exe", '\\'), "");
+    EXPECT_EQ(ModuleDirOf("/opt/brantel/brantel", '/'), "/opt/brantel");
+}
+
+TEST(BatchTest, WritesTheNamedSectionAndGivesTheExitCode) {
+    testing_support::TempDir dir;
+    LoadDdrInfo(dir.Write("ddr.ini", "[DDR_CONFIG_0003]\nDDR_NAME=x\nDDR_MODE=0x01020304\n"));
+    const std::string image = testing_support::PatternBytes(4000);
+    const std::string a = dir.Write("a.bin", image), b = dir.Write("b.bin", image);
+
+    CBrantelState state;
+    SplitCommandLine(state, a + "," + b + ",ddr_config_0003,");
+    EXPECT_EQ(RunBatchWrite(state, nullptr), std::nullopt);
+    EXPECT_EQ(testing_support::ReadBytes(a), image);
+
+    SplitCommandLine(state, a + "," + b + ",DDR_CONFIG_0003,");
+    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_WRITTEN);
+    EXPECT_EQ(testing_support::ReadBytes(a).substr(16, 4), "\x04\x03\x02\x01");
+    EXPECT_EQ(testing_support::ReadBytes(b).substr(3840, 4), "\x04\x03\x02\x01");
+
+    testing_support::MessageRecorder messages;
+    state.m_strTargetFile1 = dir.File("missing.bin");
+    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_FAILED);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
+}
+
+#ifndef _WIN32
+TEST(BatchTest, FileErrorIsReportedWithStopIconAndFails) {
+    CBrantelState state;
+    SplitCommandLine(state, "/dev/full,,DDR_CONFIG_0001,");
+    testing_support::MessageRecorder messages;
+    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_FAILED);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::stop);
+    EXPECT_NE(messages.Messages()[0].text.find("/dev/full"), std::string::npos);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The DDR table loader and the target file patcher on real files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ddr/ddrinfo.h"
+#include "ddr/ddrwrite.h"
+#include "messages.h"
+#include "testfiles.h"
+
+using testing_support::MessageRecorder;
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const char kConfig[] =
+    "[DDR_CONFIG_0001]\r\n"
+    "DDR_NAME=First\r\n"
+    "DDR_MODE=258\r\n"
+    "DDR_MRS=0x12345678\r\n"
+    "DDR_DDRC_SIZE=-1\r\n"
+    "[DDR_CONFIG_0003]\r\n"
+    "ddr_name = Third\r\n"
+    "DDR_PR0_0=7\r\n"
+    "[DDR_CONFIG_0004]\r\n"
+    "DDR_MODE=9\r\n"
+    "[DDR_CONFIG_256]\r\n"
+    "DDR_NAME=Never read\r\n"
+    "[DDR_CONFIG_0256]\r\n"
+    "DDR_NAME=Last\r\n"
+    "DDR_PHY_ADDR=0xA0000000\r\n";
+
+// Every byte of `after` equals `before` outside [offset, offset + 64); returns the block.
+std::string BlockOnly(const std::string& before, const std::string& after, std::size_t offset) {
+    EXPECT_EQ(after.size(), std::max(before.size(), offset + 64));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i >= offset && i < offset + 64) continue;
+        if (i < before.size()) {
+            EXPECT_EQ(after[i], before[i]) << "byte " << i;
+        } else {
+            EXPECT_EQ(after[i], '\0') << "byte " << i;
+        }
+    }
+    return after.substr(offset, 64);
+}
+
+std::string BlockOf(int index) {
+    unsigned char block[DDR_BLOCK_SIZE];
+    EncodeRegisterBlock(g_DdrInfo[index], block);
+    return std::string(reinterpret_cast<const char*>(block), sizeof block);
+}
+
+class DdrTest : public ::testing::Test {
+protected:
+    void SetUp() override { LoadDdrInfo(dir.Write("ddr.ini", kConfig)); }
+    TempDir dir;
+};
+
+TEST_F(DdrTest, TablesHaveTheFixedNames) {
+    EXPECT_STREQ(g_pszDdrSections[0], "DDR_CONFIG_0001");
+    EXPECT_STREQ(g_pszDdrSections[99], "DDR_CONFIG_0100");
+    EXPECT_STREQ(g_pszDdrSections[255], "DDR_CONFIG_0256");
+    EXPECT_STREQ(g_pszDdrRegKeys[0], "DDR_MODE");
+    EXPECT_STREQ(g_pszDdrRegKeys[10], "DDR_PR133_0");
+    EXPECT_STREQ(g_pszDdrRegKeys[15], "DDR_DDRC_SIZE");
+    EXPECT_EQ(FindDdrSection("DDR_CONFIG_0003"), 2);
+    EXPECT_EQ(FindDdrSection("ddr_config_0003"), -1);
+    EXPECT_EQ(FindDdrSection("DDR_CONFIG_0257"), -1);
+    EXPECT_EQ(FindDdrSection("DDR_CONFIG_0003 "), -1);
+}
+
+TEST_F(DdrTest, LoadFillsEveryRecord) {
+    EXPECT_STREQ(g_DdrInfo[0].szName, "First");
+    EXPECT_EQ(g_DdrInfo[0].dwReg[0], 258u);
+    EXPECT_EQ(g_DdrInfo[0].dwReg[1], 0x12345678u);
+    EXPECT_EQ(g_DdrInfo[0].dwReg[15], 0xFFFFFFFFu);
+    EXPECT_EQ(g_DdrInfo[0].dwReg[2], 0u);
+    EXPECT_STREQ(g_DdrInfo[1].szName, "");
+    EXPECT_STREQ(g_DdrInfo[2].szName, "Third");
+    EXPECT_EQ(g_DdrInfo[2].dwReg[2], 7u);
+    EXPECT_STREQ(g_DdrInfo[3].szName, "");  // registers but no name
+    EXPECT_EQ(g_DdrInfo[3].dwReg[0], 9u);
+    EXPECT_STREQ(g_DdrInfo[255].szName, "Last");
+    EXPECT_EQ(g_DdrInfo[255].dwReg[13], 0xA0000000u);
+    EXPECT_EQ(BlockOf(0).substr(0, 8), std::string("\x02\x01\0\0\x78\x56\x34\x12", 8));
+}
+
+TEST_F(DdrTest, SecondLoadReplacesEverything) {
+    LoadDdrInfo(dir.Write("other.ini", "[DDR_CONFIG_0003]\nDDR_NAME=" + std::string(1500, 'n')));
+    EXPECT_STREQ(g_DdrInfo[0].szName, "");
+    EXPECT_EQ(g_DdrInfo[0].dwReg[0], 0u);
+    EXPECT_EQ(std::strlen(g_DdrInfo[2].szName), 1023u);
+    LoadDdrInfo(dir.File("missing.ini"));
+    for (const DDR_INFO& info : g_DdrInfo) {
+        EXPECT_STREQ(info.szName, "");
+        EXPECT_EQ(BlockOf(0), std::string(64, '\0'));
+    }
+    LoadDdrInfo(dir.Path().string());  // a directory reads as an empty file
+    EXPECT_STREQ(g_DdrInfo[2].szName, "");
+}
+
+TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
+    const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
+    const std::string a = dir.Write("a.bin", image1), b = dir.Write("b.bin", image2);
+    MessageRecorder messages;
+    EXPECT_EQ(WriteDdrConfig(nullptr, 0, a, b), 1);
+    EXPECT_EQ(messages.Texts(), Texts{});
+    EXPECT_EQ(BlockOnly(image1, ReadBytes(a), 16), BlockOf(0));
+    EXPECT_EQ(BlockOnly(image2, ReadBytes(b), 3840), BlockOf(0));
+}
+
+TEST_F(DdrTest, ShortTargetsGrowToTheEndOfTheBlock) {
+    const std::string small = PatternBytes(100);
+    const std::string a = dir.Write("a.bin", "abc"), b = dir.Write("b.bin", small);
+    EXPECT_EQ(WriteDdrConfig(nullptr, 255, a, b), 1);
+    EXPECT_EQ(BlockOnly("abc", ReadBytes(a), 16), BlockOf(255));
+    EXPECT_EQ(BlockOnly(small, ReadBytes(b), 3840), BlockOf(255));
+}
+
+TEST_F(DdrTest, SameFileTwiceGetsBothBlocks) {
+    const std::string image = PatternBytes(5000);
+    const std::string a = dir.Write("a.bin", image);
+    EXPECT_EQ(WriteDdrConfig(nullptr, 2, a, a), 1);
+    const std::string after = ReadBytes(a);
+    EXPECT_EQ(after.substr(16, 64), BlockOf(2));
+    EXPECT_EQ(after.substr(3840, 64), BlockOf(2));
+    EXPECT_EQ(after.substr(80, 3840 - 80), image.substr(80, 3840 - 80));
+}
+
+TEST_F(DdrTest, FailuresAndTheirMessages) {
+    const std::string image = PatternBytes(4000);
+    const std::string b = dir.Write("b.bin", image);
+    struct Case {
+        const char* name;
+        std::string first, second;
+        int result;
+        Texts messages;
+        bool secondWritten;
+    } cases[] = {
+        {"both empty", "", "", 0, {"File is  not found.\n"}, false},
+        {"first missing", dir.File("missing.bin"), b, 0, {"Could not open file.\n"}, true},
+        {"first a directory", dir.Path().string(), b, 0, {"Could not open file.\n"}, true},
+        {"only blanks is a name", "   ", "", 0, {"Could not open file.\n"}, false},
+        {"both missing", dir.File("x"), dir.File("y"), 0,
+         {"Could not open file.\n", "Could not open file.\n"}, false},
+        {"only the second", "", b, 1, {}, true},
+    };
+    for (const Case& c : cases) {
+        dir.Write("b.bin", image);
+        MessageRecorder messages;
+        EXPECT_EQ(WriteDdrConfig(nullptr, 0, c.first, c.second), c.result) << c.name;
+        EXPECT_EQ(messages.Texts(), c.messages) << c.name;
+        EXPECT_EQ(ReadBytes(b) == image, !c.secondWritten) << c.name;
+    }
+}
+
+#ifndef _WIN32
+TEST_F(DdrTest, ReadOnlyTargetCannotBeOpened) {
+    const std::string image = PatternBytes(200);
+    const std::string a = dir.Write("a.bin", image);
+    std::filesystem::permissions(a, std::filesystem::perms::owner_read);
+    MessageRecorder messages;
+    EXPECT_EQ(WriteDdrConfig(nullptr, 0, a, ""), 0);
+    EXPECT_EQ(messages.Texts(), Texts{"Could not open file.\n"});
+    EXPECT_EQ(ReadBytes(a), image);
+}
+
+TEST_F(DdrTest, WriteFailureRaisesFileErrorAndSkipsTheSecond) {
+    const std::string image = PatternBytes(4000);
+    const std::string b = dir.Write("b.bin", image);
+    try {
+        WriteDdrConfig(nullptr, 0, "/dev/full", b);
+        FAIL() << "no file error";
+    } catch (const platform::CFileException& e) {
+        EXPECT_EQ(e.m_cause, platform::CFileException::diskFull);
+        EXPECT_NE(e.m_lOsError, 0);
+        EXPECT_EQ(e.m_strFileName, "/dev/full");
+        EXPECT_NE(platform::DescribeFileError(e).find("disk is full"), std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(b), image);
+}
+#endif
+
+}  // namespace

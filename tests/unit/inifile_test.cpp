@@ -1,0 +1,210 @@
+// The INI engine answers lookups and writes as the Windows profile functions do.
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "testfiles.h"
+
+using platform::ApplyProfileWrite;
+using platform::IniFile;
+using platform::ParseProfileInt;
+
+namespace {
+
+struct LookupCase {
+    const char* name;
+    std::string_view text;
+    const char* section;
+    const char* key;
+    const char* expected;  // GetString with default "dflt" and a large buffer
+};
+
+const LookupCase kLookups[] = {
+    {"plain", "[s]\r\nk=v\r\n", "s", "k", "v"},
+    {"case-insensitive names", "[SeC]\nKeY=v\n", "sEc", "kEy", "v"},
+    {"blanks around names and value", "  [ s ]  \n\t k \t=  v w \t\n", " s ", " k", "v w"},
+    {"double quotes", "[s]\nk=\"  v \"\n", "s", "k", "  v "},
+    {"single quotes", "[s]\nk='v'\n", "s", "k", "v"},
+    {"unmatched quotes stay", "[s]\nk=\"v'\n", "s", "k", "\"v'"},
+    {"one quote stays", "[s]\nk=\"\n", "s", "k", "\""},
+    {"only one pair removed", "[s]\nk=\"\"v\"\"\n", "s", "k", "\"v\""},
+    {"empty value is not the default", "[s]\nk=\n", "s", "k", ""},
+    {"key without '=' answers the default", "[s]\nk\n", "s", "k", "dflt"},
+    {"key without '=' shadows a later one", "[s]\nk\nk=v\n", "s", "k", "dflt"},
+    {"first duplicate key", "[s]\nk=1\nk=2\n", "s", "k", "1"},
+    {"first duplicate section only", "[s]\na=1\n[S]\nk=2\n", "s", "k", "dflt"},
+    {"comment lines are entries", "[s]\n;k=v\n", "s", ";k", "v"},
+    {"no comment after a value", "[s]\nk=12 ; note\n", "s", "k", "12 ; note"},
+    {"'=' in the value", "[s]\nk=a=b\n", "s", "k", "a=b"},
+    {"text after ']' is ignored", "[s] junk\nk=v\n", "s", "k", "v"},
+    {"last ']' ends the name", "[a]b]\nk=v\n", "a]b", "k", "v"},
+    {"'[' line without ']' is an entry", "[s]\n[t=1\n", "s", "[t", "1"},
+    {"CR line ends", "[s]\rk=v\r", "s", "k", "v"},
+    {"blank lines and runs of line ends", "\r\n\r\n[s]\r\n\r\n\n\rk=v", "s", "k", "v"},
+    {"UTF-8 mark", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "v"},
+    {"UTF-16LE mark", std::string_view("\xFF\xFE[\0s\0]\0\n\0k\0=\0v\0", 16), "s", "k", "v"},
+    {"UTF-16BE mark", std::string_view("\xFE\xFF\0[\0s\0]\0\n\0k\0=\0v", 16), "s", "k", "v"},
+    {"NUL ends a value", std::string_view("[s]\nk=ab\0cd\n", 12), "s", "k", "ab"},
+    {"missing section", "[s]\nk=v\n", "t", "k", "dflt"},
+    {"unnamed section", "k=v\n[s]\n", "", "k", "v"},
+    {"GBK value as it is", "[s]\nk=\xC4\xDA\xB4\xE6\n", "s", "k", "\xC4\xDA\xB4\xE6"},
+    {"1A is a blank", "[s]\nk=v\x1A\n", "s", "k", "v"},
+};
+
+class LookupTest : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(LookupTest, GetStringAnswers) {
+    const LookupCase& c = GetParam();
+    const IniFile file = IniFile::FromBytes(c.text);
+    EXPECT_EQ(file.GetString(c.section, c.key, "dflt", 1024), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LookupTest, ::testing::ValuesIn(kLookups),
+                         [](const auto& p) {
+                             std::string n = p.param.name;
+                             for (char& ch : n) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return n;
+                         });
+
+TEST(IniFileTest, TruncatesToTheBufferAndReturnsTheBytesCopied) {
+    const IniFile file = IniFile::FromBytes("[s]\nk=abcdef\nq=\"abc\"\n");
+    char buffer[8];
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(file.GetString("s", "k", "", buffer, 4), 3u);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(buffer[4], 'X');  // nothing written past the buffer
+    EXPECT_EQ(file.GetString("s", "k", "", buffer, 1), 0u);
+    EXPECT_STREQ(buffer, "");
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(file.GetString("s", "k", "", buffer, 0), 0u);
+    EXPECT_EQ(buffer[0], 'X');
+    // A quoted value whose unquoted length is exactly size - 1 fits whole.
+    EXPECT_EQ(file.GetString("s", "q", "", buffer, 4), 3u);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(file.GetString("s", "missing", "defaultvalue", buffer, 8), 7u);
+    EXPECT_STREQ(buffer, "default");
+}
+
+TEST(IniFileTest, DefaultLosesTrailingSpacesAndQuotes) {
+    const IniFile file = IniFile::FromBytes("");
+    EXPECT_EQ(file.GetString("s", "k", "ab  ", 64), "ab");
+    EXPECT_EQ(file.GetString("s", "k", "   ", 64), " ");
+    EXPECT_EQ(file.GetString("s", "k", "\"q\"", 64), "q");
+    EXPECT_EQ(file.GetString("s", "k", "", 64), "");
+}
+
+TEST(IniFileTest, IntegerForms) {
+    struct Case {
+        const char* value;
+        std::uint32_t expected;
+    } cases[] = {
+        {"258", 258},
+        {"+7", 7},
+        {"-1", 0xFFFFFFFFu},
+        {"0x1F", 0x1F},
+        {"0xdeadBEEF", 0xDEADBEEFu},
+        {"0X1F", 0},
+        {"010", 10},
+        {"0o17", 15},
+        {"0b101", 5},
+        {"12abc", 12},
+        {"7 ; note", 7},
+        {"abc", 0},
+        {"-", 0},
+        {"0x", 0},
+        {"4294967295", 0xFFFFFFFFu},
+        {"4294967296", 0},
+        {"4294967297", 1},
+        {"-4294967295", 1},
+        {"  42", 42},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseProfileInt(c.value), c.expected) << c.value;
+    }
+}
+
+TEST(IniFileTest, GetIntUsesDefaultOnlyForEmptyValues) {
+    const IniFile file = IniFile::FromBytes(
+        "[s]\nempty=\nquoted=\" 12\"\nbare\ntext=x\nlong=00000000000000000000000000000123\n");
+    EXPECT_EQ(file.GetInt("s", "empty", 5), 5u);
+    EXPECT_EQ(file.GetInt("s", "missing", -2), 0xFFFFFFFEu);
+    EXPECT_EQ(file.GetInt("s", "bare", 9), 9u);
+    EXPECT_EQ(file.GetInt("s", "quoted", 5), 12u);
+    EXPECT_EQ(file.GetInt("s", "text", 5), 0u);
+    // Read with a 30-byte buffer: the 29 leading zeros leave no digit of 123.
+    EXPECT_EQ(file.GetInt("s", "long", 5), 0u);
+}
+
+TEST(IniFileTest, FindEntryTellsTheLineTheLookupReads) {
+    const IniFile file = IniFile::FromBytes("[s]\r\na=1\r\n\r\nA=2\rb\n[S]\nb=3\n");
+    const IniFile::Entry* a = file.FindEntry("S", "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->line, 2u);
+    const IniFile::Entry* b = file.FindEntry("s", "B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->line, 5u);
+    EXPECT_FALSE(b->hasValue);
+    EXPECT_EQ(file.Sections().size(), 3u);  // unnamed, s, S
+    EXPECT_EQ(file.Sections()[2].line, 6u);
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string_view> before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::optional<std::string_view> after;  // nullopt: nothing to write
+};
+
+const WriteCase kWrites[] = {
+    {"creates the file", std::nullopt, "s", "k", "v", "[s]\r\nk=v\r\n"},
+    {"replaces the value in place", "; c\r\n[s]\r\nk = old  \r\nz=1\r\n", "S", "K", "new",
+     "; c\r\n[s]\r\nk = new\r\nz=1\r\n"},
+    {"appends the key to its section", "[s]\r\na=1\r\n\r\n[t]\r\nb=2\r\n", "s", "k", "v",
+     "[s]\r\na=1\r\nk=v\r\n\r\n[t]\r\nb=2\r\n"},
+    {"appends the key to the first of two sections", "[s]\na=1\n[s]\nb=2\n", "s", "k", "v",
+     "[s]\na=1\r\nk=v\n[s]\nb=2\n"},
+    {"appends the section", "[t]\r\nb=2\r\n", "s", "k", "v", "[t]\r\nb=2\r\n[s]\r\nk=v\r\n"},
+    {"adds a line end before a new section", "[t]\nb=2", "s", "k", "v",
+     "[t]\nb=2\r\n[s]\r\nk=v\r\n"},
+    {"value loses leading blanks only", "[s]\r\nk=1\r\n", "s", "k", "  v  ", "[s]\r\nk=v  \r\n"},
+    {"same value writes nothing", "[s]\r\nk=v\r\n", "s", "k", "v", std::nullopt},
+    {"key without '=' gets one", "[s]\r\nk\r\n", "s", "k", "v", "[s]\r\nk=v\r\n"},
+    {"empty file", "", "s", "k", "", "[s]\r\nk=\r\n"},
+};
+
+TEST(IniFileTest, WritesKeepEveryOtherByte) {
+    for (const WriteCase& c : kWrites) {
+        EXPECT_EQ(ApplyProfileWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
+    }
+}
+
+TEST(IniFileTest, WriteOfUtf16FileStaysUtf16) {
+    const std::string before("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0", 22);
+    const auto after = ApplyProfileWrite(before, "s", "k", "w");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0w\0\r\0\n\0", 22));
+}
+
+#ifndef _WIN32
+TEST(IniFileTest, WriteIniFileOnRealFiles) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("a.ini");
+    ASSERT_TRUE(platform::WriteIniFile(path, "s", "k", "v"));
+    EXPECT_EQ(testing_support::ReadBytes(path), "[s]\r\nk=v\r\n");
+    ASSERT_TRUE(platform::WriteIniFile(path, "s", "k", "w"));
+    EXPECT_EQ(IniFile::FromFile(path).GetString("s", "k", "", 64), "w");
+    EXPECT_FALSE(platform::WriteIniFile(dir.File("missing/a.ini"), "s", "k", "v"));
+    EXPECT_FALSE(platform::WriteIniFile(dir.Path().string(), "s", "k", "v"));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(platform::WriteIniFile(path, "s", "k", "x"));
+    EXPECT_EQ(IniFile::FromFile(path).GetString("s", "k", "", 64), "w");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs brantel's batch mode on the shipped example: copies the example DDR configuration
+# file and two images into a scratch folder, remembers the DDR file, writes set-up
+# DDR_CONFIG_0003 into both images and shows the bytes that changed.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh"
+
+cmake --preset native -S "$top" >/dev/null
+cmake --build "$top/build/native" --target brantel -j"$(nproc)" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/brantel-demo.XXXXXX")
+cp "$top/build/native/src/brantel" "$top/examples/ddr_config.ini" \
+   "$top/examples/u-boot.bin" "$top/examples/spl.bin" "$work/"
+cd "$work"
+echo "== in $work"
+set -x
+./brantel use ddr_config.ini
+./brantel u-boot.bin,spl.bin,DDR_CONFIG_0003,
+{ set +x; } 2>/dev/null
+echo "== exit code 0; bytes that changed (offset, old, new; octal offsets from 1):"
+for f in u-boot.bin spl.bin; do
+    echo "-- $f: $(cmp -l "$top/examples/$f" "$f" | wc -l) bytes changed"
+done
+echo "-- u-boot.bin bytes 16..79:"
+od -A d -t x1 -j 16 -N 64 u-boot.bin
+echo "-- spl.bin bytes 3840..3903:"
+od -A d -t x1 -j 3840 -N 64 spl.bin

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building and testing Brantel needs on Debian, when it is missing:
+# the native tool chain and test libraries, the mingw-w64 cross compiler, Wine, Xvfb and
+# the tools the window tests drive it with.
+set -euo pipefail
+
+packages=(
+    cmake g++ make git python3
+    googletest libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    g++-mingw-w64-x86-64-posix
+    wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the native suite, the native suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows suite under Wine
+# (with Xvfb for the window tests). Exits non-zero when anything fails.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh" || exit 1
+jobs=$(nproc)
+failed=()
+
+run_suite() {  # preset
+    local preset=$1
+    echo "=== $preset: configure and build"
+    if ! cmake --preset "$preset" -S "$top" >/dev/null ||
+       ! cmake --build "$top/build/$preset" -j"$jobs" >/dev/null; then
+        cmake --build "$top/build/$preset" -j1 2>&1 | grep -E "error|Error" | head -40
+        failed+=("$preset (build)")
+        return
+    fi
+    echo "=== $preset: test"
+    ctest --test-dir "$top/build/$preset" --output-on-failure -j"$jobs" || failed+=("$preset")
+}
+
+run_suite native
+run_suite sanitize
+
+# The Windows suite: one wineserver for the whole run in a prefix of the build tree,
+# and a virtual X display; both are stopped again at the end.
+export WINEPREFIX="$top/build/mingw/wineprefix" WINEDEBUG=-all
+mkdir -p "$top/build/mingw"
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    kill "$xvfb_pid" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1 || true
+run_suite mingw
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "=== FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "=== all suites passed"
