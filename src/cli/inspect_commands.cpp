@@ -1,0 +1,141 @@
+// list and show: the set-ups of a DDR configuration file.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/setups.h"
+
+namespace {
+
+// `text` as the body of a JSON string.
+std::string JsonEscape(std::string_view text) {
+    std::string out;
+    for (const char c : SanitizeUtf8(text)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+void PrintSetUpText(const DdrConfig& config, int index) {
+    const DDR_INFO& info = g_DdrInfo[index];
+    std::printf("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);
+    if (info.szName[0] != '\0') {
+        std::printf("  %s", config.DisplayName(index).c_str());
+    }
+    std::printf("\n");
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+                    static_cast<unsigned>(info.dwReg[k]));
+    }
+    std::printf("block:\n%s", FormatBlock(BlockOf(index), "  ").c_str());
+}
+
+std::string SetUpJson(const DdrConfig& config, int index) {
+    const DDR_INFO& info = g_DdrInfo[index];
+    std::string json = "{\"section\": \"";
+    json += g_pszDdrSections[static_cast<std::size_t>(index)];
+    json += "\", \"name\": \"" + JsonEscape(config.DisplayName(index)) + "\", \"registers\": {";
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        json += k == 0 ? "\"" : ", \"";
+        json += g_pszDdrRegKeys[static_cast<std::size_t>(k)];
+        json += "\": " + std::to_string(info.dwReg[k]);
+    }
+    const std::string block = BlockOf(index);
+    json += "}, \"block\": \"" +
+            HexBytes(reinterpret_cast<const unsigned char*>(block.data()), block.size(), "") +
+            "\"}";
+    return json;
+}
+
+}  // namespace
+
+int RunList(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption};
+    ParseResult parsed = ParseOptions("list", args, kSpecs, 0, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("list", *parsed.options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    int listed = 0;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (g_DdrInfo[i].szName[0] != '\0') {
+            std::printf("%s  %s\n", g_pszDdrSections[static_cast<std::size_t>(i)],
+                        config.DisplayName(i).c_str());
+            ++listed;
+        }
+    }
+    if (listed == 0) {
+        std::fprintf(stderr, "brantel: %s: no set-up has a DDR_NAME\n", config.Path().c_str());
+    }
+    return EXIT_OK;
+}
+
+int RunShow(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
+    ParseResult parsed = ParseOptions("show", args, kSpecs, 1, "SET-UP");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    DdrConfig config;
+    if (const int rc = config.Load("show", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    const std::string& setUp = options.positionals[0];
+    const std::vector<int> found = config.FindSetUps(setUp);
+    if (found.empty()) {
+        std::fprintf(stderr,
+                     "brantel: %s: no set-up '%s': it is neither a section name "
+                     "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+                     config.Path().c_str(), setUp.c_str());
+        return EXIT_FAILED;
+    }
+    for (const int index : found) {
+        if (!config.HasSection(index)) {
+            std::fprintf(stderr, "brantel: %s: there is no section %s; its block is all zeros\n",
+                         config.Path().c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
+        }
+    }
+    if (options.Has("--json")) {
+        std::string json = "{\"config\": \"" + JsonEscape(config.Path()) + "\", \"setups\": [";
+        for (std::size_t n = 0; n < found.size(); ++n) {
+            json += (n == 0 ? "" : ", ") + SetUpJson(config, found[n]);
+        }
+        std::printf("%s]}\n", json.c_str());
+        return EXIT_OK;
+    }
+    for (std::size_t n = 0; n < found.size(); ++n) {
+        if (n > 0) {
+            std::printf("\n");
+        }
+        PrintSetUpText(config, found[n]);
+    }
+    return EXIT_OK;
+}

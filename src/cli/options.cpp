@@ -1,0 +1,76 @@
+#include "cli/options.h"
+
+#include <cstdio>
+
+#include "cli/commands.h"
+
+int UsageError(std::string_view command, const std::string& problem) {
+    std::fprintf(stderr, "brantel: %.*s: %s\nTry 'brantel --help'.\n",
+                 static_cast<int>(command.size()), command.data(), problem.c_str());
+    return EXIT_USAGE;
+}
+
+ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
+                         std::span<const OptionSpec> specs, std::size_t positionalCount,
+                         std::string_view positionalName) {
+    ParsedOptions options;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+            options.positionals.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kBrantelUsage, stdout);
+            return {std::nullopt, EXIT_OK};
+        }
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : specs) {
+            if (s.name == name) {
+                spec = &s;
+            }
+        }
+        if (spec == nullptr) {
+            return {std::nullopt,
+                    UsageError(command, "unknown option '" + std::string(name) + "'")};
+        }
+        if (options.Has(name)) {
+            return {std::nullopt, UsageError(command, std::string(name) + " is given twice")};
+        }
+        if (!spec->takesValue) {
+            if (eq != std::string_view::npos) {
+                return {std::nullopt,
+                        UsageError(command, std::string(name) + " takes no value")};
+            }
+            options.flags.emplace(name);
+            continue;
+        }
+        if (eq != std::string_view::npos) {
+            options.values.emplace(name, arg.substr(eq + 1));
+        } else if (i + 1 < args.size()) {
+            options.values.emplace(name, args[++i]);
+        } else {
+            return {std::nullopt, UsageError(command, std::string(name) + " needs a value")};
+        }
+    }
+    if (options.positionals.size() != positionalCount) {
+        std::string problem;
+        if (positionalCount == 0) {
+            problem = "unexpected argument '" + options.positionals.front() + "'";
+        } else if (options.positionals.size() < positionalCount) {
+            problem = "missing " + std::string(positionalName);
+        } else {
+            problem = "takes one " + std::string(positionalName) + ", not '" +
+                      options.positionals[positionalCount] + "' as well";
+        }
+        return {std::nullopt, UsageError(command, problem)};
+    }
+    return {std::move(options), EXIT_OK};
+}

@@ -1,0 +1,52 @@
+// The options of one extended command: a small parser for "--name VALUE",
+// "--name=VALUE", flags and positional arguments.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One option a command accepts; `name` includes the leading "--".
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+};
+
+struct ParsedOptions {
+    std::vector<std::string> positionals;
+    std::map<std::string, std::string, std::less<>> values;
+    std::set<std::string, std::less<>> flags;
+
+    bool Has(std::string_view name) const {
+        return flags.find(name) != flags.end() || values.find(name) != values.end();
+    }
+    // The value of an option that takes one; empty when it was not given.
+    std::string Value(std::string_view name) const {
+        const auto it = values.find(name);
+        return it == values.end() ? std::string() : it->second;
+    }
+};
+
+// The result of parsing: the options, or the exit code to end with. "--help" anywhere
+// prints the usage on standard output (exit 0); an unknown or repeated option, a missing
+// value or a wrong number of positional arguments prints the problem and a hint on
+// standard error (exit 2). "--" ends the options; "-" alone is a positional argument.
+struct ParseResult {
+    std::optional<ParsedOptions> options;
+    int exitCode = 0;
+};
+
+ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
+                         std::span<const OptionSpec> specs, std::size_t positionalCount,
+                         std::string_view positionalName);
+
+// Prints "brantel: COMMAND: PROBLEM" and the hint to see --help on standard error and
+// returns the usage exit code.
+int UsageError(std::string_view command, const std::string& problem);
+
+// The full usage text of brantel.
+extern const char kBrantelUsage[];

@@ -1,0 +1,151 @@
+#include "cli/setups.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/settings.h"
+#include "cli/commands.h"
+
+namespace {
+
+// The reason a DDR configuration file could not be read, for the message.
+std::string WhyUnreadable(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        return "no such file";
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return "not a regular file";
+    }
+    return "cannot be read";
+}
+
+}  // namespace
+
+int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable) {
+    NameEncoding encoding = NameEncoding::autoDetect;
+    if (options.Has("--encoding")) {
+        const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
+        if (!parsed) {
+            return UsageError(command, "--encoding takes gbk, utf-8 or auto, not '" +
+                                           options.Value("--encoding") + "'");
+        }
+        encoding = *parsed;
+    }
+    if (options.Has("--config")) {
+        m_strPath = options.Value("--config");
+        if (m_strPath.empty()) {
+            return UsageError(command, "--config needs a file name");
+        }
+    } else {
+        InitModuleDir();
+        CBrantelState state;
+        LoadToolSettings(state);
+        if (state.m_strConfigFile.empty()) {
+            std::fprintf(stderr,
+                         "brantel: no DDR configuration file: give --config FILE, or remember "
+                         "one in %s with 'brantel use FILE'\n",
+                         ToolSettingsPath().c_str());
+            return EXIT_USAGE;
+        }
+        if (!IsUsablePath(state.m_strConfigFile)) {
+            std::fprintf(stderr,
+                         "brantel: the remembered DDR configuration file %s does not contain "
+                         "\"ini\", so it is not loaded: give --config FILE, or remember another "
+                         "one with 'brantel use FILE'\n",
+                         state.m_strConfigFile.c_str());
+            return EXIT_USAGE;
+        }
+        m_strPath = state.m_strConfigFile;
+    }
+    m_file = platform::IniFile::FromFile(m_strPath);
+    if (!m_file.Exists()) {
+        std::fprintf(stderr, "brantel: %s: %s\n", m_strPath.c_str(),
+                     WhyUnreadable(m_strPath).c_str());
+        return EXIT_FAILED;
+    }
+    const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
+    m_bGbkNames = !marked && (encoding == NameEncoding::gbk ||
+                              (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
+    if (m_bGbkNames && !GbkToUtf8("")) {
+        std::fprintf(stderr,
+                     "brantel: %s: the names are GBK, and this system has no GBK converter "
+                     "(give --encoding utf-8 to show them as they are)\n",
+                     m_strPath.c_str());
+        return EXIT_FAILED;
+    }
+    if (loadTable) {
+        LoadDdrInfo(m_strPath);
+    }
+    return EXIT_OK;
+}
+
+std::string DdrConfig::ToUtf8(std::string_view raw) const {
+    if (m_bGbkNames) {
+        if (std::optional<std::string> converted = GbkToUtf8(raw)) {
+            return *converted;
+        }
+    }
+    return SanitizeUtf8(raw);
+}
+
+std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
+    const int section = FindDdrSection(std::string(setUp));
+    if (section >= 0) {
+        return {section};
+    }
+    std::vector<int> found;
+    if (setUp.empty()) {
+        return found;
+    }
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        const std::string_view raw = g_DdrInfo[i].szName;
+        if (raw == setUp || DisplayName(i) == setUp) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+bool DdrConfig::HasSection(int index) const {
+    return m_file.FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]) != nullptr;
+}
+
+std::string DescribeSetUp(const DdrConfig& config, int index) {
+    std::string text = g_pszDdrSections[static_cast<std::size_t>(index)];
+    if (g_DdrInfo[index].szName[0] != '\0') {
+        text += " (" + config.DisplayName(index) + ")";
+    }
+    return text;
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0) {
+            out += separator;
+        }
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string BlockOf(int index) {
+    unsigned char block[DDR_BLOCK_SIZE];
+    EncodeRegisterBlock(g_DdrInfo[index], block);
+    return std::string(reinterpret_cast<const char*>(block), sizeof block);
+}
+
+std::string FormatBlock(std::string_view block, std::string_view indent) {
+    std::string out;
+    for (std::size_t row = 0; row < block.size(); row += 16) {
+        const std::size_t n = block.size() - row < 16 ? block.size() - row : 16;
+        out += indent;
+        out += HexBytes(reinterpret_cast<const unsigned char*>(block.data() + row), n, " ");
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,65 @@
+// The DDR configuration file of an extended command and the set-ups in it: which file
+// (--config or the remembered one), its names in UTF-8, and finding a set-up by its
+// section or display name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/textcodec.h"
+#include "ddr/ddrinfo.h"
+#include "platform/inifile.h"
+
+// The options every command that reads a DDR configuration file accepts.
+inline constexpr OptionSpec kConfigOption{"--config", true};
+inline constexpr OptionSpec kEncodingOption{"--encoding", true};
+
+class DdrConfig {
+public:
+    // Finds the file: the value of --config, else the path remembered in the tool
+    // settings file (which must contain "ini", as for a batch run). Reads it into an
+    // IniFile and, with `loadTable`, fills g_DdrInfo from it with LoadDdrInfo. Decides
+    // how names are read from --encoding (default auto; a file with a byte-order mark is
+    // always UTF-8). Returns EXIT_OK, or after a message on standard error EXIT_USAGE
+    // (no file given or remembered, a bad --encoding) or EXIT_FAILED (the file cannot be
+    // read, or its GBK names cannot be converted on this system).
+    int Load(std::string_view command, const ParsedOptions& options, bool loadTable);
+
+    const std::string& Path() const { return m_strPath; }
+    const platform::IniFile& File() const { return m_file; }
+
+    // `raw` (a name as the file holds it) in UTF-8.
+    std::string ToUtf8(std::string_view raw) const;
+
+    // The display name of record `index` of g_DdrInfo in UTF-8.
+    std::string DisplayName(int index) const { return ToUtf8(g_DdrInfo[index].szName); }
+
+    // The records `setUp` names, in table order: the one section of that exact name
+    // (DDR_CONFIG_0001 ... DDR_CONFIG_0256, whether or not the file has it), else every
+    // record whose display name equals `setUp`, compared as UTF-8 or as the bytes of the
+    // file. Empty when nothing matches.
+    std::vector<int> FindSetUps(std::string_view setUp) const;
+
+    // True when the file has a section record `index` is read from.
+    bool HasSection(int index) const;
+
+private:
+    std::string m_strPath;
+    platform::IniFile m_file;
+    bool m_bGbkNames = false;
+};
+
+// "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages.
+std::string DescribeSetUp(const DdrConfig& config, int index);
+
+// Bytes as lower-case hex pairs separated by `separator` (none when empty).
+std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator);
+
+// The register block of record `index` of g_DdrInfo.
+std::string BlockOf(int index);
+
+// The 64 bytes of a block as four lines of sixteen hex pairs, each line starting with
+// `indent`.
+std::string FormatBlock(std::string_view block, std::string_view indent);

@@ -1,0 +1,248 @@
+// write and read: the register block in target files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/batch.h"
+#include "cli/commands.h"
+#include "cli/setups.h"
+#include "ddr/ddrwrite.h"
+#include "platform/message.h"
+#include "platform/targetfile.h"
+
+namespace {
+
+struct Target {
+    std::string name;
+    long offset;
+};
+
+// The named targets of a write, in the order WriteDdrConfig writes them.
+std::vector<Target> NamedTargets(const std::string& first, const std::string& second) {
+    std::vector<Target> targets;
+    if (!first.empty()) {
+        targets.push_back({first, TARGET1_BLOCK_OFFSET});
+    }
+    if (!second.empty()) {
+        targets.push_back({second, TARGET2_BLOCK_OFFSET});
+    }
+    return targets;
+}
+
+// The one record `setUp` names; EXIT_OK, or EXIT_FAILED after a message when it names
+// none or, by a shared display name, more than one.
+int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
+    const std::vector<int> found = config.FindSetUps(setUp);
+    if (found.empty()) {
+        std::fprintf(stderr,
+                     "brantel: %s: no set-up '%s': it is neither a section name "
+                     "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+                     config.Path().c_str(), setUp.c_str());
+        return EXIT_FAILED;
+    }
+    if (found.size() > 1) {
+        std::string sections;
+        for (const int i : found) {
+            sections += std::string(" ") + g_pszDdrSections[static_cast<std::size_t>(i)];
+        }
+        std::fprintf(stderr,
+                     "brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
+                     "section name of the one to write\n",
+                     config.Path().c_str(), setUp.c_str(), sections.c_str() + 1);
+        return EXIT_FAILED;
+    }
+    index = found.front();
+    return EXIT_OK;
+}
+
+// Up to 64 bytes read at `offset` of an opened target.
+std::string ReadBlockAt(platform::TargetFile& file, long offset) {
+    file.Seek(static_cast<std::uint64_t>(offset));
+    char bytes[DDR_BLOCK_SIZE];
+    const std::size_t n = file.Read(bytes, sizeof bytes);
+    return std::string(bytes, n);
+}
+
+// `bytes` as four lines of sixteen hex pairs, "--" for the bytes the file does not have.
+std::string FormatPartialBlock(const std::string& bytes, std::string_view indent) {
+    std::string out;
+    for (std::size_t i = 0; i < DDR_BLOCK_SIZE; ++i) {
+        out += i % 16 == 0 ? std::string(indent) : std::string(" ");
+        if (i < bytes.size()) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            out += HexBytes(&b, 1, "");
+        } else {
+            out += "--";
+        }
+        if (i % 16 == 15) {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// Prints what writing `block` into `target` would change; false when the write would
+// fail because the file cannot be opened or read.
+bool DryRunTarget(const Target& target, const std::string& block) {
+    platform::TargetFile file;
+    if (!file.Open(target.name)) {
+        std::fprintf(stderr, "brantel: %s: could not open file: the write would fail\n",
+                     target.name.c_str());
+        return false;
+    }
+    std::string old;
+    try {
+        old = ReadBlockAt(file, target.offset);
+    } catch (const platform::CFileException& e) {
+        std::fprintf(stderr, "brantel: %s\n",
+                     platform::WithoutTrailingLineBreak(platform::DescribeFileError(e)).c_str());
+        return false;
+    }
+    file.Close();
+    std::printf("%s: byte %ld (0x%lX), %d bytes\n", target.name.c_str(), target.offset,
+                static_cast<unsigned long>(target.offset), DDR_BLOCK_SIZE);
+    std::printf("  old:\n%s", FormatPartialBlock(old, "    ").c_str());
+    std::printf("  new:\n%s", FormatPartialBlock(block, "    ").c_str());
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(target.name, ec);
+    const auto end = static_cast<std::uintmax_t>(target.offset + DDR_BLOCK_SIZE);
+    if (!ec && size < end) {
+        std::printf("  the file would grow from %ju to %ju bytes\n", size, end);
+    } else if (old == block) {
+        std::printf("  unchanged\n");
+    }
+    return true;
+}
+
+// Reads the blocks back after a write; false after a message when one differs.
+bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
+                   const char* section) {
+    bool ok = true;
+    for (const Target& target : targets) {
+        platform::TargetFile file;
+        std::string back;
+        try {
+            if (file.Open(target.name)) {
+                back = ReadBlockAt(file, target.offset);
+            }
+        } catch (const platform::CFileException&) {
+            back.clear();
+        }
+        if (back == block) {
+            std::printf("%s: the block at byte %ld is %s\n", target.name.c_str(), target.offset,
+                        section);
+        } else {
+            std::fprintf(stderr,
+                         "brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "
+                         "from the block of %s\n",
+                         target.name.c_str(), back.size(), target.offset, section);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int RunWrite(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,      kEncodingOption,
+                                            {"--first", true},  {"--second", true},
+                                            {"--dry-run", false}, {"--verify", false}};
+    ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.Has("--dry-run") && options.Has("--verify")) {
+        return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("write", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    int index = -1;
+    if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
+        return rc;
+    }
+    const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
+    const std::string first = options.Value("--first"), second = options.Value("--second");
+    const std::vector<Target> targets = NamedTargets(first, second);
+    const std::string block = BlockOf(index);
+    if (options.Has("--dry-run")) {
+        if (targets.empty()) {
+            platform::ShowMessage(nullptr, "File is  not found.\n");
+            return EXIT_FAILED;
+        }
+        std::printf("%s would be written; nothing is written now.\n",
+                    DescribeSetUp(config, index).c_str());
+        bool ok = true;
+        for (const Target& target : targets) {
+            ok = DryRunTarget(target, block) && ok;
+        }
+        return ok ? EXIT_OK : EXIT_FAILED;
+    }
+    CBrantelState state;
+    state.m_strConfigFile = config.Path();
+    state.m_strTargetFile1 = first;
+    state.m_strTargetFile2 = second;
+    state.m_strBatchSection = section;
+    const std::optional<int> written = RunBatchWrite(state, nullptr);
+    if (written != BATCH_EXIT_WRITTEN) {
+        return EXIT_FAILED;
+    }
+    if (options.Has("--verify") && !VerifyTargets(targets, block, section)) {
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+int RunRead(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--second", false}};
+    ParseResult parsed = ParseOptions("read", args, kSpecs, 1, "FILE");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    DdrConfig config;
+    if (const int rc = config.Load("read", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    const std::string& name = options.positionals[0];
+    const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "brantel: %s: cannot open: %s\n", name.c_str(), std::strerror(errno));
+        return EXIT_FAILED;
+    }
+    unsigned char block[DDR_BLOCK_SIZE] = {};
+    in.seekg(offset);
+    in.read(reinterpret_cast<char*>(block), sizeof block);
+    if (in.gcount() != DDR_BLOCK_SIZE) {
+        std::fprintf(stderr, "brantel: %s: the file ends before byte %ld, the end of its block\n",
+                     name.c_str(), offset + DDR_BLOCK_SIZE);
+        return EXIT_FAILED;
+    }
+    std::uint32_t values[DDR_REG_COUNT];
+    DecodeRegisterBlock(block, values);
+    std::printf("%s: block at byte %ld\n", name.c_str(), offset);
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+                    static_cast<unsigned>(values[k]));
+    }
+    const std::string bytes(reinterpret_cast<const char*>(block), sizeof block);
+    int matches = 0;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (config.HasSection(i) && BlockOf(i) == bytes) {
+            std::printf("matches %s\n", DescribeSetUp(config, i).c_str());
+            ++matches;
+        }
+    }
+    if (matches == 0) {
+        std::fprintf(stderr, "brantel: no set-up of %s has this block\n", config.Path().c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,30 @@
+// Display names in UTF-8: checking UTF-8 and converting GBK (code page 936) text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most
+// U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+// `text` with every byte that does not belong to a well-formed UTF-8 sequence replaced
+// by U+FFFD, so the result can always be printed as UTF-8.
+std::string SanitizeUtf8(std::string_view text);
+
+// GBK (code page 936) text converted to UTF-8 with the C library's converter; a byte
+// that starts no valid GBK character becomes U+FFFD. nullopt when the system offers no
+// GBK converter.
+std::optional<std::string> GbkToUtf8(std::string_view text);
+
+// How the names of a DDR configuration file are read.
+enum class NameEncoding {
+    autoDetect,  // a file whose text is valid UTF-8 is UTF-8, any other is GBK
+    gbk,
+    utf8,
+};
+
+// "auto", "gbk" or "utf-8" (also "utf8", "cp936", "936"), case as given; nullopt for any
+// other word.
+std::optional<NameEncoding> ParseNameEncoding(std::string_view word);
