@@ -1,0 +1,318 @@
+// The extended commands of the real brantel binary: dispatch, help, use, list, show and
+// the reading of GBK and UTF-8 names.
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::RunResult;
+
+namespace {
+
+// Records out of order in the file, one without a name, two sharing one.
+const char kDdr[] =
+    "[DDR_CONFIG_0005]\r\nDDR_NAME=Five\r\nDDR_MODE=5\r\n"
+    "[DDR_CONFIG_0002]\r\nDDR_NAME=Twin\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n"
+    "[DDR_CONFIG_0003]\r\nDDR_MODE=3\r\n"
+    "[DDR_CONFIG_0007]\r\nDDR_NAME=Twin\r\nDDR_MRS=-1\r\n";
+
+class CommandsCliTest : public BrantelFolderTest {
+protected:
+    void SetUp() override {
+        BrantelFolderTest::SetUp();
+        dir.Write("ddr.ini", kDdr);
+    }
+};
+
+TEST_F(CommandsCliTest, OnlyCommandWordsAndOptionsLeaveTheBatchCommandLine) {
+    Remember(dir.File("ddr.ini"));
+    const std::string image = PatternBytes(4096, 3);
+    dir.Write("list", image);
+    dir.Write("b.bin", image);
+    // The first argument is "list,b.bin,...", not the word list: a batch run that writes
+    // into the file named list.
+    RunResult r = Brantel({"list,b.bin,DDR_CONFIG_0002,"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(dir.File("list")).substr(16, 4), std::string("\x02\x01\0\0", 4));
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")).substr(3840, 4), std::string("\x02\x01\0\0", 4));
+    EXPECT_EQ(ReadBytes(dir.File("list")).size(), image.size());
+
+    // The word alone is the command, even with a file of that name beside it.
+    dir.Write("list", image);
+    r = Brantel({"list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "DDR_CONFIG_0005  Five")) << r.out;
+    EXPECT_EQ(ReadBytes(dir.File("list")), image);
+
+    // Other words stay batch command lines; a leading '-' is always an option.
+    r = Brantel({"lists"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, "no section field in 'lists'")) << r.err;
+    r = Brantel({"-x,b.bin,DDR_CONFIG_0002,"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, "unknown command")) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")).substr(3840, 4), std::string("\x02\x01\0\0", 4));
+}
+
+TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
+    RunResult r = Brantel({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* word : {"use FILE", "list", "show SET-UP", "check", "write SET-UP",
+                             "--first", "--second", "--dry-run", "--verify", "read FILE",
+                             "--config FILE", "--encoding", "--json", "--version"}) {
+        EXPECT_TRUE(Contains(r.out, word)) << word;
+    }
+    EXPECT_EQ(Brantel({"show", "--help"}).out, r.out);
+
+    r = Brantel({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("brantel ", 0), 0u) << r.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"list", "--bogus"}, "unknown option '--bogus'"},
+        {{"list", "extra"}, "unexpected argument 'extra'"},
+        {{"show"}, "missing SET-UP"},
+        {{"show", "a", "b"}, "takes one SET-UP"},
+        {{"show", "Five", "--config"}, "--config needs a value"},
+        {{"show", "Five", "--json", "--json"}, "--json is given twice"},
+        {{"list", "--config=ddr.ini", "--encoding", "latin1"}, "--encoding takes gbk, utf-8"},
+        {{"write", "Five", "--first", "a", "--dry-run", "--verify"}, "nothing to --verify"},
+        {{"read"}, "missing FILE"},
+        {{"use"}, "missing FILE"},
+        {{"--frobnicate"}, "unknown command"},
+    };
+    for (const Case& c : cases) {
+        r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.err << ": " << r.err;
+    }
+}
+
+TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
+    std::filesystem::create_directory(dir.File("sub"));
+    // Relative to the current folder, not to the executable.
+    RunResult r = testing_support::RunProgram({dir.File("brantel"), "use", "../ddr.ini"},
+                                              dir.File("sub"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+              "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
+    EXPECT_EQ(Brantel({"list"}).exitCode, 0);
+
+    // Remembered with a warning, but not loaded afterwards.
+    dir.Write("DDR.TXT", kDdr);
+    r = Brantel({"use", "DDR.TXT"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.err, "does not contain \"ini\"")) << r.err;
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("BrantelCfg.ini")), "Path=" + dir.File("DDR.TXT")));
+    r = Brantel({"list"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, "does not contain \"ini\", so it is not loaded")) << r.err;
+
+    r = Brantel({"use", "missing.ini"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.err, "is not a file")) << r.err;
+}
+
+TEST_F(CommandsCliTest, UseRefusesPathsThatWouldNotComeBack) {
+    Remember(dir.File("ddr.ini"));
+    const std::string before = ReadBytes(dir.File("BrantelCfg.ini"));
+    struct Case {
+        std::string path;
+        const char* err;
+    } cases[] = {
+        {"a\nb.ini", "line break"},
+        {"a\rb.ini", "line break"},
+        {std::string(300, 'x') + ".ini", "at most 259"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel({"use", c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+        EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), before) << c.err;
+    }
+}
+
+TEST_F(CommandsCliTest, ListShowsNamedSetUpsInTableOrder) {
+    Remember(dir.File("ddr.ini"));
+    RunResult r = Brantel({"list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0002  Twin\nDDR_CONFIG_0005  Five\nDDR_CONFIG_0007  Twin\n");
+
+    // --config wins over the remembered file.
+    dir.Write("other.ini", "[DDR_CONFIG_0100]\nDDR_NAME=Hundred\n");
+    r = Brantel({"list", "--config", "other.ini"});
+    EXPECT_EQ(r.out, "DDR_CONFIG_0100  Hundred\n");
+    EXPECT_EQ(Brantel({"list", "--config=other.ini"}).out, r.out);
+
+    // A file without names lists nothing and says so.
+    dir.Write("empty.ini", "[DDR_CONFIG_0001]\nDDR_MODE=1\n");
+    r = Brantel({"list", "--config", "empty.ini"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "no set-up has a DDR_NAME")) << r.err;
+}
+
+TEST_F(CommandsCliTest, CommandsWithoutAReadableConfigurationFile) {
+    struct Case {
+        const char* name;
+        const char* remembered;  // nullptr: no settings file
+        std::vector<std::string> args;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {"nothing remembered", nullptr, {"list"}, 2, "no DDR configuration file"},
+        {"nothing remembered, show", nullptr, {"show", "Five"}, 2, "no DDR configuration file"},
+        {"nothing remembered, check", nullptr, {"check"}, 2, "no DDR configuration file"},
+        {"nothing remembered, write", nullptr, {"write", "Five", "--first", "a"}, 2,
+         "no DDR configuration file"},
+        {"nothing remembered, read", nullptr, {"read", "a"}, 2, "no DDR configuration file"},
+        {"upper-case INI", "DDR.INI", {"list"}, 2, "does not contain \"ini\""},
+        {"remembered file missing", "gone.ini", {"list"}, 1, "gone.ini: no such file"},
+        {"given file missing", nullptr, {"check", "--config", "gone.ini"}, 1,
+         "gone.ini: no such file"},
+        {"given folder", nullptr, {"show", "Five", "--config", "."}, 1, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.File("BrantelCfg.ini"));
+        if (c.remembered) Remember(dir.File(c.remembered));
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.name << ": " << r.err;
+    }
+}
+
+TEST_F(CommandsCliTest, ShowPrintsRegistersAndBlock) {
+    Remember(dir.File("ddr.ini"));
+    const std::string five =
+        "DDR_CONFIG_0005  Five\n"
+        "DDR_MODE = 0x00000005\nDDR_MRS = 0x00000000\nDDR_PR0_0 = 0x00000000\n"
+        "DDR_PR0_1 = 0x00000000\nDDR_PR1_0 = 0x00000000\nDDR_PR1_1 = 0x00000000\n"
+        "DDR_PR2_0 = 0x00000000\nDDR_PR2_1 = 0x00000000\nDDR_PR3_0 = 0x00000000\n"
+        "DDR_PR3_1 = 0x00000000\nDDR_PR133_0 = 0x00000000\nDDR_PR133_1 = 0x00000000\n"
+        "DDR_PHY_CTRL = 0x00000000\nDDR_PHY_ADDR = 0x00000000\nDDR_DDRC_WIDTH = 0x00000000\n"
+        "DDR_DDRC_SIZE = 0x00000000\n"
+        "block:\n"
+        "  05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+    RunResult r = Brantel({"show", "Five"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, five);
+    EXPECT_EQ(Brantel({"show", "DDR_CONFIG_0005"}).out, five);
+
+    // A shared name shows both records, in table order.
+    r = Brantel({"show", "Twin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t second = r.out.find("\n\nDDR_CONFIG_0007  Twin\n");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("DDR_CONFIG_0002  Twin\nDDR_MODE = 0x00000102\n", 0), 0u) << r.out;
+    EXPECT_TRUE(Contains(r.out, "DDR_DDRC_SIZE = 0x08000000\n"));
+    EXPECT_TRUE(Contains(r.out.substr(second), "DDR_MRS = 0xFFFFFFFF\n"));
+
+    // A section without a name, and a section the file does not have.
+    r = Brantel({"show", "DDR_CONFIG_0003"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("DDR_CONFIG_0003\nDDR_MODE = 0x00000003\n", 0), 0u) << r.out;
+    r = Brantel({"show", "DDR_CONFIG_0200"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.out, "DDR_MODE = 0x00000000\n"));
+    EXPECT_TRUE(Contains(r.err, "there is no section DDR_CONFIG_0200")) << r.err;
+}
+
+TEST_F(CommandsCliTest, ShowJsonIsOneObject) {
+    const RunResult r = Brantel({"show", "Twin", "--json", "--config", dir.File("ddr.ini")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string regs2, regs7;
+    const char* keys[] = {"DDR_MODE",    "DDR_MRS",      "DDR_PR0_0",    "DDR_PR0_1",
+                          "DDR_PR1_0",   "DDR_PR1_1",    "DDR_PR2_0",    "DDR_PR2_1",
+                          "DDR_PR3_0",   "DDR_PR3_1",    "DDR_PR133_0",  "DDR_PR133_1",
+                          "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"};
+    for (int k = 0; k < 16; ++k) {
+        const std::string sep = k ? ", " : "";
+        regs2 += sep + "\"" + keys[k] + "\": " +
+                 (k == 0 ? "258" : k == 15 ? "134217728" : "0");
+        regs7 += sep + "\"" + keys[k] + "\": " + (k == 1 ? "4294967295" : "0");
+    }
+    const std::string block2 = "02010000" + std::string(112, '0') + "00000008";
+    const std::string block7 = "00000000ffffffff" + std::string(112, '0');
+    EXPECT_EQ(r.out, "{\"config\": \"" + dir.File("ddr.ini") + "\", \"setups\": [" +
+                         "{\"section\": \"DDR_CONFIG_0002\", \"name\": \"Twin\", \"registers\": {" +
+                         regs2 + "}, \"block\": \"" + block2 + "\"}, " +
+                         "{\"section\": \"DDR_CONFIG_0007\", \"name\": \"Twin\", \"registers\": {" +
+                         regs7 + "}, \"block\": \"" + block7 + "\"}]}\n");
+}
+
+TEST_F(CommandsCliTest, ShowNamesWhatItDidNotFind) {
+    Remember(dir.File("ddr.ini"));
+    for (const char* setUp : {"Six", "ddr_config_0005", "DDR_CONFIG_0257", "five", ""}) {
+        const RunResult r = Brantel({"show", setUp});
+        EXPECT_EQ(r.exitCode, 1) << setUp;
+        EXPECT_EQ(r.out, "") << setUp;
+        EXPECT_TRUE(Contains(r.err, std::string("no set-up '") + setUp + "'")) << r.err;
+    }
+}
+
+// "测试" (test) and "内存" (memory) in GBK and in UTF-8.
+const char kTestGbk[] = "\xB2\xE2\xCA\xD4";
+const char kTestUtf8[] = "\xE6\xB5\x8B\xE8\xAF\x95";
+const char kMemoryGbk[] = "\xC4\xDA\xB4\xE6";
+const char kMemoryUtf8[] = "\xE5\x86\x85\xE5\xAD\x98";
+
+TEST_F(CommandsCliTest, GbkNamesAreShownInUtf8) {
+    dir.Write("gbk.ini", std::string("[DDR_CONFIG_0001]\r\nDDR_NAME=") + kTestGbk +
+                             " 1\r\nDDR_MODE=1\r\n[DDR_CONFIG_0002]\r\nDDR_NAME=" + kMemoryGbk +
+                             "\r\nDDR_MODE=2\r\n");
+    dir.Write("utf8.ini", std::string("[DDR_CONFIG_0001]\nDDR_NAME=") + kTestUtf8 + " 1\n");
+    dir.Write("bom.ini", std::string("\xEF\xBB\xBF[DDR_CONFIG_0001]\nDDR_NAME=") + kTestUtf8 + "\n");
+    const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+    const std::string gbkList = std::string("DDR_CONFIG_0001  ") + kTestUtf8 +
+                                " 1\nDDR_CONFIG_0002  " + kMemoryUtf8 + "\n";
+    struct Case {
+        const char* file;
+        const char* encoding;  // nullptr: default
+        std::string out;
+    } cases[] = {
+        {"gbk.ini", nullptr, gbkList},
+        {"gbk.ini", "auto", gbkList},
+        {"gbk.ini", "gbk", gbkList},
+        // Read as UTF-8, the bytes that form no UTF-8 character show as U+FFFD; the
+        // GBK bytes DA B4 happen to be a UTF-8 character and stay.
+        {"gbk.ini", "utf-8",
+         "DDR_CONFIG_0001  " + kBad + kBad + kBad + kBad + " 1\nDDR_CONFIG_0002  " + kBad +
+             "\xDA\xB4" + kBad + "\n"},
+        {"utf8.ini", nullptr, std::string("DDR_CONFIG_0001  ") + kTestUtf8 + " 1\n"},
+        // A byte-order mark says UTF-8 whatever --encoding says.
+        {"bom.ini", "gbk", std::string("DDR_CONFIG_0001  ") + kTestUtf8 + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"list", "--config", c.file};
+        if (c.encoding) {
+            args.push_back("--encoding");
+            args.push_back(c.encoding);
+        }
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 0) << c.file << " " << (c.encoding ? c.encoding : "") << r.err;
+        EXPECT_EQ(r.out, c.out) << c.file << " " << (c.encoding ? c.encoding : "");
+    }
+
+    // A GBK name is found by its UTF-8 spelling, as typed in a terminal.
+    RunResult r = Brantel({"show", kMemoryUtf8, "--config", "gbk.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("DDR_CONFIG_0002  ") + kMemoryUtf8 + "\nDDR_MODE = 0x00000002\n", 0),
+              0u)
+        << r.out;
+    r = Brantel({"show", kMemoryUtf8, "--config", "gbk.ini", "--json"});
+    EXPECT_TRUE(Contains(r.out, std::string("\"name\": \"") + kMemoryUtf8 + "\"")) << r.out;
+}
+
+}  // namespace

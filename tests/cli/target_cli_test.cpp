@@ -1,0 +1,189 @@
+// 'brantel write' and 'brantel read' on real target files.
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::RunResult;
+
+namespace {
+
+const char kDdr[] =
+    "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n"
+    "[DDR_CONFIG_0004]\r\nDDR_NAME=Twin\r\nDDR_MODE=4\r\n"
+    "[DDR_CONFIG_0009]\r\nDDR_NAME=Twin\r\nDDR_MODE=9\r\n"
+    "[DDR_CONFIG_0010]\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n";
+
+// The register block of DDR_CONFIG_0003 (and of the unnamed DDR_CONFIG_0010).
+const std::string kBlock3 =
+    std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
+
+class TargetCliTest : public BrantelFolderTest {
+protected:
+    void SetUp() override {
+        BrantelFolderTest::SetUp();
+        dir.Write("ddr.ini", kDdr);
+        Remember(dir.File("ddr.ini"));
+        dir.Write("a.bin", image1);
+        dir.Write("b.bin", image2);
+    }
+    std::string Patched(std::string image, long offset) {
+        return image.replace(static_cast<std::size_t>(offset), 64, kBlock3);
+    }
+
+    const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
+};
+
+TEST_F(TargetCliTest, WritesLikeTheBatchRun) {
+    for (const char* setUp : {"DDR_CONFIG_0003", "Three"}) {
+        dir.Write("a.bin", image1);
+        dir.Write("b.bin", image2);
+        const RunResult r = Brantel({"write", setUp, "--first", "a.bin", "--second", "b.bin"});
+        EXPECT_EQ(r.exitCode, 0) << setUp << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(ReadBytes(dir.File("a.bin")), Patched(image1, 16)) << setUp;
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")), Patched(image2, 3840)) << setUp;
+    }
+    // One target alone; the unnamed section is reached by its section name; --config.
+    dir.Write("a.bin", image1);
+    dir.Write("other.ini", "[DDR_CONFIG_0010]\nDDR_MODE=258\nDDR_DDRC_SIZE=0x08000000\n");
+    std::filesystem::remove(dir.File("BrantelCfg.ini"));
+    const RunResult r =
+        Brantel({"write", "DDR_CONFIG_0010", "--second=a.bin", "--config", "other.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), Patched(image1, 3840));
+}
+
+TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* err;
+        bool secondWritten;
+    } cases[] = {
+        {"no target", {"write", "Three"}, "brantel: File is  not found.\n", false},
+        {"empty targets", {"write", "Three", "--first", "", "--second", ""},
+         "brantel: File is  not found.\n", false},
+        {"first missing", {"write", "Three", "--first", "missing.bin", "--second", "b.bin"},
+         "brantel: Could not open file.\n", true},
+        {"disk full", {"write", "Three", "--first", "/dev/full", "--second", "b.bin"},
+         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n", false},
+        {"unknown set-up", {"write", "Four", "--second", "b.bin"}, "no set-up 'Four'", false},
+        {"shared name", {"write", "Twin", "--second", "b.bin"},
+         "belongs to more than one set-up (DDR_CONFIG_0004 DDR_CONFIG_0009)", false},
+    };
+    for (const Case& c : cases) {
+        dir.Write("b.bin", image2);
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.name << ": " << r.err;
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")) != image2, c.secondWritten) << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+}
+
+TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
+    dir.Write("short.bin", "abc");
+    RunResult r = Brantel(
+        {"write", "Three", "--first", "a.bin", "--second", "short.bin", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1);
+    EXPECT_EQ(ReadBytes(dir.File("short.bin")), "abc");
+    const auto hexRow = [](const std::string& bytes, std::size_t from) {
+        std::string row = "    ";
+        static const char* digits = "0123456789abcdef";
+        for (std::size_t i = from; i < from + 16; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            row += (i > from ? " " : "") + std::string{digits[b >> 4], digits[b & 15]};
+        }
+        return row + "\n";
+    };
+    std::string oldRows, newRows;
+    for (std::size_t row = 0; row < 64; row += 16) {
+        oldRows += hexRow(image1, 16 + row);
+        newRows += hexRow(kBlock3, row);
+    }
+    // The bytes the short file does not have show as "--".
+    std::string missingRow = "    --";
+    for (int i = 1; i < 16; ++i) missingRow += " --";
+    const std::string unknownRows = missingRow + "\n" + missingRow + "\n" + missingRow + "\n" +
+                                    missingRow + "\n";
+    EXPECT_EQ(r.out, "DDR_CONFIG_0003 (Three) would be written; nothing is written now.\n"
+                     "a.bin: byte 16 (0x10), 64 bytes\n  old:\n" + oldRows + "  new:\n" + newRows +
+                     "short.bin: byte 3840 (0xF00), 64 bytes\n  old:\n" + unknownRows +
+                     "  new:\n" + newRows + "  the file would grow from 3 to 3904 bytes\n");
+
+    // After the real write, a dry run says nothing would change; a target that cannot
+    // be opened fails as the write would.
+    ASSERT_EQ(Brantel({"write", "Three", "--first", "a.bin"}).exitCode, 0);
+    r = Brantel({"write", "Three", "--first", "a.bin", "--second", "missing.bin", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.out, "  unchanged\n")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "missing.bin: could not open file")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+    r = Brantel({"write", "Three", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: File is  not found.\n");
+}
+
+TEST_F(TargetCliTest, VerifyReadsTheBlocksBack) {
+    RunResult r =
+        Brantel({"write", "Three", "--first", "a.bin", "--second", "b.bin", "--verify"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "a.bin: the block at byte 16 is DDR_CONFIG_0003\n"
+              "b.bin: the block at byte 3840 is DDR_CONFIG_0003\n");
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")), Patched(image2, 3840));
+
+    // /dev/null takes the write and gives nothing back.
+    r = Brantel({"write", "Three", "--first", "/dev/null", "--verify"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "/dev/null: verify failed")) << r.err;
+}
+
+TEST_F(TargetCliTest, ReadNamesTheSetUpsOfABlockWrittenByTheBatchRun) {
+    ASSERT_EQ(Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"}).exitCode, 0);
+    const std::string registers =
+        "DDR_MODE = 0x00000102\nDDR_MRS = 0x00000000\nDDR_PR0_0 = 0x00000000\n"
+        "DDR_PR0_1 = 0x00000000\nDDR_PR1_0 = 0x00000000\nDDR_PR1_1 = 0x00000000\n"
+        "DDR_PR2_0 = 0x00000000\nDDR_PR2_1 = 0x00000000\nDDR_PR3_0 = 0x00000000\n"
+        "DDR_PR3_1 = 0x00000000\nDDR_PR133_0 = 0x00000000\nDDR_PR133_1 = 0x00000000\n"
+        "DDR_PHY_CTRL = 0x00000000\nDDR_PHY_ADDR = 0x00000000\nDDR_DDRC_WIDTH = 0x00000000\n"
+        "DDR_DDRC_SIZE = 0x08000000\n";
+    const std::string matches = "matches DDR_CONFIG_0003 (Three)\nmatches DDR_CONFIG_0010\n";
+    RunResult r = Brantel({"read", "a.bin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "a.bin: block at byte 16\n" + registers + matches);
+    r = Brantel({"read", "b.bin", "--second"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "b.bin: block at byte 3840\n" + registers + matches);
+    // A read-only image can be read.
+    std::filesystem::permissions(dir.File("a.bin"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(Brantel({"read", "a.bin"}).exitCode, 0);
+}
+
+TEST_F(TargetCliTest, ReadFailures) {
+    // An all-zero block matches no section of the file, although every absent section
+    // would write zeros.
+    dir.Write("zero.bin", std::string(100, '\0'));
+    dir.Write("short.bin", std::string(79, '\0'));
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"read", "a.bin"}, "no set-up of " },
+        {{"read", "zero.bin"}, "no set-up of "},
+        {{"read", "short.bin"}, "short.bin: the file ends before byte 80"},
+        {{"read", "zero.bin", "--second"}, "zero.bin: the file ends before byte 3904"},
+        {{"read", "missing.bin"}, "missing.bin: cannot open"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.err << ": " << r.err;
+    }
+}
+
+}  // namespace
