@@ -81,8 +81,8 @@ std::optional<std::string> ValueProblem(const std::string& full, const std::stri
     std::snprintf(readsAs, sizeof readsAs, "0x%08X",
                   static_cast<unsigned>(platform::ParseProfileInt(read)));
     if (full.size() > read.size()) {
-        return "is " + std::to_string(full.size()) + " bytes long; the reader takes only '" +
-               read + "', which reads as " + readsAs;
+        return "is " + std::to_string(full.size()) + " bytes long; the reader takes only '" + read +
+               "', which reads as " + readsAs;
     }
     std::size_t pos = 0;
     while (pos < full.size() && platform::IsProfileBlank(full[pos])) {
@@ -146,8 +146,9 @@ public:
             CheckSection(section);
         }
         CheckSharedNames();
-        std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
+        std::stable_sort(
+            m_findings.begin(), m_findings.end(),
+            [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
         return std::move(m_findings);
     }
 
@@ -158,7 +159,8 @@ private:
 
     // Where an entry of `section` belongs, for messages.
     std::string SectionLabel(const IniFile::Section& section) const {
-        return section.isNamed ? "[" + Utf8(section.name) + "]" : "the lines before the first section";
+        return section.isNamed ? "[" + Utf8(section.name) + "]"
+                               : "the lines before the first section";
     }
 
     // '[' lines without ']' are read as keys of the section they stand in.
@@ -178,7 +180,8 @@ private:
             for (const IniFile::Entry& entry : section.entries) {
                 if (!CheckHeaderLike(section, entry) && !section.isNamed &&
                     KnownKeyIndex(entry.key) >= 0) {
-                    Add(entry.line, Utf8(entry.key) + " stands before the first section; it is never read");
+                    Add(entry.line,
+                        Utf8(entry.key) + " stands before the first section; it is never read");
                 }
             }
             if (section.isNamed) {
@@ -203,8 +206,8 @@ private:
             const int k = KnownKeyIndex(entry.key);
             const std::string key = Utf8(entry.key);
             if (k < 0) {
-                Add(entry.line, "unknown key " + key + " in " + label + "; the closest known key is " +
-                                    ClosestKnownKey(entry.key));
+                Add(entry.line, "unknown key " + key + " in " + label +
+                                    "; the closest known key is " + ClosestKnownKey(entry.key));
                 continue;
             }
             const IniFile::Entry* read = m_file.FindEntry(section.name, entry.key);
@@ -252,9 +255,11 @@ private:
         std::string text = "[" + Utf8(section.name) +
                            "] is never read: the sections read are DDR_CONFIG_0001 to "
                            "DDR_CONFIG_0256, with four digits";
-        const std::string_view digits = std::string_view(folded).substr(std::min<std::size_t>(11, folded.size()));
+        const std::string_view digits =
+            std::string_view(folded).substr(std::min<std::size_t>(11, folded.size()));
         if (folded.size() > 11 && folded[10] == '_' && digits.size() <= 9 &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
             const long number = std::stol(std::string(digits));
             if (number >= 1 && number <= MAX_DDR_CONFIG) {
                 text += "; did you mean " +
@@ -265,8 +270,8 @@ private:
     }
 
     void CheckName(const IniFile::Section& section, const IniFile::Entry& entry) {
-        const std::string full = m_file.GetString(section.name, kNameKey, "",
-                                                  static_cast<std::uint32_t>(entry.value.size() + 1));
+        const std::string full = m_file.GetString(
+            section.name, kNameKey, "", static_cast<std::uint32_t>(entry.value.size() + 1));
         if (full.size() > DDR_NAME_SIZE - 1) {
             Add(entry.line, "DDR_NAME is " + std::to_string(full.size()) +
                                 " bytes long; only its first 1023 bytes are read");
@@ -275,8 +280,8 @@ private:
 
     void CheckValue(const IniFile::Section& section, const IniFile::Entry& entry,
                     const std::string& key) {
-        const std::string full = m_file.GetString(section.name, entry.key, "",
-                                                  static_cast<std::uint32_t>(entry.value.size() + 1));
+        const std::string full = m_file.GetString(
+            section.name, entry.key, "", static_cast<std::uint32_t>(entry.value.size() + 1));
         if (full.empty()) {
             Add(entry.line, key + " has an empty value: written as 0");
             return;
@@ -299,8 +304,8 @@ private:
                 continue;
             }
             const IniFile::Entry* entry = m_file.FindEntry(section->name, kNameKey);
-            Add(entry->line, "[" + Utf8(section->name) + "] has the name '" + Utf8(name) +
-                                 "' of " + g_pszDdrSections[static_cast<std::size_t>(it->second)] +
+            Add(entry->line, "[" + Utf8(section->name) + "] has the name '" + Utf8(name) + "' of " +
+                                 g_pszDdrSections[static_cast<std::size_t>(it->second)] +
                                  "; choosing that name writes both");
         }
     }
@@ -313,7 +318,9 @@ private:
 
 }  // namespace
 
-std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config) { return Checker(config).Run(); }
+std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config) {
+    return Checker(config).Run();
+}
 
 int RunCheck(std::span<char* const> args) {
     static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption};

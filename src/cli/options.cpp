@@ -46,8 +46,7 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
         }
         if (!spec->takesValue) {
             if (eq != std::string_view::npos) {
-                return {std::nullopt,
-                        UsageError(command, std::string(name) + " takes no value")};
+                return {std::nullopt, UsageError(command, std::string(name) + " takes no value")};
             }
             options.flags.emplace(name);
             continue;

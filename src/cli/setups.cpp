@@ -66,8 +66,9 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         return EXIT_FAILED;
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
-    m_bGbkNames = !marked && (encoding == NameEncoding::gbk ||
-                              (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
+    m_bGbkNames =
+        !marked && (encoding == NameEncoding::gbk ||
+                    (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
     if (m_bGbkNames && !GbkToUtf8("")) {
         std::fprintf(stderr,
                      "brantel: %s: the names are GBK, and this system has no GBK converter "

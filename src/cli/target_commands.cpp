@@ -148,8 +148,8 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
 }  // namespace
 
 int RunWrite(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption,      kEncodingOption,
-                                            {"--first", true},  {"--second", true},
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,        kEncodingOption,
+                                            {"--first", true},    {"--second", true},
                                             {"--dry-run", false}, {"--verify", false}};
     ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
     if (!parsed.options) {

@@ -46,44 +46,44 @@ TEST_F(CheckCliTest, CleanFileReportsNothing) {
 
 TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
     const std::string longName(1030, 'n');
-    const std::string text =
-        std::string("DDR_MODE=1\n")                           // 1
-        + "[DDR_CONFIG_0001]\n"                               // 2
-        + "DDR_NAME=Same\n"                                   // 3
-        + kAllRegisters                                       // 4-19
-        + "[DDR_CONFIG_0002]\n"                               // 20
-        + "DDR_NAME=Same\n"                                   // 21
-        + "DDR_MOD=1\n"                                       // 22
-        + "DDR_MRS=0X1F\n"                                    // 23
-        + "DDR_MRS=3\n"                                       // 24
-        + "DDR_PR0_0=4294967296\n"                            // 25
-        + "DDR_PR0_1=12abc\n"                                 // 26
-        + "DDR_PR1_0=7 ; note\n"                              // 27
-        + "DDR_PR1_1\n"                                       // 28
-        + "DDR_PR2_0=\n"                                      // 29
-        + "DDR_PR2_1=1.5\n"                                   // 30
-        + "DDR_PR3_0=-2147483649\n"                           // 31
-        + "DDR_PR3_1=0000000000000000000000000000001\n"       // 32
-        + "DDR_PR133_0=0x\n"                                  // 33
-        + "[DDR_CONFIG_0003]\n"                               // 34
-        + "DDR_MODE=3\n"                                      // 35
-        + "[DDR_CONFIG_0004]\n"                               // 36
-        + "DDR_NAME=" + longName + "\n"                       // 37
-        + kAllRegisters                                       // 38-53
-        + "[ddr_config_0002]\n"                               // 54
-        + "DDR_NAME=Again\n"                                  // 55
-        + "[DDR_CONFIG_1]\n"                                  // 56
-        + "[DDR_CONFIG_0257]\n"                               // 57
-        + "[DDR_CONFIG_0005]\n"                               // 58
-        + "DDR_NAME=Five\n"                                   // 59
-        + kAllRegisters                                       // 60-75
-        + "[DDR_CONFIG_0016\n"                                // 76
-        + "DDR_MODE=16\n";                                    // 77
+    const std::string text = std::string("DDR_MODE=1\n")                      // 1
+                             + "[DDR_CONFIG_0001]\n"                          // 2
+                             + "DDR_NAME=Same\n"                              // 3
+                             + kAllRegisters                                  // 4-19
+                             + "[DDR_CONFIG_0002]\n"                          // 20
+                             + "DDR_NAME=Same\n"                              // 21
+                             + "DDR_MOD=1\n"                                  // 22
+                             + "DDR_MRS=0X1F\n"                               // 23
+                             + "DDR_MRS=3\n"                                  // 24
+                             + "DDR_PR0_0=4294967296\n"                       // 25
+                             + "DDR_PR0_1=12abc\n"                            // 26
+                             + "DDR_PR1_0=7 ; note\n"                         // 27
+                             + "DDR_PR1_1\n"                                  // 28
+                             + "DDR_PR2_0=\n"                                 // 29
+                             + "DDR_PR2_1=1.5\n"                              // 30
+                             + "DDR_PR3_0=-2147483649\n"                      // 31
+                             + "DDR_PR3_1=0000000000000000000000000000001\n"  // 32
+                             + "DDR_PR133_0=0x\n"                             // 33
+                             + "[DDR_CONFIG_0003]\n"                          // 34
+                             + "DDR_MODE=3\n"                                 // 35
+                             + "[DDR_CONFIG_0004]\n"                          // 36
+                             + "DDR_NAME=" + longName + "\n"                  // 37
+                             + kAllRegisters                                  // 38-53
+                             + "[ddr_config_0002]\n"                          // 54
+                             + "DDR_NAME=Again\n"                             // 55
+                             + "[DDR_CONFIG_1]\n"                             // 56
+                             + "[DDR_CONFIG_0257]\n"                          // 57
+                             + "[DDR_CONFIG_0005]\n"                          // 58
+                             + "DDR_NAME=Five\n"                              // 59
+                             + kAllRegisters                                  // 60-75
+                             + "[DDR_CONFIG_0016\n"                           // 76
+                             + "DDR_MODE=16\n";                               // 77
     const std::vector<std::string> findings = Findings(text, 1);
     const std::vector<std::pair<int, std::string>> expected = {
         {1, "DDR_MODE stands before the first section; it is never read"},
-        {20, "[DDR_CONFIG_0002] has no DDR_MODE, DDR_PR133_1, DDR_PHY_CTRL, DDR_PHY_ADDR, "
-             "DDR_DDRC_WIDTH, DDR_DDRC_SIZE: written as 0"},
+        {20,
+         "[DDR_CONFIG_0002] has no DDR_MODE, DDR_PR133_1, DDR_PHY_CTRL, DDR_PHY_ADDR, "
+         "DDR_DDRC_WIDTH, DDR_DDRC_SIZE: written as 0"},
         {21, "[DDR_CONFIG_0002] has the name 'Same' of DDR_CONFIG_0001"},
         {22, "unknown key DDR_MOD in [DDR_CONFIG_0002]; the closest known key is DDR_MODE"},
         {23, "DDR_MRS '0X1F' is not a whole integer; it reads as 0x00000000 (the prefixes"},
@@ -101,11 +101,13 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
         {34, "[DDR_CONFIG_0003] has registers but no DDR_NAME: it is never listed"},
         {37, "DDR_NAME is 1030 bytes long; only its first 1023 bytes are read"},
         {54, "[ddr_config_0002] repeats the section of line 20; only the first is read"},
-        {56, "[DDR_CONFIG_1] is never read: the sections read are DDR_CONFIG_0001 to "
-             "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0001?"},
+        {56,
+         "[DDR_CONFIG_1] is never read: the sections read are DDR_CONFIG_0001 to "
+         "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0001?"},
         {57, "[DDR_CONFIG_0257] is never read"},
-        {76, "'[DDR_CONFIG_0016' has no ']', so it is no section header; it is read as a key "
-             "of [DDR_CONFIG_0005]"},
+        {76,
+         "'[DDR_CONFIG_0016' has no ']', so it is no section header; it is read as a key "
+         "of [DDR_CONFIG_0005]"},
         {77, "duplicate key DDR_MODE in [DDR_CONFIG_0005] (first at line 60)"},
     };
     ASSERT_EQ(findings.size(), expected.size()) << ::testing::PrintToString(findings);
@@ -131,8 +133,8 @@ TEST_F(CheckCliTest, FindingsAgreeWithWhatIsWritten) {
     const std::vector<std::string> again = Findings(text, 1);
     ASSERT_EQ(again.size(), 1u) << ::testing::PrintToString(again);
     EXPECT_TRUE(Contains(again[0], "repeats the section of line 1")) << again[0];
-    EXPECT_TRUE(Contains(Brantel({"show", "X", "--config", "ddr.ini"}).out,
-                         "DDR_MODE = 0x00000001\n"));
+    EXPECT_TRUE(
+        Contains(Brantel({"show", "X", "--config", "ddr.ini"}).out, "DDR_MODE = 0x00000001\n"));
 }
 
 TEST_F(CheckCliTest, GbkNamesInFindingsAreUtf8) {
@@ -142,8 +144,9 @@ TEST_F(CheckCliTest, GbkNamesInFindingsAreUtf8) {
                              kAllRegisters;
     const std::vector<std::string> findings = Findings(text, 1);
     ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
-    EXPECT_EQ(findings[0], "20: [DDR_CONFIG_0002] has the name '\xE5\x86\x85\xE5\xAD\x98' of "
-                           "DDR_CONFIG_0001; choosing that name writes both");
+    EXPECT_EQ(findings[0],
+              "20: [DDR_CONFIG_0002] has the name '\xE5\x86\x85\xE5\xAD\x98' of "
+              "DDR_CONFIG_0001; choosing that name writes both");
 }
 
 }  // namespace

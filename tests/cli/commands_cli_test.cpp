@@ -60,9 +60,9 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
     RunResult r = Brantel({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* word : {"use FILE", "list", "show SET-UP", "check", "write SET-UP",
-                             "--first", "--second", "--dry-run", "--verify", "read FILE",
-                             "--config FILE", "--encoding", "--json", "--version"}) {
+    for (const char* word : {"use FILE", "list", "show SET-UP", "check", "write SET-UP", "--first",
+                             "--second", "--dry-run", "--verify", "read FILE", "--config FILE",
+                             "--encoding", "--json", "--version"}) {
         EXPECT_TRUE(Contains(r.out, word)) << word;
     }
     EXPECT_EQ(Brantel({"show", "--help"}).out, r.out);
@@ -98,8 +98,8 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
 TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
     std::filesystem::create_directory(dir.File("sub"));
     // Relative to the current folder, not to the executable.
-    RunResult r = testing_support::RunProgram({dir.File("brantel"), "use", "../ddr.ini"},
-                                              dir.File("sub"));
+    RunResult r =
+        testing_support::RunProgram({dir.File("brantel"), "use", "../ddr.ini"}, dir.File("sub"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
@@ -171,18 +171,25 @@ TEST_F(CommandsCliTest, CommandsWithoutAReadableConfigurationFile) {
         {"nothing remembered", nullptr, {"list"}, 2, "no DDR configuration file"},
         {"nothing remembered, show", nullptr, {"show", "Five"}, 2, "no DDR configuration file"},
         {"nothing remembered, check", nullptr, {"check"}, 2, "no DDR configuration file"},
-        {"nothing remembered, write", nullptr, {"write", "Five", "--first", "a"}, 2,
+        {"nothing remembered, write",
+         nullptr,
+         {"write", "Five", "--first", "a"},
+         2,
          "no DDR configuration file"},
         {"nothing remembered, read", nullptr, {"read", "a"}, 2, "no DDR configuration file"},
         {"upper-case INI", "DDR.INI", {"list"}, 2, "does not contain \"ini\""},
         {"remembered file missing", "gone.ini", {"list"}, 1, "gone.ini: no such file"},
-        {"given file missing", nullptr, {"check", "--config", "gone.ini"}, 1,
+        {"given file missing",
+         nullptr,
+         {"check", "--config", "gone.ini"},
+         1,
          "gone.ini: no such file"},
         {"given folder", nullptr, {"show", "Five", "--config", "."}, 1, "not a regular file"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("BrantelCfg.ini"));
-        if (c.remembered) Remember(dir.File(c.remembered));
+        if (c.remembered)
+            Remember(dir.File(c.remembered));
         const RunResult r = Brantel(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
@@ -233,14 +240,13 @@ TEST_F(CommandsCliTest, ShowJsonIsOneObject) {
     const RunResult r = Brantel({"show", "Twin", "--json", "--config", dir.File("ddr.ini")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string regs2, regs7;
-    const char* keys[] = {"DDR_MODE",    "DDR_MRS",      "DDR_PR0_0",    "DDR_PR0_1",
-                          "DDR_PR1_0",   "DDR_PR1_1",    "DDR_PR2_0",    "DDR_PR2_1",
-                          "DDR_PR3_0",   "DDR_PR3_1",    "DDR_PR133_0",  "DDR_PR133_1",
+    const char* keys[] = {"DDR_MODE",     "DDR_MRS",      "DDR_PR0_0",      "DDR_PR0_1",
+                          "DDR_PR1_0",    "DDR_PR1_1",    "DDR_PR2_0",      "DDR_PR2_1",
+                          "DDR_PR3_0",    "DDR_PR3_1",    "DDR_PR133_0",    "DDR_PR133_1",
                           "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"};
     for (int k = 0; k < 16; ++k) {
         const std::string sep = k ? ", " : "";
-        regs2 += sep + "\"" + keys[k] + "\": " +
-                 (k == 0 ? "258" : k == 15 ? "134217728" : "0");
+        regs2 += sep + "\"" + keys[k] + "\": " + (k == 0 ? "258" : k == 15 ? "134217728" : "0");
         regs7 += sep + "\"" + keys[k] + "\": " + (k == 1 ? "4294967295" : "0");
     }
     const std::string block2 = "02010000" + std::string(112, '0') + "00000008";
@@ -273,10 +279,11 @@ TEST_F(CommandsCliTest, GbkNamesAreShownInUtf8) {
                              " 1\r\nDDR_MODE=1\r\n[DDR_CONFIG_0002]\r\nDDR_NAME=" + kMemoryGbk +
                              "\r\nDDR_MODE=2\r\n");
     dir.Write("utf8.ini", std::string("[DDR_CONFIG_0001]\nDDR_NAME=") + kTestUtf8 + " 1\n");
-    dir.Write("bom.ini", std::string("\xEF\xBB\xBF[DDR_CONFIG_0001]\nDDR_NAME=") + kTestUtf8 + "\n");
+    dir.Write("bom.ini",
+              std::string("\xEF\xBB\xBF[DDR_CONFIG_0001]\nDDR_NAME=") + kTestUtf8 + "\n");
     const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
-    const std::string gbkList = std::string("DDR_CONFIG_0001  ") + kTestUtf8 +
-                                " 1\nDDR_CONFIG_0002  " + kMemoryUtf8 + "\n";
+    const std::string gbkList =
+        std::string("DDR_CONFIG_0001  ") + kTestUtf8 + " 1\nDDR_CONFIG_0002  " + kMemoryUtf8 + "\n";
     struct Case {
         const char* file;
         const char* encoding;  // nullptr: default
@@ -308,7 +315,8 @@ TEST_F(CommandsCliTest, GbkNamesAreShownInUtf8) {
     // A GBK name is found by its UTF-8 spelling, as typed in a terminal.
     RunResult r = Brantel({"show", kMemoryUtf8, "--config", "gbk.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind(std::string("DDR_CONFIG_0002  ") + kMemoryUtf8 + "\nDDR_MODE = 0x00000002\n", 0),
+    EXPECT_EQ(r.out.rfind(
+                  std::string("DDR_CONFIG_0002  ") + kMemoryUtf8 + "\nDDR_MODE = 0x00000002\n", 0),
               0u)
         << r.out;
     r = Brantel({"show", kMemoryUtf8, "--config", "gbk.ini", "--json"});

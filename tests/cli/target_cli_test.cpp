@@ -64,15 +64,23 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
         bool secondWritten;
     } cases[] = {
         {"no target", {"write", "Three"}, "brantel: File is  not found.\n", false},
-        {"empty targets", {"write", "Three", "--first", "", "--second", ""},
-         "brantel: File is  not found.\n", false},
-        {"first missing", {"write", "Three", "--first", "missing.bin", "--second", "b.bin"},
-         "brantel: Could not open file.\n", true},
-        {"disk full", {"write", "Three", "--first", "/dev/full", "--second", "b.bin"},
-         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n", false},
+        {"empty targets",
+         {"write", "Three", "--first", "", "--second", ""},
+         "brantel: File is  not found.\n",
+         false},
+        {"first missing",
+         {"write", "Three", "--first", "missing.bin", "--second", "b.bin"},
+         "brantel: Could not open file.\n",
+         true},
+        {"disk full",
+         {"write", "Three", "--first", "/dev/full", "--second", "b.bin"},
+         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n",
+         false},
         {"unknown set-up", {"write", "Four", "--second", "b.bin"}, "no set-up 'Four'", false},
-        {"shared name", {"write", "Twin", "--second", "b.bin"},
-         "belongs to more than one set-up (DDR_CONFIG_0004 DDR_CONFIG_0009)", false},
+        {"shared name",
+         {"write", "Twin", "--second", "b.bin"},
+         "belongs to more than one set-up (DDR_CONFIG_0004 DDR_CONFIG_0009)",
+         false},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", image2);
@@ -86,8 +94,8 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
 
 TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
     dir.Write("short.bin", "abc");
-    RunResult r = Brantel(
-        {"write", "Three", "--first", "a.bin", "--second", "short.bin", "--dry-run"});
+    RunResult r =
+        Brantel({"write", "Three", "--first", "a.bin", "--second", "short.bin", "--dry-run"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("short.bin")), "abc");
@@ -108,12 +116,14 @@ TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
     // The bytes the short file does not have show as "--".
     std::string missingRow = "    --";
     for (int i = 1; i < 16; ++i) missingRow += " --";
-    const std::string unknownRows = missingRow + "\n" + missingRow + "\n" + missingRow + "\n" +
-                                    missingRow + "\n";
-    EXPECT_EQ(r.out, "DDR_CONFIG_0003 (Three) would be written; nothing is written now.\n"
-                     "a.bin: byte 16 (0x10), 64 bytes\n  old:\n" + oldRows + "  new:\n" + newRows +
-                     "short.bin: byte 3840 (0xF00), 64 bytes\n  old:\n" + unknownRows +
-                     "  new:\n" + newRows + "  the file would grow from 3 to 3904 bytes\n");
+    const std::string unknownRows =
+        missingRow + "\n" + missingRow + "\n" + missingRow + "\n" + missingRow + "\n";
+    EXPECT_EQ(r.out,
+              "DDR_CONFIG_0003 (Three) would be written; nothing is written now.\n"
+              "a.bin: byte 16 (0x10), 64 bytes\n  old:\n" +
+                  oldRows + "  new:\n" + newRows +
+                  "short.bin: byte 3840 (0xF00), 64 bytes\n  old:\n" + unknownRows + "  new:\n" +
+                  newRows + "  the file would grow from 3 to 3904 bytes\n");
 
     // After the real write, a dry run says nothing would change; a target that cannot
     // be opened fails as the write would.
@@ -129,8 +139,7 @@ TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
 }
 
 TEST_F(TargetCliTest, VerifyReadsTheBlocksBack) {
-    RunResult r =
-        Brantel({"write", "Three", "--first", "a.bin", "--second", "b.bin", "--verify"});
+    RunResult r = Brantel({"write", "Three", "--first", "a.bin", "--second", "b.bin", "--verify"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "a.bin: the block at byte 16 is DDR_CONFIG_0003\n"
@@ -173,7 +182,7 @@ TEST_F(TargetCliTest, ReadFailures) {
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {{"read", "a.bin"}, "no set-up of " },
+        {{"read", "a.bin"}, "no set-up of "},
         {{"read", "zero.bin"}, "no set-up of "},
         {{"read", "short.bin"}, "short.bin: the file ends before byte 80"},
         {{"read", "zero.bin", "--second"}, "zero.bin: the file ends before byte 3904"},
