@@ -212,6 +212,11 @@ int RunRead(std::span<char* const> args) {
     }
     const std::string& name = options.positionals[0];
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        std::fprintf(stderr, "brantel: %s: is a folder, not a file\n", name.c_str());
+        return EXIT_FAILED;
+    }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "brantel: %s: cannot open: %s\n", name.c_str(), std::strerror(errno));

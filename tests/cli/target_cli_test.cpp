@@ -187,6 +187,7 @@ TEST_F(TargetCliTest, ReadFailures) {
         {{"read", "short.bin"}, "short.bin: the file ends before byte 80"},
         {{"read", "zero.bin", "--second"}, "zero.bin: the file ends before byte 3904"},
         {{"read", "missing.bin"}, "missing.bin: cannot open"},
+        {{"read", "."}, ".: is a folder"},
     };
     for (const Case& c : cases) {
         const RunResult r = Brantel(c.args);
