@@ -28,7 +28,7 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     bool IsKindOf(const CRuntimeClass* pClass) const;
 
-    static const CRuntimeClass classCObject;
+    static const CRuntimeClass runtimeClass;
 
 protected:
     CObject() = default;
@@ -45,18 +45,18 @@ CObject* CreateInstance() {
 // In the class body: the record and the override that returns it.
 #define DECLARE_RUNTIME_CLASS(Class)                                               \
 public:                                                                            \
-    static const ::framework::CRuntimeClass class##Class;                          \
+    static const ::framework::CRuntimeClass runtimeClass;                          \
     const ::framework::CRuntimeClass* GetRuntimeClass() const override {           \
-        return &class##Class;                                                      \
+        return &runtimeClass;                                                      \
     }
 
 // In the source file: a record without dynamic creation ...
 #define IMPLEMENT_RUNTIME_CLASS(Class, Base) \
-    const ::framework::CRuntimeClass Class::class##Class = {#Class, &Base::class##Base, nullptr};
+    const ::framework::CRuntimeClass Class::runtimeClass = {#Class, &Base::runtimeClass, nullptr};
 
 // ... or with it.
-#define IMPLEMENT_DYNAMIC_CREATE(Class, Base)                                 \
-    const ::framework::CRuntimeClass Class::class##Class = {#Class, &Base::class##Base, \
+#define IMPLEMENT_DYNAMIC_CREATE(Class, Base)                                   \
+    const ::framework::CRuntimeClass Class::runtimeClass = {#Class, &Base::runtimeClass, \
                                                             &::framework::CreateInstance<Class>};
 
-#define RUNTIME_CLASS(Class) (&Class::class##Class)
+#define RUNTIME_CLASS(Class) (&Class::runtimeClass)
