@@ -6,11 +6,11 @@
 
 namespace platform {
 
-// Lookup tables over the parsed sections: folded section name to the first section of
-// that name, and per such section folded key to its first entry.
+// Folded section name to the first section of that name. Keys are found by a scan of
+// their section: a section holds a few dozen entries, and building a table per section
+// would cost more than the lookups it saves.
 struct IniFile::Index {
     std::unordered_map<std::string, std::size_t> sections;
-    std::vector<std::unordered_map<std::string, std::size_t>> keys;  // parallel to m_sections
 };
 
 namespace {
@@ -34,6 +34,21 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsFolded(std::string_view a, std::string_view b) {
+    // Names of one section often differ only in their last characters: look there first.
+    if (a.size() != b.size() || (!a.empty() && FoldChar(a.back()) != FoldChar(b.back()))) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldChar(a[i]) != FoldChar(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string_view CutAtNul(std::string_view s) {
     const std::size_t nul = s.find('\0');
@@ -235,8 +250,6 @@ void IniFile::Parse() {
     m_sections.push_back(Section{});
     Index& index = *m_pIndex;
     index.sections.clear();
-    index.keys.clear();
-    index.keys.emplace_back();
     index.sections.emplace(std::string(), 0);  // the unnamed section is always the first ""
 
     unsigned lineNumber = 1;
@@ -260,15 +273,14 @@ void IniFile::Parse() {
         const std::string_view line = Trim(raw);
         if (!line.empty()) {
             const std::size_t lineBegin = static_cast<std::size_t>(line.data() - text.data());
-            const std::size_t close = line.rfind(']');
-            if (line.front() == '[' && close != std::string_view::npos) {
+            const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
+            if (close != std::string_view::npos) {
                 Section section;
                 section.name = CutAtNul(Trim(line.substr(1, close - 1)));
                 section.isNamed = true;
                 section.line = lineNumber;
                 section.end = end;
                 m_sections.push_back(std::move(section));
-                index.keys.emplace_back();
                 index.sections.emplace(FoldName(m_sections.back().name), m_sections.size() - 1);
             } else {
                 Entry entry;
@@ -290,7 +302,6 @@ void IniFile::Parse() {
                 Section& section = m_sections.back();
                 section.end = end;
                 section.entries.push_back(entry);
-                index.keys.back().emplace(FoldName(entry.key), section.entries.size() - 1);
             }
         }
         pos = end;
@@ -303,18 +314,28 @@ const IniFile::Section* IniFile::FindSection(std::string_view section) const {
 }
 
 const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
-    const auto sit = m_pIndex->sections.find(FoldName(Trim(section)));
-    if (sit == m_pIndex->sections.end()) {
-        return nullptr;
+    const Section* found = FindSection(section);
+    return found == nullptr ? nullptr : FindEntry(*found, key);
+}
+
+const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) {
+    const std::string_view wanted = Trim(key);
+    for (const Entry& entry : section.entries) {
+        if (EqualsFolded(entry.key, wanted)) {
+            return &entry;
+        }
     }
-    const auto& keys = m_pIndex->keys[sit->second];
-    const auto kit = keys.find(FoldName(Trim(key)));
-    return kit == keys.end() ? nullptr : &m_sections[sit->second].entries[kit->second];
+    return nullptr;
 }
 
 std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
                                  std::string_view def, char* buffer, std::uint32_t size) const {
-    const Entry* entry = FindEntry(section, key);
+    return GetString(FindSection(section), key, def, buffer, size);
+}
+
+std::uint32_t IniFile::GetString(const Section* section, std::string_view key,
+                                 std::string_view def, char* buffer, std::uint32_t size) {
+    const Entry* entry = section == nullptr ? nullptr : FindEntry(*section, key);
     if (entry == nullptr || !entry->hasValue) {
         return CopyToBuffer(PrepareDefault(def), buffer, size);
     }
@@ -329,6 +350,10 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
 }
 
 std::uint32_t IniFile::GetInt(std::string_view section, std::string_view key, int def) const {
+    return GetInt(FindSection(section), key, def);
+}
+
+std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int def) {
     char buffer[30];
     if (GetString(section, key, "", buffer, sizeof buffer) == 0) {
         return static_cast<std::uint32_t>(def);

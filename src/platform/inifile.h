@@ -90,6 +90,9 @@ public:
     // without '='), or null.
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
+    // The entry a lookup of `key` reads in a section FindSection returned.
+    static const Entry* FindEntry(const Section& section, std::string_view key);
+
     // GetPrivateProfileStringA: copies the value, or the default when the section or key
     // is missing or the key has no '=', into `buffer`: at most size - 1 bytes and a NUL.
     // Returns the number of bytes copied (0 and nothing written when size is 0).
@@ -103,6 +106,12 @@ public:
     // GetPrivateProfileIntA: the value as read with a 30-byte buffer; when that is empty,
     // `def`. Otherwise ParseProfileInt of it.
     std::uint32_t GetInt(std::string_view section, std::string_view key, int def) const;
+
+    // The same two lookups in a section FindSection returned (null: a missing section),
+    // for callers that read many keys of one section.
+    static std::uint32_t GetString(const Section* section, std::string_view key,
+                                   std::string_view def, char* buffer, std::uint32_t size);
+    static std::uint32_t GetInt(const Section* section, std::string_view key, int def);
 
     // The lower-case (ASCII) form of a trimmed name; the key of the lookup tables.
     static std::string FoldName(std::string_view name);

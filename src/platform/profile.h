@@ -32,6 +32,10 @@ public:
 private:
     std::string m_strPath;
     std::unique_ptr<IniFile> m_pFile;  // POSIX only
+    // POSIX only: the section of the last lookup, since callers read one section's keys
+    // one after the other.
+    mutable std::string m_strLastSection;
+    mutable const void* m_pLastSection = nullptr;
 };
 
 // WritePrivateProfileStringA: sets `key` of `section` to `value` in the file at `path`,

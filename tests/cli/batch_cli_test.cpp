@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "process.h"
+#include "runprogram.h"
 #include "testfiles.h"
 
 using testing_support::PatternBytes;
