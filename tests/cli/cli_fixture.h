@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "runprogram.h"
 #include "testfiles.h"
 
 class BrantelFolderTest : public ::testing::Test {
