@@ -42,6 +42,15 @@ int RunUse(int argc, char** args) {
         std::fprintf(stderr, "brantel: %s: cannot make an absolute path\n", given.c_str());
         return EXIT_FAILED;
     }
+    // Only the first 259 bytes of a remembered path are read back: a longer one would
+    // name another file at the next start, so it is refused instead of cut.
+    if (path.size() >= TOOL_SETTINGS_PATH_SIZE) {
+        std::fprintf(stderr,
+                     "brantel: %s: the path is %zu bytes long; at most %u bytes can be "
+                     "remembered\n",
+                     path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
+        return EXIT_FAILED;
+    }
     InitModuleDir();
     CBrantelState state;
     state.m_strConfigFile = path;

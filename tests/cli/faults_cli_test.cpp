@@ -257,4 +257,27 @@ TEST_F(FaultsCliTest, HugeAndBinarySettingsFiles) {
               before + "\r\n[BrantelCfgFile]\r\nPath=" + dir.File("other.ini") + "\r\n" + after);
 }
 
+TEST_F(FaultsCliTest, PathsTooLongToRememberAreRefused) {
+    // The absolute path of the DDR file is what gets remembered; it is read back with a
+    // 260-byte buffer, so 259 bytes are the most that can be remembered.
+    const std::string base = dir.File("");
+    for (const std::size_t size : {259u, 260u, 4000u}) {
+        const std::string name = std::string(size - base.size() - 4, 'n') + ".ini";
+        const std::string path = base + name;
+        ASSERT_EQ(path.size(), size);
+        Remember(dir.File("ddr.ini"));
+        const RunResult r = Brantel({"use", path});
+        if (size < 260) {
+            EXPECT_EQ(r.exitCode, 0) << size << ": " << r.err;
+            EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), Settings(path)) << size;
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << size;
+            EXPECT_NE(r.err.find("at most 259 bytes can be remembered"), std::string::npos)
+                << size << ": " << r.err;
+            EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), Settings(dir.File("ddr.ini")))
+                << size;
+        }
+    }
+}
+
 }  // namespace
