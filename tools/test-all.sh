@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native suite, the native suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows suite under Wine
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and the Windows
+# suite under Wine
 # (with Xvfb for the window tests). Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,10 @@ run_suite() {  # preset
 
 run_suite native
 run_suite sanitize
+
+# Bounded fuzzing of the inputs the tool reads: each fuzz target of fuzz/ for a fixed
+# time (BRANTEL_FUZZ_SECONDS, default 60 s); any crash, leak or sanitizer report fails.
+"$top/tools/fuzz.sh" "${BRANTEL_FUZZ_SECONDS:-60}" || failed+=("fuzz")
 
 # The Windows suite: one wineserver for the whole run in a prefix of the build tree,
 # and a virtual X display; both are stopped again at the end.

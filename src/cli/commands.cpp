@@ -75,11 +75,12 @@ int RunUse(std::span<char* const> args) {
         std::fprintf(stderr, "brantel: %s: cannot make an absolute path\n", given.c_str());
         return EXIT_FAILED;
     }
-    // The remembered path is read back into a buffer of 260 bytes; a longer one would
-    // come back cut and name another file.
+    // Only the first 259 bytes of a remembered path are read back: a longer one would
+    // name another file at the next start, so it is refused instead of cut.
     if (path.size() >= TOOL_SETTINGS_PATH_SIZE) {
         std::fprintf(stderr,
-                     "brantel: %s: the path is %zu bytes long; at most %u can be remembered\n",
+                     "brantel: %s: the path is %zu bytes long; at most %u bytes can be "
+                     "remembered\n",
                      path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
         return EXIT_FAILED;
     }

@@ -13,7 +13,7 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 
 private:
-    void* m_hPrevious = nullptr;
+    [[maybe_unused]] void* m_hPrevious = nullptr;  // Windows only
 };
 
 }  // namespace platform

@@ -19,9 +19,11 @@ struct RunResult {
 };
 
 // Runs `argv` (argv[0] is the program path) in the folder `cwd` with `input` on standard
-// input; waits for it to end.
+// input; waits for it to end. With `timeoutSeconds` the program is killed (SIGALRM) when
+// it runs longer, so a hang ends as exitCode -1 instead of blocking the test run.
 inline RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
-                            const std::string& input = std::string()) {
+                            const std::string& input = std::string(),
+                            unsigned timeoutSeconds = 0) {
     RunResult result;
     const std::string outPath = cwd + "/.stdout", errPath = cwd + "/.stderr",
                       inPath = cwd + "/.stdin";
@@ -44,6 +46,7 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+        if (timeoutSeconds != 0) ::alarm(timeoutSeconds);  // survives the exec
         ::execv(args[0], args.data());
         _exit(127);
     }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset fuzz: clang, the fuzzing engine, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from the
+# committed seeds in fuzz/corpus/<target>/. Fails on any crash, hang, leak or sanitizer
+# report; the input that caused it is kept in build/fuzz/artifacts/.
+#
+# usage: tools/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, all targets)
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(inifile cmdline ddrinfo)
+build="$top/build/fuzz"
+
+echo "=== fuzz: configure and build"
+if ! cmake --preset fuzz -S "$top" >/dev/null ||
+   ! cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null; then
+    cmake --build "$build" -j1 --target "${targets[@]/#/fuzz_}" 2>&1 | grep -E "error|Error" | head -40
+    echo "=== fuzz: FAILED (build)"
+    exit 1
+fi
+
+failed=()
+mkdir -p "$build/artifacts"
+for t in "${targets[@]}"; do
+    # New inputs go into a work folder of the build tree; the committed seeds stay as they are.
+    work="$build/corpus/$t"
+    log="$build/fuzz_$t.log"
+    mkdir -p "$work"
+    echo "=== fuzz: $t for ${seconds} s"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+        "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+        "$work" "$top/fuzz/corpus/$t" >"$log" 2>&1
+    rc=$?
+    runs=$(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$log" | grep -Eo '[0-9]+$')
+    if [ $rc -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
+        grep -E -A30 'ERROR:|runtime error:|deadly signal' "$log" | head -60
+        echo "=== fuzz: $t FAILED (exit $rc, log $log)"
+        failed+=("$t")
+    else
+        echo "=== fuzz: $t ok, ${runs:-?} executions"
+    fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "=== fuzz: FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "=== fuzz: all targets ran clean"
