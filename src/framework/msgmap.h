@@ -164,6 +164,10 @@ protected:                                                                    \
 #define ON_BN_CLICKED(id, handler) ON_COMMAND_CODE(BN_CLICKED, id, handler)
 #define ON_NOTIFY(code, id, handler) \
     {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), &::framework::msgmap::Notify<handler>},
+// A WM_COMMAND notification with `code` this control sent to its parent, reflected back.
+#define ON_CONTROL_REFLECT(code, handler)                                             \
+    {::framework::WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0,           \
+     &::framework::msgmap::Void<handler>},
 // A notification this control sent to its parent, reflected back to it.
 #define ON_NOTIFY_REFLECT(code, handler)                                              \
     {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \

@@ -19,7 +19,14 @@ int UncheckedKind(int image) {
 
 CTreeOptionsCtrl::CTreeOptionsCtrl() = default;
 
-CTreeOptionsCtrl::~CTreeOptionsCtrl() = default;
+CTreeOptionsCtrl::~CTreeOptionsCtrl() {
+    // The window goes here, while the object is still a CTreeOptionsCtrl: its own
+    // WM_DESTROY handling runs and detaches the image list before m_imageList is
+    // destroyed. The base destructor would only see a plain window.
+    if (m_hWnd != nullptr) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
 
 void CTreeOptionsCtrl::PreSubclassWindow() {
     m_imageList.Create(m_nImageBitmapID, 16, 1, RGB(255, 0, 255));
