@@ -83,6 +83,8 @@ public:
         s_original = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
         s_messages.clear();
+        s_textWrites = 0;
+        s_onDestroy = nullptr;
     }
     // Messages of `message` that reached the tree view.
     static int Count(UINT message) {
@@ -90,16 +92,27 @@ public:
         for (UINT m : s_messages) n += m == message;
         return n;
     }
-    static void Clear() { s_messages.clear(); }
+    static void Clear() { s_messages.clear(); s_textWrites = 0; }
+    // Item texts set (TVM_SETITEM with TVIF_TEXT) since the last Clear.
+    static int TextWrites() { return s_textWrites; }
+    // Called with the tree window when its WM_DESTROY reaches the tree view.
+    static inline void (*s_onDestroy)(HWND) = nullptr;
 
 private:
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s_messages.push_back(message);
+        if (message == TVM_SETITEMA && (reinterpret_cast<const TVITEMA*>(lParam)->mask & TVIF_TEXT) != 0) {
+            ++s_textWrites;
+        }
+        if (message == WM_DESTROY && s_onDestroy != nullptr) {
+            s_onDestroy(hWnd);
+        }
         return ::CallWindowProcA(s_original, hWnd, message, wParam, lParam);
     }
     HWND m_hWnd;
     static inline WNDPROC s_original = nullptr;
     static inline std::vector<UINT> s_messages;
+    static inline int s_textWrites = 0;
 };
 
 // A host window and a tree view bound to `Tree`, created and destroyed per test.
