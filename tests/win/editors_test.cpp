@@ -485,15 +485,10 @@ TEST_F(Editors, GbkLabelBeforeTheSeparator) {
     m_tree.SelectItem(m_other);
     EXPECT_EQ(Text(speed), label + ": \xB8\xDF");
 
-    // A lead byte right before the colon takes the colon with it in GBK: no separator
-    // there, so the search goes on by whole characters.
-    const HTREEITEM tricky = Insert("\xCB: 1: 2", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
-    ASSERT_NE(Open(tricky), nullptr);
-    if (::GetACP() == 936) {
-        EXPECT_EQ(Text(tricky), "\xCB: 1: ");
-        EXPECT_EQ(WindowText(EditorWindow()), "2");
-    } else {
-        EXPECT_EQ(Text(tricky), "\xCB: ");
-        EXPECT_EQ(WindowText(EditorWindow()), "1: 2");
-    }
+    // Double-byte characters on both sides; a trail byte of ':' or ' ' cannot occur
+    // in GBK, so the tree view keeps such text as it is.
+    const HTREEITEM both = Insert("\xC6\xB5\xC2\xCA: \xB8\xDF: \xB5\xCD", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    ASSERT_NE(Open(both), nullptr);
+    EXPECT_EQ(Text(both), "\xC6\xB5\xC2\xCA: ");
+    EXPECT_EQ(WindowText(EditorWindow()), "\xB8\xDF: \xB5\xCD");
 }
