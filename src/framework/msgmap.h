@@ -22,6 +22,9 @@ class CWnd;
 // Reflected notifications are looked up under this offset plus the message.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
+// The code of a WM_COMMAND entry that takes every notification code of its control id.
+constexpr UINT ANY_NOTIFICATION_CODE = 0xFFFFFFFFu;
+
 // Handles one message; returns false to say it did not (the dispatch goes on).
 using MessageThunk = bool (*)(CWnd& self, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
@@ -161,6 +164,11 @@ protected:                                                                    \
 #define ON_COMMAND_CODE(code, id, handler) \
     {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), &::framework::msgmap::Void<handler>},
 #define ON_COMMAND(id, handler) ON_COMMAND_CODE(0, id, handler)
+// WM_COMMAND with any notification code from control `id`; the handler gets it undecoded:
+// LRESULT OnX(WPARAM, LPARAM).
+#define ON_COMMAND_ANY_CODE(id, handler)                                              \
+    {WM_COMMAND, ::framework::ANY_NOTIFICATION_CODE, static_cast<UINT>(id),           \
+     &::framework::msgmap::Raw<handler>},
 #define ON_BN_CLICKED(id, handler) ON_COMMAND_CODE(BN_CLICKED, id, handler)
 #define ON_NOTIFY(code, id, handler) \
     {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), &::framework::msgmap::Notify<handler>},

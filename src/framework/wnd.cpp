@@ -30,7 +30,8 @@ bool Matches(const MessageEntry& entry, UINT message, WPARAM wParam, LPARAM lPar
     }
     switch (message) {
         case WM_COMMAND:
-            return entry.id == LOWORD(wParam) && entry.code == HIWORD(wParam);
+            return entry.id == LOWORD(wParam) &&
+                   (entry.code == ANY_NOTIFICATION_CODE || entry.code == HIWORD(wParam));
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             return entry.id == header->idFrom && entry.code == header->code;

@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(CTreeOptionsCtrl, framework::CTreeCtrl)
     ON_NOTIFY_REFLECT(NM_CLICK, &CTreeOptionsCtrl::OnClick)
     ON_WM_VSCROLL()
     ON_WM_HSCROLL()
+    ON_COMMAND_ANY_CODE(TREE_OPTIONS_EDITOR_ID, &CTreeOptionsCtrl::OnEditorCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -311,3 +312,5 @@ void CTreeOptionsCtrl::OnVScroll(UINT, UINT, HWND) {
 }
 
 void CTreeOptionsCtrl::OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar) { OnVScroll(nSBCode, nPos, hScrollBar); }
+
+LRESULT CTreeOptionsCtrl::OnEditorCommand(WPARAM, LPARAM) { return 0; }

@@ -112,6 +112,9 @@ protected:
     // Called on a click (reflected NM_CLICK): opens the editor of the item clicked on its
     // icon, label or state icon, unless an editor is open.
     void OnClick(NMHDR* pHeader, LRESULT* pResult);
+    // Called on WM_COMMAND from an open editor: taken and left alone, so the tree view
+    // does not pass it on to its parent.
+    LRESULT OnEditorCommand(WPARAM wParam, LPARAM lParam);
     // Called on a scroll message: commits and closes an open editor, then scrolls.
     void OnVScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
     void OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);

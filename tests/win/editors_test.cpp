@@ -87,8 +87,10 @@ DWORD_PTR DataOf(const framework::CRuntimeClass* pClass) { return reinterpret_ca
 class CCountingHost : public CHostWnd {
     DECLARE_MESSAGE_MAP()
 public:
-    int m_nSelChanged = 0, m_nClicks = 0, m_nSelChanging = 0;
+    int m_nSelChanged = 0, m_nClicks = 0, m_nSelChanging = 0, m_nEditorCommands = 0;
 protected:
+    // Called on WM_COMMAND from an editor (control id 100), should one reach the host.
+    void OnEditorCommand() { ++m_nEditorCommands; }
     // Called on the tree's TVN_SELCHANGED, when the tree leaves it to its parent.
     void OnSelChanged(NMHDR*, LRESULT*) { ++m_nSelChanged; }
     // Called on the tree's NM_CLICK, when the tree leaves it to its parent.
@@ -101,6 +103,9 @@ BEGIN_MESSAGE_MAP(CCountingHost, CHostWnd)
     ON_NOTIFY(TVN_SELCHANGEDA, kTreeId, &CCountingHost::OnSelChanged)
     ON_NOTIFY(NM_CLICK, kTreeId, &CCountingHost::OnClick)
     ON_NOTIFY(TVN_SELCHANGINGA, kTreeId, &CCountingHost::OnSelChanging)
+    ON_COMMAND_CODE(EN_CHANGE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
+    ON_COMMAND_CODE(EN_UPDATE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
+    ON_COMMAND_CODE(CBN_SELCHANGE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
 END_MESSAGE_MAP()
 
 class Editors : public ::testing::Test {
@@ -491,4 +496,18 @@ TEST_F(Editors, GbkLabelBeforeTheSeparator) {
     ASSERT_NE(Open(both), nullptr);
     EXPECT_EQ(Text(both), "\xC6\xB5\xC2\xCA: ");
     EXPECT_EQ(WindowText(EditorWindow()), "\xB8\xDF: \xB5\xCD");
+}
+
+TEST_F(Editors, TheEditorsOwnNotificationsStopAtTheTree) {
+    const HTREEITEM speed = Insert("Speed: 200", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    const HTREEITEM gain = Insert("Gain: low", DataOf(RUNTIME_CLASS(CLevelCombo)));
+    const HWND edit = Open(speed);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowTextA(edit, "201");  // EN_UPDATE, EN_CHANGE to the tree
+    const HWND combo = Open(gain);
+    ASSERT_NE(combo, nullptr);
+    ::SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);  // CBN_SELCHANGE to the tree
+    EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(m_host.m_nEditorCommands, 0);
+    EXPECT_EQ(Text(speed), "Speed: 201");
 }
