@@ -7,6 +7,7 @@
 
 IMPLEMENT_RUNTIME_CLASS(CTreeOptionsCtrl, framework::CTreeCtrl)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CTreeOptionsCtrl, framework::CTreeCtrl)
     ON_WM_LBUTTONDOWN()
     ON_WM_CHAR()
@@ -18,6 +19,7 @@ BEGIN_MESSAGE_MAP(CTreeOptionsCtrl, framework::CTreeCtrl)
     ON_WM_HSCROLL()
     ON_COMMAND_ANY_CODE(TREE_OPTIONS_EDITOR_ID, &CTreeOptionsCtrl::OnEditorCommand)
 END_MESSAGE_MAP()
+// clang-format on
 
 namespace {
 
@@ -113,7 +115,8 @@ void CTreeOptionsCtrl::OnDestroy() {
 BOOL CTreeOptionsCtrl::CheckRadioItem(HTREEITEM hItem) {
     const HTREEITEM hParent = GetParentItem(hItem);
     SetRedraw(FALSE);
-    for (HTREEITEM child = GetChildItem(hParent); child != nullptr; child = GetNextSiblingItem(child)) {
+    for (HTREEITEM child = GetChildItem(hParent); child != nullptr;
+         child = GetNextSiblingItem(child)) {
         SetItemKind(child, child == hItem ? TOI_RADIO_ON : UncheckedKind(ItemImage(child)));
     }
     SetRedraw(TRUE);
@@ -131,7 +134,8 @@ BOOL CTreeOptionsCtrl::CheckRadioAt(HTREEITEM hParent, int nPosition) {
     return TRUE;
 }
 
-BOOL CTreeOptionsCtrl::FindCheckedRadio(HTREEITEM hParent, int& nPosition, HTREEITEM& hCheckedItem) {
+BOOL CTreeOptionsCtrl::FindCheckedRadio(HTREEITEM hParent, int& nPosition,
+                                        HTREEITEM& hCheckedItem) {
     nPosition = 0;
     hCheckedItem = nullptr;
     for (HTREEITEM child = GetChildItem(hParent); child != nullptr;
@@ -239,8 +243,8 @@ void CTreeOptionsCtrl::OpenItemEditor(HTREEITEM hItem) {
         edit->m_pOwnerTree = this;
         rect.bottom = r.bottom + 5;
         rect.right = rect.left + edit->GetEditorWidth();
-        created = edit->CreateEx(WS_EX_CLIENTEDGE, "Edit", value.c_str(), edit->GetCreateStyle(), rect, this,
-                                 TREE_OPTIONS_EDITOR_ID, nullptr);
+        created = edit->CreateEx(WS_EX_CLIENTEDGE, "Edit", value.c_str(), edit->GetCreateStyle(),
+                                 rect, this, TREE_OPTIONS_EDITOR_ID, nullptr);
         if (created) {
             edit->SetFont(hFont, TRUE);
         }
@@ -261,8 +265,9 @@ void CTreeOptionsCtrl::CommitItemEditor() {
     if (m_hEditItem == nullptr) {
         return;
     }
-    const std::string text = m_pActiveCombo ? m_pActiveCombo->GetWindowText()
-                                            : (m_pActiveEdit ? m_pActiveEdit->GetWindowText() : std::string());
+    const std::string text = m_pActiveCombo
+                                 ? m_pActiveCombo->GetWindowText()
+                                 : (m_pActiveEdit ? m_pActiveEdit->GetWindowText() : std::string());
     AttachItemValue(m_hEditItem, text);
 }
 
@@ -297,7 +302,8 @@ void CTreeOptionsCtrl::OnClick(NMHDR*, LRESULT* pResult) {
     ::ScreenToClient(m_hWnd, &point);
     UINT flags = 0;
     const HTREEITEM hItem = HitTest(point, &flags);
-    if (hItem != nullptr && (flags & EDITOR_HIT_MASK) != 0 && GetItemData(hItem) != 0 && m_hEditItem == nullptr) {
+    if (hItem != nullptr && (flags & EDITOR_HIT_MASK) != 0 && GetItemData(hItem) != 0 &&
+        m_hEditItem == nullptr) {
         OpenItemEditor(hItem);
     }
     *pResult = 0;
@@ -311,6 +317,10 @@ void CTreeOptionsCtrl::OnVScroll(UINT, UINT, HWND) {
     Default();
 }
 
-void CTreeOptionsCtrl::OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar) { OnVScroll(nSBCode, nPos, hScrollBar); }
+void CTreeOptionsCtrl::OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar) {
+    OnVScroll(nSBCode, nPos, hScrollBar);
+}
 
-LRESULT CTreeOptionsCtrl::OnEditorCommand(WPARAM, LPARAM) { return 0; }
+LRESULT CTreeOptionsCtrl::OnEditorCommand(WPARAM, LPARAM) {
+    return 0;
+}

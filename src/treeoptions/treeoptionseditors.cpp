@@ -7,10 +7,18 @@ DWORD CTreeOptionsCombo::GetCreateStyle() const {
     return WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST;
 }
 
-int CTreeOptionsCombo::GetEditorWidth() const { return 100; }
+int CTreeOptionsCombo::GetEditorWidth() const {
+    return 100;
+}
 
-int CTreeOptionsCombo::GetListHeight() const { return 100; }
+int CTreeOptionsCombo::GetListHeight() const {
+    return 100;
+}
 
-DWORD CTreeOptionsEdit::GetCreateStyle() const { return WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL; }
+DWORD CTreeOptionsEdit::GetCreateStyle() const {
+    return WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+}
 
-int CTreeOptionsEdit::GetEditorWidth() const { return 100; }
+int CTreeOptionsEdit::GetEditorWidth() const {
+    return 100;
+}

@@ -2,6 +2,7 @@
 // value moving between item text and editor, where the editor sits, and when it opens
 // and closes.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -81,13 +82,16 @@ private:
     HHOOK m_hook;
 };
 
-DWORD_PTR DataOf(const framework::CRuntimeClass* pClass) { return reinterpret_cast<DWORD_PTR>(pClass); }
+DWORD_PTR DataOf(const framework::CRuntimeClass* pClass) {
+    return reinterpret_cast<DWORD_PTR>(pClass);
+}
 
 // A host that counts the tree notifications its own map sees.
 class CCountingHost : public CHostWnd {
     DECLARE_MESSAGE_MAP()
 public:
     int m_nSelChanged = 0, m_nClicks = 0, m_nSelChanging = 0, m_nEditorCommands = 0;
+
 protected:
     // Called on WM_COMMAND from an editor (control id 100), should one reach the host.
     void OnEditorCommand() { ++m_nEditorCommands; }
@@ -96,9 +100,13 @@ protected:
     // Called on the tree's NM_CLICK, when the tree leaves it to its parent.
     void OnClick(NMHDR*, LRESULT*) { ++m_nClicks; }
     // Called on the tree's TVN_SELCHANGING.
-    void OnSelChanging(NMHDR*, LRESULT* result) { ++m_nSelChanging; *result = 0; }
+    void OnSelChanging(NMHDR*, LRESULT* result) {
+        ++m_nSelChanging;
+        *result = 0;
+    }
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CCountingHost, CHostWnd)
     ON_NOTIFY(TVN_SELCHANGEDA, kTreeId, &CCountingHost::OnSelChanged)
     ON_NOTIFY(NM_CLICK, kTreeId, &CCountingHost::OnClick)
@@ -107,6 +115,7 @@ BEGIN_MESSAGE_MAP(CCountingHost, CHostWnd)
     ON_COMMAND_CODE(EN_UPDATE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
     ON_COMMAND_CODE(CBN_SELCHANGE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
 END_MESSAGE_MAP()
+// clang-format on
 
 class Editors : public ::testing::Test {
 protected:
@@ -117,12 +126,14 @@ protected:
         CTreeOptionsCtrl::RegisterEditorClass(RUNTIME_CLASS(CNotCreatableEdit));
         ASSERT_TRUE(m_host.Create("editors", WS_POPUP));
         // A tree view whose own procedure shows what the control passes on to it.
-        const HWND raw = ::CreateWindowExA(0, WC_TREEVIEWA, "", kTreeStyle, 0, 0, 360, 300, m_host.m_hWnd,
-                                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTreeId)),
-                                           ::GetModuleHandleA(nullptr), nullptr);
+        const HWND raw =
+            ::CreateWindowExA(0, WC_TREEVIEWA, "", kTreeStyle, 0, 0, 360, 300, m_host.m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTreeId)),
+                              ::GetModuleHandleA(nullptr), nullptr);
         m_passedOn = std::make_unique<CPassedOn>(raw);
         ASSERT_TRUE(m_tree.SubclassDlgItem(kTreeId, &m_host));
-        m_font = ::CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+        m_font = ::CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                               0, 0, "Tahoma");
         m_tree.SetFont(m_font, TRUE);
         m_other = Insert("Other", 0);
     }
@@ -142,7 +153,8 @@ protected:
     HWND EditorWindow() const { return ::GetDlgItem(m_tree.m_hWnd, TREE_OPTIONS_EDITOR_ID); }
     int EditorWindowCount() const {
         int n = 0;
-        for (HWND w = ::GetWindow(m_tree.m_hWnd, GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        for (HWND w = ::GetWindow(m_tree.m_hWnd, GW_CHILD); w != nullptr;
+             w = ::GetWindow(w, GW_HWNDNEXT)) {
             n += ::GetDlgCtrlID(w) == static_cast<int>(TREE_OPTIONS_EDITOR_ID);
         }
         return n;
@@ -287,10 +299,10 @@ TEST_F(Editors, ComboBoxSelectsTheValueInTheListItsClassFilled) {
 TEST_F(Editors, TheFirstSeparatorEndsTheLabel) {
     struct Case {
         const char* text;
-        const char* shown;   // the item's text while the editor is open
-        const char* value;   // in the editor
-        const char* typed;   // put into the editor
-        const char* after;   // the item's text once the selection moved on
+        const char* shown;  // the item's text while the editor is open
+        const char* value;  // in the editor
+        const char* typed;  // put into the editor
+        const char* after;  // the item's text once the selection moved on
     };
     const Case cases[] = {
         {"Gain: low: 3", "Gain: ", "low: 3", "low: 3", "Gain: low: 3"},
@@ -451,11 +463,11 @@ TEST_F(Editors, ItemsWithDataZeroNeverGetAnEditor) {
 TEST_F(Editors, DataThatNamesNoUsableEditorClassOpensNothingAndKeepsTheText) {
     static const int notARecord = 0;
     const DWORD_PTR cases[] = {
-        DataOf(RUNTIME_CLASS(CUnregisteredEdit)),        // a record nobody registered
-        DataOf(RUNTIME_CLASS(CNotCreatableEdit)),        // registered, no dynamic creation
-        DataOf(RUNTIME_CLASS(CNoWindowCombo)),           // its window cannot be made
-        DataOf(RUNTIME_CLASS(CTreeOptionsCtrl)),         // not an editor class
-        reinterpret_cast<DWORD_PTR>(&notARecord),        // not a record at all
+        DataOf(RUNTIME_CLASS(CUnregisteredEdit)),  // a record nobody registered
+        DataOf(RUNTIME_CLASS(CNotCreatableEdit)),  // registered, no dynamic creation
+        DataOf(RUNTIME_CLASS(CNoWindowCombo)),     // its window cannot be made
+        DataOf(RUNTIME_CLASS(CTreeOptionsCtrl)),   // not an editor class
+        reinterpret_cast<DWORD_PTR>(&notARecord),  // not a record at all
         0x1234,
     };
     for (DWORD_PTR data : cases) {
@@ -481,7 +493,8 @@ TEST_F(Editors, GbkLabelBeforeTheSeparator) {
         ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
     }
     const std::string label = "\xCB\xD9\xB6\xC8";  // "speed" in GBK
-    const HTREEITEM speed = Insert((label + ": 200").c_str(), DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    const HTREEITEM speed =
+        Insert((label + ": 200").c_str(), DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
     const HWND editor = Open(speed);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(Text(speed), label + ": ");
@@ -492,7 +505,8 @@ TEST_F(Editors, GbkLabelBeforeTheSeparator) {
 
     // Double-byte characters on both sides; a trail byte of ':' or ' ' cannot occur
     // in GBK, so the tree view keeps such text as it is.
-    const HTREEITEM both = Insert("\xC6\xB5\xC2\xCA: \xB8\xDF: \xB5\xCD", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    const HTREEITEM both =
+        Insert("\xC6\xB5\xC2\xCA: \xB8\xDF: \xB5\xCD", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
     ASSERT_NE(Open(both), nullptr);
     EXPECT_EQ(Text(both), "\xC6\xB5\xC2\xCA: ");
     EXPECT_EQ(WindowText(EditorWindow()), "\xB8\xDF: \xB5\xCD");

@@ -1,6 +1,7 @@
 // The thin framework on real windows: message map chains, reflection, the exception
 // boundary of the dispatch and the binding order.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ protected:
     LRESULT OnDerived(WPARAM, LPARAM) { return 31; }
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CBaseWnd, CHostWnd)
     ON_MESSAGE(WM_FIRST, &CBaseWnd::OnFirst)
     ON_MESSAGE(WM_FIRST, &CBaseWnd::OnFirstAgain)
@@ -60,11 +62,14 @@ BEGIN_MESSAGE_MAP(CBaseWnd, CHostWnd)
     ON_MESSAGE(WM_THROW_FILE, &CBaseWnd::OnThrowFile)
     ON_MESSAGE(WM_THROW_OTHER, &CBaseWnd::OnThrowOther)
 END_MESSAGE_MAP()
+// clang-format on
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
     ON_MESSAGE(WM_BOTH, &CDerivedWnd::OnBothInDerived)
     ON_MESSAGE(WM_DERIVED, &CDerivedWnd::OnDerived)
 END_MESSAGE_MAP()
+// clang-format on
 
 constexpr UINT kChildId = 5;
 
@@ -73,20 +78,29 @@ class CParentWnd : public CHostWnd {
     DECLARE_MESSAGE_MAP()
 public:
     int m_nClicks = 0, m_nRightClicks = 0, m_nChanges = 0;
+
 protected:
     // Called on NM_CLICK from control 5 when the control did not handle it.
-    void OnClick(NMHDR*, LRESULT* result) { ++m_nClicks; *result = 100; }
+    void OnClick(NMHDR*, LRESULT* result) {
+        ++m_nClicks;
+        *result = 100;
+    }
     // Called on NM_RCLICK from control 5.
-    void OnRightClick(NMHDR*, LRESULT* result) { ++m_nRightClicks; *result = 101; }
+    void OnRightClick(NMHDR*, LRESULT* result) {
+        ++m_nRightClicks;
+        *result = 101;
+    }
     // Called on EN_CHANGE from control 5 when the control did not handle it.
     void OnChange() { ++m_nChanges; }
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CParentWnd, CHostWnd)
     ON_NOTIFY(NM_CLICK, kChildId, &CParentWnd::OnClick)
     ON_NOTIFY(NM_RCLICK, kChildId, &CParentWnd::OnRightClick)
     ON_COMMAND_CODE(EN_CHANGE, kChildId, &CParentWnd::OnChange)
 END_MESSAGE_MAP()
+// clang-format on
 
 // A child that handles its own NM_CLICK and EN_CHANGE when they are reflected to it.
 class CReflectingChild : public framework::CWnd {
@@ -97,17 +111,23 @@ public:
         const RECT rect = {0, 0, 50, 50};
         return CreateEx(0, OwnWindowClass(), "", WS_CHILD, rect, parent, id);
     }
+
 protected:
     // Called on its own NM_CLICK, reflected from the parent.
-    void OnReflectedClick(NMHDR*, LRESULT* result) { ++m_nClicks; *result = 200; }
+    void OnReflectedClick(NMHDR*, LRESULT* result) {
+        ++m_nClicks;
+        *result = 200;
+    }
     // Called on its own EN_CHANGE, reflected from the parent.
     void OnReflectedChange() { ++m_nChanges; }
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CReflectingChild, framework::CWnd)
     ON_NOTIFY_REFLECT(NM_CLICK, &CReflectingChild::OnReflectedClick)
     ON_CONTROL_REFLECT(EN_CHANGE, &CReflectingChild::OnReflectedChange)
 END_MESSAGE_MAP()
+// clang-format on
 
 LRESULT Notify(framework::CWnd& parent, HWND from, UINT code) {
     NMHDR header = {from, kChildId, code};
@@ -126,6 +146,7 @@ public:
         m_events.push_back(message);
         return CWnd::WindowProc(message, wParam, lParam);
     }
+
 protected:
     void PreSubclassWindow() override { m_events.push_back(0); }
 };
@@ -140,9 +161,11 @@ protected:
     }
 };
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CThrowingChild, CReflectingChild)
     ON_NOTIFY_REFLECT(NM_CLICK, &CThrowingChild::OnClickThrows)
 END_MESSAGE_MAP()
+// clang-format on
 
 }  // namespace
 
@@ -258,8 +281,9 @@ TEST(Binding, PreSubclassWindowRunsBeforeTheFirstHandledMessageEitherWay) {
     EXPECT_EQ(system.m_events.back(), static_cast<UINT>(WM_NULL));
 
     CRecordingWnd subclassed;  // an existing control
-    const HWND edit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, host.m_hWnd,
-                                        reinterpret_cast<HMENU>(3), ::GetModuleHandleA(nullptr), nullptr);
+    const HWND edit =
+        ::CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 10, 10, host.m_hWnd,
+                          reinterpret_cast<HMENU>(3), ::GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(subclassed.SubclassDlgItem(3, &host));
     EXPECT_EQ(subclassed.m_hWnd, edit);
     EXPECT_EQ(subclassed.m_events, std::vector<UINT>{0u});

@@ -5,6 +5,7 @@
 //
 // Output lines:  point NAME X Y  |  ready  |  image NAME IMAGE SELECTED
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     }
     std::vector<HTREEITEM> handles;
     for (const Item& item : kItems) {
-        const HTREEITEM parent = item.parent < 0 ? TVI_ROOT : handles[static_cast<std::size_t>(item.parent)];
+        const HTREEITEM parent =
+            item.parent < 0 ? TVI_ROOT : handles[static_cast<std::size_t>(item.parent)];
         handles.push_back(tree.InsertItem(item.name, item.kind, item.kind, parent));
     }
     for (std::size_t i = 0; i < handles.size(); ++i) {

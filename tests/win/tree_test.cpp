@@ -1,6 +1,7 @@
 // The option tree control on the real tree view: binding, clicks, the space bar and
 // the radio group operations, read back from the control's item images.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ public:
     struct Sent {
         UINT message;
         WPARAM wParam;
-        UINT mask;      // TVM_SETITEM: what it sets
+        UINT mask;        // TVM_SETITEM: what it sets
         bool sameImages;  // TVM_SETITEM: image equal to selected image
     };
     static std::vector<Sent> s_messages;
@@ -124,10 +125,8 @@ TEST_F(TreeOptions, APressTogglesOnlyOnTheRowsIconLabelIndentOrRight) {
         bool toggles;
     };
     const Case cases[] = {
-        {"label", TVHT_ONITEMLABEL, true},
-        {"icon", TVHT_ONITEMICON, true},
-        {"indentation", TVHT_ONITEMINDENT, true},
-        {"right of the label", TVHT_ONITEMRIGHT, true},
+        {"label", TVHT_ONITEMLABEL, true},           {"icon", TVHT_ONITEMICON, true},
+        {"indentation", TVHT_ONITEMINDENT, true},    {"right of the label", TVHT_ONITEMRIGHT, true},
         {"expand button", TVHT_ONITEMBUTTON, false},
     };
     const HTREEITEM parent = Insert("parent", TOI_WINDOW);
@@ -177,23 +176,29 @@ TEST_F(TreeOptions, ADoubleClickTogglesOnce) {
 
 TEST_F(TreeOptions, AClickOnAnUncheckedRadioMovesTheCheckWithinItsGroupOnly) {
     const HTREEITEM group = Insert("group", TOI_WINDOW);
-    const std::vector<HTREEITEM> items =
-        InsertChildren(group, {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_ON_DISABLED, TOI_CHECK_ON, TOI_MAGNIFIER});
+    const std::vector<HTREEITEM> items = InsertChildren(
+        group, {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_ON_DISABLED, TOI_CHECK_ON, TOI_MAGNIFIER});
     const HTREEITEM other = Insert("other group", TOI_WINDOW);
     const std::vector<HTREEITEM> others = InsertChildren(other, {TOI_RADIO_ON, TOI_RADIO_OFF});
     ClickOn(items[1]);
     EXPECT_TRUE(HaveKinds(m_tree, items,
-                          {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED,
-                           TOI_RADIO_OFF_DISABLED}));
+                          {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED,
+                           TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}));
     EXPECT_TRUE(HaveKinds(m_tree, others, {TOI_RADIO_ON, TOI_RADIO_OFF}));
     EXPECT_TRUE(HaveKinds(m_tree, {group, other}, {TOI_WINDOW, TOI_WINDOW}));
 }
 
 TEST_F(TreeOptions, AClickOnACheckedRadioADisabledItemOrAPictureChangesNoImage) {
     const HTREEITEM group = Insert("group", TOI_WINDOW);
-    const std::vector<int> kinds = {TOI_RADIO_ON,           TOI_RADIO_OFF,          TOI_CHECK_OFF_DISABLED,
-                                    TOI_CHECK_ON_DISABLED,  TOI_RADIO_OFF_DISABLED, TOI_RADIO_ON_DISABLED,
-                                    TOI_WINDOW,             TOI_MAGNIFIER,          TOI_EDIT,
+    const std::vector<int> kinds = {TOI_RADIO_ON,
+                                    TOI_RADIO_OFF,
+                                    TOI_CHECK_OFF_DISABLED,
+                                    TOI_CHECK_ON_DISABLED,
+                                    TOI_RADIO_OFF_DISABLED,
+                                    TOI_RADIO_ON_DISABLED,
+                                    TOI_WINDOW,
+                                    TOI_MAGNIFIER,
+                                    TOI_EDIT,
                                     TOI_COMBO};
     const std::vector<HTREEITEM> items = InsertChildren(group, kinds);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -233,9 +238,10 @@ TEST(TreeOptionsSpace, TogglesByKindAndConsumesTheKeyOnlyForEnabledBoxesAndRadio
     for (const Case& c : cases) {
         CHostWnd host;
         ASSERT_TRUE(host.Create("space"));
-        const HWND raw = ::CreateWindowExA(0, WC_TREEVIEWA, "", kTreeStyle, 0, 0, 300, 300, host.m_hWnd,
-                                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTreeId)),
-                                           ::GetModuleHandleA(nullptr), nullptr);
+        const HWND raw =
+            ::CreateWindowExA(0, WC_TREEVIEWA, "", kTreeStyle, 0, 0, 300, 300, host.m_hWnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kTreeId)),
+                              ::GetModuleHandleA(nullptr), nullptr);
         CPassedOn passedOn(raw);
         CTreeOptionsCtrl tree;
         ASSERT_TRUE(tree.SubclassDlgItem(kTreeId, &host));
@@ -251,7 +257,8 @@ TEST(TreeOptionsSpace, TogglesByKindAndConsumesTheKeyOnlyForEnabledBoxesAndRadio
         tree.SendMessage(WM_CHAR, ' ', 1);
         const int after = c.kind < 0 ? TOI_CHECK_OFF : c.after;
         const int siblingAfter = c.kind == TOI_RADIO_OFF ? TOI_RADIO_OFF : TOI_RADIO_ON;
-        EXPECT_TRUE(HaveKinds(tree, {subject, sibling}, {after, siblingAfter})) << "kind " << c.kind;
+        EXPECT_TRUE(HaveKinds(tree, {subject, sibling}, {after, siblingAfter}))
+            << "kind " << c.kind;
         EXPECT_EQ(CPassedOn::Count(WM_CHAR), c.consumed ? 0 : 1) << "kind " << c.kind;
         tree.DestroyWindow();
         host.DestroyWindow();
@@ -278,8 +285,10 @@ TEST_F(TreeOptions, CheckRadioItemOnOneOf256RadiosChecksExactlyThatOneWithRedraw
         const auto& log = SentMessages::s_messages;
         std::vector<std::size_t> redraws, sets;
         for (std::size_t i = 0; i < log.size(); ++i) {
-            if (log[i].message == WM_SETREDRAW) redraws.push_back(i);
-            if (log[i].message == TVM_SETITEMA) sets.push_back(i);
+            if (log[i].message == WM_SETREDRAW)
+                redraws.push_back(i);
+            if (log[i].message == TVM_SETITEMA)
+                sets.push_back(i);
         }
         ASSERT_EQ(redraws.size(), 2u);
         EXPECT_EQ(log[redraws[0]].wParam, static_cast<WPARAM>(FALSE));
@@ -300,17 +309,21 @@ TEST_F(TreeOptions, CheckRadioItemOnOneOf256RadiosChecksExactlyThatOneWithRedraw
     EXPECT_EQ(found, items[200]);
 }
 
-TEST_F(TreeOptions, CheckRadioItemEnablesTheChosenRadioAndDisablesEverySiblingThatIsNoEnabledRadio) {
+TEST_F(TreeOptions,
+       CheckRadioItemEnablesTheChosenRadioAndDisablesEverySiblingThatIsNoEnabledRadio) {
     const HTREEITEM group = Insert("group", TOI_WINDOW);
-    const std::vector<HTREEITEM> items = InsertChildren(
-        group, {TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_ON_DISABLED, TOI_CHECK_OFF, TOI_CHECK_ON_DISABLED,
-                TOI_EDIT, TOI_RADIO_OFF});
+    const std::vector<HTREEITEM> items =
+        InsertChildren(group, {TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_ON_DISABLED,
+                               TOI_CHECK_OFF, TOI_CHECK_ON_DISABLED, TOI_EDIT, TOI_RADIO_OFF});
     EXPECT_TRUE(m_tree.CheckRadioItem(items[1]));
-    EXPECT_TRUE(HaveKinds(m_tree, items,
-                          {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED,
-                           TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF}));
-    EXPECT_TRUE(m_tree.CheckRadioItem(items[2]));  // a checked-disabled radio, now disabled-unchecked
-    EXPECT_TRUE(HaveKinds(m_tree, {items[0], items[1], items[2]}, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_ON}));
+    EXPECT_TRUE(
+        HaveKinds(m_tree, items,
+                  {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED,
+                   TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF}));
+    EXPECT_TRUE(
+        m_tree.CheckRadioItem(items[2]));  // a checked-disabled radio, now disabled-unchecked
+    EXPECT_TRUE(HaveKinds(m_tree, {items[0], items[1], items[2]},
+                          {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_ON}));
 }
 
 TEST_F(TreeOptions, CheckRadioAtChecksThePositionAndNoneOutsideTheChildren) {
@@ -318,15 +331,26 @@ TEST_F(TreeOptions, CheckRadioAtChecksThePositionAndNoneOutsideTheChildren) {
         int position;
         std::vector<int> after;
     };
-    const std::vector<int> before = {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_ON_DISABLED, TOI_CHECK_ON};
+    const std::vector<int> before = {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF,
+                                     TOI_RADIO_ON_DISABLED, TOI_CHECK_ON};
     const Case cases[] = {
-        {0, {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}},
-        {2, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}},
+        {0,
+         {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+          TOI_RADIO_OFF_DISABLED}},
+        {2,
+         {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED,
+          TOI_RADIO_OFF_DISABLED}},
         {3, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED}},
         {4, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_ON}},
-        {5, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}},
-        {1000, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}},
-        {-1, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF_DISABLED}},
+        {5,
+         {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+          TOI_RADIO_OFF_DISABLED}},
+        {1000,
+         {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+          TOI_RADIO_OFF_DISABLED}},
+        {-1,
+         {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+          TOI_RADIO_OFF_DISABLED}},
     };
     for (const Case& c : cases) {
         const HTREEITEM group = Insert("group", TOI_WINDOW);
@@ -379,7 +403,8 @@ TEST_F(TreeOptions, IsRadioCheckedByImageAndFalseForAnItemThatIsGone) {
         const HTREEITEM item = Insert("item", kind);
         BOOL checked = 2;
         EXPECT_TRUE(m_tree.IsRadioChecked(item, checked));
-        EXPECT_EQ(checked, kind == TOI_RADIO_ON || kind == TOI_RADIO_ON_DISABLED ? TRUE : FALSE) << kind;
+        EXPECT_EQ(checked, kind == TOI_RADIO_ON || kind == TOI_RADIO_ON_DISABLED ? TRUE : FALSE)
+            << kind;
     }
     const HTREEITEM gone = Insert("gone", TOI_RADIO_ON);
     m_tree.DeleteItem(gone);

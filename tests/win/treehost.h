@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@
 namespace tree_testing {
 
 constexpr UINT kTreeId = 1000;
-constexpr DWORD kTreeStyle =
-    WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
+                             TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
 inline void InitControls() {
     static const bool done = [] {
@@ -66,9 +67,9 @@ inline ::testing::AssertionResult HaveKinds(const framework::CTreeCtrl& tree,
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto [image, selected] = ImagesOf(tree, items[i]);
         if (image != kinds[i] || selected != kinds[i]) {
-            return ::testing::AssertionFailure() << "item " << i << ": image " << image
-                                                 << ", selected image " << selected << ", expected "
-                                                 << kinds[i];
+            return ::testing::AssertionFailure()
+                   << "item " << i << ": image " << image << ", selected image " << selected
+                   << ", expected " << kinds[i];
         }
     }
     return ::testing::AssertionSuccess();
@@ -92,7 +93,10 @@ public:
         for (UINT m : s_messages) n += m == message;
         return n;
     }
-    static void Clear() { s_messages.clear(); s_textWrites = 0; }
+    static void Clear() {
+        s_messages.clear();
+        s_textWrites = 0;
+    }
     // Item texts set (TVM_SETITEM with TVIF_TEXT) since the last Clear.
     static int TextWrites() { return s_textWrites; }
     // Called with the tree window when its WM_DESTROY reaches the tree view.
@@ -101,7 +105,8 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s_messages.push_back(message);
-        if (message == TVM_SETITEMA && (reinterpret_cast<const TVITEMA*>(lParam)->mask & TVIF_TEXT) != 0) {
+        if (message == TVM_SETITEMA &&
+            (reinterpret_cast<const TVITEMA*>(lParam)->mask & TVIF_TEXT) != 0) {
             ++s_textWrites;
         }
         if (message == WM_DESTROY && s_onDestroy != nullptr) {
@@ -123,7 +128,8 @@ protected:
         InitControls();
         ASSERT_TRUE(m_host.Create("option tree test"));
         const RECT rect = {0, 0, 360, 360};
-        ASSERT_TRUE(m_tree.CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "", kTreeStyle, rect, &m_host, kTreeId));
+        ASSERT_TRUE(m_tree.CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "", kTreeStyle, rect, &m_host,
+                                    kTreeId));
     }
     void TearDown() override {
         m_tree.DestroyWindow();
