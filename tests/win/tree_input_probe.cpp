@@ -1,14 +1,17 @@
 // A visible option tree with every item kind, for input from a real mouse and keyboard
 // (X events through the display). Prints the screen point of every item's label and
 // "ready"; once the file named by its argument exists, prints every item's image and
-// selected image and ends.
+// selected image and text, and ends. When an in-place editor opens, it prints the
+// screen point of its middle.
 //
-// Output lines:  point NAME X Y  |  ready  |  image NAME IMAGE SELECTED
+// Output lines:  point NAME X Y  |  ready  |  editor X Y  |  image NAME IMAGE SELECTED
+//                |  text NAME TEXT
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ struct Item {
     const char* name;
     int kind;
     int parent;  // index of the parent in the table, -1 for a root item
+    const framework::CRuntimeClass* editor = nullptr;
 };
 
 const Item kItems[] = {
@@ -40,6 +44,7 @@ const Item kItems[] = {
     {"pictures", TOI_WINDOW, -1},
     {"edit", TOI_EDIT, 11},
     {"combo", TOI_COMBO, 11},
+    {"speed: 200", TOI_EDIT, 11, RUNTIME_CLASS(CTreeOptionsEdit)},
 };
 
 bool FileExists(const std::string& path) {
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
         const HTREEITEM parent =
             item.parent < 0 ? TVI_ROOT : handles[static_cast<std::size_t>(item.parent)];
         handles.push_back(tree.InsertItem(item.name, item.kind, item.kind, parent));
+        tree.SetItemData(handles.back(), reinterpret_cast<DWORD_PTR>(item.editor));
     }
     for (std::size_t i = 0; i < handles.size(); ++i) {
         if (kItems[i].parent < 0) {
@@ -91,7 +97,8 @@ int main(int argc, char** argv) {
         tree.GetItemRect(handles[i], &label, TRUE);
         POINT centre = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
         ::ClientToScreen(tree.m_hWnd, &centre);
-        std::printf("point %s %ld %ld\n", kItems[i].name, centre.x, centre.y);
+        const std::string name(kItems[i].name, std::strcspn(kItems[i].name, ":"));
+        std::printf("point %s %ld %ld\n", name.c_str(), centre.x, centre.y);
     }
     std::printf("ready\n");
     std::fflush(stdout);
@@ -99,9 +106,18 @@ int main(int argc, char** argv) {
     ::SetTimer(host.m_hWnd, 1, 50, nullptr);
     const DWORD start = ::GetTickCount();
     MSG msg;
+    HWND shownEditor = nullptr;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
+        const HWND editor = ::GetDlgItem(tree.m_hWnd, TREE_OPTIONS_EDITOR_ID);
+        if (editor != nullptr && editor != shownEditor) {
+            shownEditor = editor;
+            RECT r = {};
+            ::GetWindowRect(editor, &r);
+            std::printf("editor %ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            std::fflush(stdout);
+        }
         if (msg.message == WM_TIMER && (FileExists(doneFile) || ::GetTickCount() - start > 60000)) {
             break;
         }
@@ -109,7 +125,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < handles.size(); ++i) {
         int image = -1, selected = -1;
         tree.GetItemImage(handles[i], image, selected);
-        std::printf("image %s %d %d\n", kItems[i].name, image, selected);
+        const std::string name(kItems[i].name, std::strcspn(kItems[i].name, ":"));
+        std::printf("image %s %d %d\n", name.c_str(), image, selected);
+        std::printf("text %s %s\n", name.c_str(), tree.GetItemText(handles[i]).c_str());
     }
     std::fflush(stdout);
     tree.DestroyWindow();
