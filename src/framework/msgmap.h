@@ -125,6 +125,14 @@ bool Notify(CWnd& self, WPARAM, LPARAM lParam, LRESULT* result) {
     return true;
 }
 
+// bool OnNotifyEx(NMHDR* header, LRESULT* result): a reflected notification that the
+// handler may leave to the parent's map as well by returning false.
+template <auto M>
+bool NotifyEx(CWnd& self, WPARAM, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    return (Self<M>(self).*M)(reinterpret_cast<NMHDR*>(lParam), result);
+}
+
 }  // namespace msgmap
 }  // namespace framework
 
@@ -176,6 +184,10 @@ protected:                                                                    \
 #define ON_CONTROL_REFLECT(code, handler)                                             \
     {::framework::WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0,           \
      &::framework::msgmap::Void<handler>},
+// A reflected notification whose handler returns whether the parent's map is spared it.
+#define ON_NOTIFY_REFLECT_EX(code, handler)                                           \
+    {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \
+     &::framework::msgmap::NotifyEx<handler>},
 // A notification this control sent to its parent, reflected back to it.
 #define ON_NOTIFY_REFLECT(code, handler)                                              \
     {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \

@@ -15,6 +15,8 @@ BEGIN_MESSAGE_MAP(CTreeOptionsCtrl, framework::CTreeCtrl)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDA, &CTreeOptionsCtrl::OnSelChanged)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, &CTreeOptionsCtrl::OnSelChanged)
     ON_NOTIFY_REFLECT(NM_CLICK, &CTreeOptionsCtrl::OnClick)
+    ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMA, &CTreeOptionsCtrl::OnDeleteItem)
+    ON_NOTIFY_REFLECT_EX(TVN_DELETEITEMW, &CTreeOptionsCtrl::OnDeleteItem)
     ON_WM_VSCROLL()
     ON_WM_HSCROLL()
     ON_COMMAND_ANY_CODE(TREE_OPTIONS_EDITOR_ID, &CTreeOptionsCtrl::OnEditorCommand)
@@ -323,4 +325,13 @@ void CTreeOptionsCtrl::OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar) {
 
 LRESULT CTreeOptionsCtrl::OnEditorCommand(WPARAM, LPARAM) {
     return 0;
+}
+
+bool CTreeOptionsCtrl::OnDeleteItem(NMHDR* pHeader, LRESULT*) {
+    // itemOld sits at the same place in the ANSI and the wide notification.
+    const HTREEITEM hOld = reinterpret_cast<const NMTREEVIEWA*>(pHeader)->itemOld.hItem;
+    if (hOld != nullptr && hOld == m_hEditItem) {
+        DestroyItemEditors();
+    }
+    return false;
 }

@@ -112,6 +112,10 @@ protected:
     // Called on a click (reflected NM_CLICK): opens the editor of the item clicked on its
     // icon, label or state icon, unless an editor is open.
     void OnClick(NMHDR* pHeader, LRESULT* pResult);
+    // Called when an item is being deleted (reflected TVN_DELETEITEM): an editor open
+    // over it is closed without writing back, so no handle of a deleted item is kept.
+    // The parent sees the notification as well.
+    bool OnDeleteItem(NMHDR* pHeader, LRESULT* pResult);
     // Called on WM_COMMAND from an open editor: taken and left alone, so the tree view
     // does not pass it on to its parent.
     LRESULT OnEditorCommand(WPARAM wParam, LPARAM lParam);

@@ -91,8 +91,12 @@ class CCountingHost : public CHostWnd {
     DECLARE_MESSAGE_MAP()
 public:
     int m_nSelChanged = 0, m_nClicks = 0, m_nSelChanging = 0, m_nEditorCommands = 0;
+    int m_nDeleted = 0;
+    BOOL m_bRefuseSelection = FALSE;
 
 protected:
+    // Called on the tree's TVN_DELETEITEM.
+    void OnDeleteItem(NMHDR*, LRESULT*) { ++m_nDeleted; }
     // Called on WM_COMMAND from an editor (control id 100), should one reach the host.
     void OnEditorCommand() { ++m_nEditorCommands; }
     // Called on the tree's TVN_SELCHANGED, when the tree leaves it to its parent.
@@ -102,7 +106,7 @@ protected:
     // Called on the tree's TVN_SELCHANGING.
     void OnSelChanging(NMHDR*, LRESULT* result) {
         ++m_nSelChanging;
-        *result = 0;
+        *result = m_bRefuseSelection;
     }
 };
 
@@ -111,6 +115,7 @@ BEGIN_MESSAGE_MAP(CCountingHost, CHostWnd)
     ON_NOTIFY(TVN_SELCHANGEDA, kTreeId, &CCountingHost::OnSelChanged)
     ON_NOTIFY(NM_CLICK, kTreeId, &CCountingHost::OnClick)
     ON_NOTIFY(TVN_SELCHANGINGA, kTreeId, &CCountingHost::OnSelChanging)
+    ON_NOTIFY(TVN_DELETEITEMA, kTreeId, &CCountingHost::OnDeleteItem)
     ON_COMMAND_CODE(EN_CHANGE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
     ON_COMMAND_CODE(EN_UPDATE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
     ON_COMMAND_CODE(CBN_SELCHANGE, TREE_OPTIONS_EDITOR_ID, &CCountingHost::OnEditorCommand)
@@ -524,4 +529,35 @@ TEST_F(Editors, TheEditorsOwnNotificationsStopAtTheTree) {
     EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
     EXPECT_EQ(m_host.m_nEditorCommands, 0);
     EXPECT_EQ(Text(speed), "Speed: 201");
+}
+
+TEST_F(Editors, ASelectionOfNoItemCommitsAndOpensNothing) {
+    const HTREEITEM speed = Insert("Speed: 200", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    const HWND editor = Open(speed);
+    ASSERT_NE(editor, nullptr);
+    ::SetWindowTextA(editor, "220");
+    m_tree.SelectItem(nullptr);
+    EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(Text(speed), "Speed: 220");
+    ExpectNoEditor();
+}
+
+TEST_F(Editors, DeletingTheEditedItemClosesItsEditorAndTheParentStillHearsOfIt) {
+    const HTREEITEM speed = Insert("Speed: 200", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    const HTREEITEM mode = Insert("Mode: slow", DataOf(RUNTIME_CLASS(CTreeOptionsEdit)));
+    m_tree.SelectItem(m_other);
+    // The parent refuses the selection, so the click's editor stays over an item that is
+    // not selected, and deleting it moves no selection.
+    m_host.m_bRefuseSelection = TRUE;
+    ClickLabel(speed);
+    const HWND editor = EditorWindow();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(m_tree.GetSelectedItem(), m_other);
+    m_tree.DeleteItem(speed);
+    EXPECT_FALSE(::IsWindow(editor));
+    EXPECT_EQ(m_host.m_nDeleted, 1);
+    ExpectNoEditor();
+    m_host.m_bRefuseSelection = FALSE;
+    m_tree.SelectItem(mode);
+    EXPECT_EQ(m_tree.GetEditItem(), mode);
 }
