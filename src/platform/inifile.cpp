@@ -379,11 +379,16 @@ std::uint32_t ParseProfileInt(std::string_view text) {
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,
                                              std::string_view value) {
-    const std::string_view sectionName = Trim(section);
-    const std::string_view keyName = Trim(key);
+    // A name is found trimmed, but a name that is created keeps its trailing blanks, as
+    // the Windows side writes it; they are trimmed again whenever it is read.
+    const std::string_view sectionName = TrimLeft(section);
+    const std::string_view keyName = TrimLeft(key);
     const std::string_view newValue = TrimLeft(value);
     if (!bytes) {
-        std::string created = "[" + std::string(sectionName) + "]" + kCrLf;
+        std::string created;
+        if (!sectionName.empty()) {
+            created = "[" + std::string(sectionName) + "]" + kCrLf;
+        }
         created += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
         return created;
     }
@@ -409,6 +414,11 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
         edited += kCrLf;
         edited += std::string(keyName) + "=" + std::string(newValue);
         edited += text.substr(found->end);
+    } else if (found != nullptr) {
+        // The section "" is the unnamed one before the first header, even while it has no
+        // entries: a "[]" header further down would never be read.
+        edited = std::string(keyName) + "=" + std::string(newValue) + kCrLf;
+        edited += text;
     } else {
         edited.assign(text);
         if (!edited.empty() && edited.back() != '\n' && edited.back() != '\r') {

@@ -132,7 +132,10 @@ std::uint32_t ParseProfileInt(std::string_view text);
 // What WritePrivateProfileStringA makes of a file's bytes (nullopt: the file does not
 // exist): the key's value replaced where the key is, the key appended at the end of its
 // section where it is missing, the section appended at the end where it is missing.
-// Every other byte stays; the value loses its leading blanks. UTF-16 files stay UTF-16.
+// Every other byte stays; the value loses its leading blanks. A section or key that is
+// created loses its leading blanks and keeps its trailing ones (a lookup trims them). The
+// section "" is the unnamed one before the first header, also while it has no entries: a
+// key written to it goes before the first header. UTF-16 files stay UTF-16.
 // Returns nullopt when the bytes would not change.
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,

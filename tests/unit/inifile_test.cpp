@@ -176,12 +176,26 @@ const WriteCase kWrites[] = {
     {"same value writes nothing", "[s]\r\nk=v\r\n", "s", "k", "v", std::nullopt},
     {"key without '=' gets one", "[s]\r\nk\r\n", "s", "k", "v", "[s]\r\nk=v\r\n"},
     {"empty file", "", "s", "k", "", "[s]\r\nk=\r\n"},
+    {"new names lose leading blanks only", "[s]\r\nk=v\r\n", " t ", "\tn\t", "w",
+     "[s]\r\nk=v\r\n[t ]\r\nn\t=w\r\n"},
+    {"padded names find the existing key", "[s]\r\nk=v\r\n", " s ", " k\t", "w",
+     "[s]\r\nk=w\r\n"},
+    {"section \"\" is the unnamed one even when empty", "[s]\r\nk=v\r\n", "", "top", "1",
+     "top=1\r\n[s]\r\nk=v\r\n"},
+    {"section \"\" of a missing file has no header", std::nullopt, " ", "top", "1",
+     "top=1\r\n"},
 };
 
 TEST(IniFileTest, WritesKeepEveryOtherByte) {
     for (const WriteCase& c : kWrites) {
         EXPECT_EQ(ApplyProfileWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
     }
+}
+
+TEST(IniFileTest, WhatIsWrittenIntoTheUnnamedSectionReadsBack) {
+    const auto after = ApplyProfileWrite(std::string_view("[s]\r\nk=v\r\n"), "", "top", "1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(IniFile::FromBytes(*after).GetString("", "top", "dflt", 64), "1");
 }
 
 TEST(IniFileTest, WriteOfUtf16FileStaysUtf16) {
