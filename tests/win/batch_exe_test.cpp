@@ -1,9 +1,8 @@
 // Brantel.exe in batch mode, run as a user's script runs it: a copy of the executable
 // in a temporary folder with its BrantelCfg.ini, a DDR file and two images; its message
 // boxes are answered by boxwatch, which reports caption and text.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <sstream>
 #include <string>
@@ -19,7 +18,8 @@ namespace {
 // A Linux path of the build tree as Wine sees it.
 std::string WinePath(std::string path) {
     for (char& c : path) {
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     }
     return "Z:" + path;
 }
@@ -68,7 +68,8 @@ HANDLE Start(const std::string& commandLine, const std::string& cwd, HANDLE out,
         return nullptr;
     }
     CloseHandle(pi.hThread);
-    if (pid != nullptr) *pid = pi.dwProcessId;
+    if (pid != nullptr)
+        *pid = pi.dwProcessId;
     return pi.hProcess;
 }
 
@@ -92,12 +93,13 @@ protected:
         DWORD pid = 0;
         HANDLE brantel = Start("\"" + exe + "\" " + args, dir.Path().string(), nullptr, &pid);
         EXPECT_NE(brantel, nullptr) << GetLastError();
-        if (brantel == nullptr) return run;
+        if (brantel == nullptr)
+            return run;
 
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
         const std::string report = dir.File("boxes.txt");
-        HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE out = CreateFileA(report.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
         HANDLE watcher = Start("\"" + WinePath(BOXWATCH_EXE) + "\" " + std::to_string(pid),
                                dir.Path().string(), out);
         CloseHandle(out);
@@ -115,7 +117,8 @@ protected:
         }
         std::istringstream lines(ReadBytes(report));
         for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();  // text-mode output
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();  // text-mode output
             const std::size_t tab = line.find('\t');
             run.boxes.push_back({line.substr(0, tab), Unescape(line.substr(tab + 1))});
         }
@@ -125,8 +128,8 @@ protected:
     testing_support::TempDir dir;
     std::string exe;
     const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
-    const std::string block = std::string("\x02\x01\0\0", 4) + std::string(56, '\0') +
-                              std::string("\0\0\0\x08", 4);
+    const std::string block =
+        std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
 };
 
 TEST_F(BatchExeTest, WritesTheSectionIntoBothTargetsAndEndsWithZero) {

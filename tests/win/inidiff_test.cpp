@@ -1,8 +1,7 @@
 // IniFile against the real Windows profile functions: every fixture is read (and
 // written) through both, and any difference in returned bytes or values fails.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +62,9 @@ const std::string kLongName(300, 'n');
 std::vector<Fixture> Fixtures() {
     using namespace std::string_literals;
     return {
-        {"names", "[Sec]\r\nKey=v\r\nMiXed=2\r\n[other]\r\nk=3\r\n", {"SEC", "sec", "OTHER"},
+        {"names",
+         "[Sec]\r\nKey=v\r\nMiXed=2\r\n[other]\r\nk=3\r\n",
+         {"SEC", "sec", "OTHER"},
          {"KEY", "mixed", "MIXED"}},
         {"blanks",
          "\t [ \x0Bs p \x0C] \x1A\r\n \tk e y \x1A= \x0B val ue \t\x1A\r\n\x1Ak2\x0B=\x0C\r\n"
@@ -75,37 +76,59 @@ std::vector<Fixture> Fixtures() {
          "mix2='v\"\r\nnest=\"'v'\"\r\nnest2='\"v\"'\r\ndbl=\"\"v\"\"\r\ninner=a\"b\"c\r\n"
          "lead=\"abc\r\ntrail=abc\"\r\npad=  \" v \"  \r\nthree=\"ab\"\r\nlq=\"" +
              kLong + "\"\r\n",
-         {}, {}},
+         {},
+         {}},
         {"comments",
-         ";c=1\r\n#h=2\r\n[s]\r\n; note\r\n;k=v\r\n#k=w\r\nk=12 ; note\r\nh=1 # x\r\n", {}, {}},
-        {"no equals", "[s]\r\nbare\r\nbare=later\r\n=start\r\n= x\r\nk==v\r\n  =  \r\nz=\r\n",
-         {}, {"", " "}},
+         ";c=1\r\n#h=2\r\n[s]\r\n; note\r\n;k=v\r\n#k=w\r\nk=12 ; note\r\nh=1 # x\r\n",
+         {},
+         {}},
+        {"no equals",
+         "[s]\r\nbare\r\nbare=later\r\n=start\r\n= x\r\nk==v\r\n  =  \r\nz=\r\n",
+         {},
+         {"", " "}},
         {"duplicates",
-         "[s]\r\nk=1\r\nk=2\r\nK=3\r\n[t]\r\na=1\r\n[S]\r\nk=9\r\nz=1\r\n[ s ]\r\ny=2\r\n", {},
+         "[s]\r\nk=1\r\nk=2\r\nK=3\r\n[t]\r\na=1\r\n[S]\r\nk=9\r\nz=1\r\n[ s ]\r\ny=2\r\n",
+         {},
          {"y", "z", "a"}},
         {"brackets",
          "[s\r\nk=v\r\n[t] trailing\r\nk=t\r\n[a]b]\r\nk=ab\r\n[]\r\nk=empty\r\n[[x]]\r\nk=x\r\n"
          " x]\r\n[ ]y\r\nk=blank\r\n[u]]]\r\nk=u\r\n[v] ] z\r\nk=v\r\n",
-         {"a]b", "[x]", "a", "u]]", "v] ", "v]"}, {"[s", "x]"}},
-        {"line ends", "[s]\rk1=a\r[t]\nk2=b\n[u]\r\nk3=c\r\n\n\r\r\n[v]\n\rk4=d\n\r\n\rk5=e",
-         {}, {"k1", "k2", "k3", "k4", "k5"}},
+         {"a]b", "[x]", "a", "u]]", "v] ", "v]"},
+         {"[s", "x]"}},
+        {"line ends",
+         "[s]\rk1=a\r[t]\nk2=b\n[u]\r\nk3=c\r\n\n\r\r\n[v]\n\rk4=d\n\r\n\rk5=e",
+         {},
+         {"k1", "k2", "k3", "k4", "k5"}},
         {"blank lines", "\r\n\r\n  \r\n[s]\r\n\r\n\t\r\nk=v\r\n\r\n\x1A\r\nw=1\r\n\r\n", {}, {}},
         {"utf-8 mark", "\xEF\xBB\xBFtop=1\r\n[s]\r\nk=v\r\n", {}, {}},
         {"utf-8 mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF[s]\r\nk=v\r\n", {"\xEF\xBB\xBF[s]"}, {}},
-        {"utf-16le mark", Utf16("top=0\r\n[s]\r\nk = \"v w\"\r\nn=0x10\r\n[t]\nz\n", false), {},
+        {"utf-16le mark",
+         Utf16("top=0\r\n[s]\r\nk = \"v w\"\r\nn=0x10\r\n[t]\nz\n", false),
+         {},
          {}},
         {"utf-16be mark", Utf16("[s]\r\nk=v\r\n[S]\r\nk=2\r\n", true), {}, {}},
         {"gbk",
          "[\xC9\xE8\xD6\xC3]\r\n\xC3\xFB=\xC4\xDA\xB4\xE6\r\nname=\xB5\xDA\xD2\xBB\xCC\xD7 \r\n"
          "v=\x81\x5D\x81\x5B\x81\x41\r\nq=\"\xC4\xDA\"\r\n[DDR_CONFIG_0001]\r\n"
          "DDR_NAME=\xB5\xDA\xD2\xBB\xCC\xD7 DDR3 1600\r\n",
-         {}, {}},
+         {},
+         {}},
+        // Trail bytes that look like letters or ']' (GBK B0 41, B0 5D): syntax and case
+        // folding only in single-byte code pages.
+        {"gbk trail bytes",
+         "[\xB0\x41]\r\n\xB0\x41=1\r\nA=2\r\n[\xB0\x5D\r\nz=3\r\n[x\xB0]\r\nk=4\r\n"
+         "[\xB0\x5Dy]\r\nw=5\r\n",
+         {"\xB0\x61", "\xB0", "x\xB0", "\xB0]y"},
+         {"\xB0\x61", "\xB0\x41", "[\xB0]"}},
         {"unnamed section", "top=1\r\nx\r\n;c\r\n[s]\r\nk=v\r\n", {"", " "}, {}},
-        {"nul bytes", "[s]\r\nk=ab\0cd\r\nn\0x=1\r\n\0=2\r\n[t\0u]\r\nk=t\r\n[w]\r\nk=\0\r\n"s,
-         {"t", "t\x01"}, {"n"}},
-        {"long", "[" + kLongName + "]\r\n" + kLongName + "=" + kLong + "\r\nk=" + kLong +
-                     "\r\nshort=1\r\n",
-         {}, {}},
+        {"nul bytes",
+         "[s]\r\nk=ab\0cd\r\nn\0x=1\r\n\0=2\r\n[t\0u]\r\nk=t\r\n[w]\r\nk=\0\r\n"s,
+         {"t", "t\x01"},
+         {"n"}},
+        {"long",
+         "[" + kLongName + "]\r\n" + kLongName + "=" + kLong + "\r\nk=" + kLong + "\r\nshort=1\r\n",
+         {},
+         {}},
         {"empty file", "", {"", "s"}, {"k"}},
         {"only blanks", " \r\n\t\r\n", {"", "s"}, {"k"}},
         {"integers",
@@ -118,7 +141,8 @@ std::vector<Fixture> Fixtures() {
          "al=0000000000000000000000000001\r\nam=00000000000000000000000000012\r\n"
          "an=\" 5\"\r\nao=0xFFFFFFFF\r\nap=0x100000000\r\naq=-2147483648\r\nar=2147483648\r\n"
          "as=0b11111111111111111111111111111111\r\nat=\"-\"\r\nau=0xg\r\nav=\xC4\xDA\r\n",
-         {}, {}},
+         {},
+         {}},
     };
 }
 
@@ -178,12 +202,14 @@ public:
         for (const IniFile::Section& s : ours.Sections()) {
             for (const std::string& v : Variants(s.name)) {
                 sections.insert(v);
-                if (!thorough) break;
+                if (!thorough)
+                    break;
             }
             for (const IniFile::Entry& e : s.entries) {
                 for (const std::string& v : Variants(e.key)) {
                     keys.insert(v);
-                    if (!thorough) break;
+                    if (!thorough)
+                        break;
                 }
             }
         }
@@ -196,9 +222,9 @@ public:
             return;
         }
         // Defaults, for a key that is missing and one that is there.
-        const char* defaults[] = {"",      "dflt", "d  ",   "   ", " ",     "\"q\"", "'q'",
-                                  "\"q",   " a ",  "\"a \"", "'x\"", "\"\"", "\"  \" ",
-                                  "a\t",   "a\x1A"};
+        const char* defaults[] = {"",      "dflt", "d  ",     "   ", " ",
+                                  "\"q\"", "'q'",  "\"q",     " a ", "\"a \"",
+                                  "'x\"",  "\"\"", "\"  \" ", "a\t", "a\x1A"};
         for (const char* def : defaults) {
             CompareString(what, path, ours, "nosuch", "nosuch", def, 1024);
             CompareString(what, path, ours, "nosuch", "nosuch", def, 3);
@@ -223,11 +249,13 @@ public:
         std::vector<char> big(65536);
         const DWORD full = GetPrivateProfileStringA(section.c_str(), key.c_str(), "dflt",
                                                     big.data(), 65536, path.c_str());
-        std::set<std::uint32_t> sizes = {1, 2, 3, 4, 1024, 65536};
+        std::set<std::uint32_t> sizes = {0, 1, 2, 3, 4, 1024, 65536};
         for (const DWORD n : {full, full + 1, full + 2, full + 3}) {
-            if (n > 0) sizes.insert(n);
+            if (n > 0)
+                sizes.insert(n);
         }
-        if (full > 0) sizes.insert(full - 1);
+        if (full > 0)
+            sizes.insert(full - 1);
         for (const std::uint32_t size : sizes) {
             CompareString(what, path, ours, section, key, "dflt", size);
         }
@@ -252,8 +280,8 @@ public:
                        std::uint32_t size) {
         ++m_nLookups;
         std::vector<char> a(size + 8, 'X'), b(size + 8, 'X');
-        const DWORD theirs =
-            GetPrivateProfileStringA(section.c_str(), key.c_str(), def, a.data(), size, path.c_str());
+        const DWORD theirs = GetPrivateProfileStringA(section.c_str(), key.c_str(), def, a.data(),
+                                                      size, path.c_str());
         const std::uint32_t mine = ours.GetString(section, key, def, b.data(), size);
         const std::string ts(a.data(), std::min<std::size_t>(theirs, size));
         const std::string ms(b.data(), std::min<std::size_t>(mine, size));
@@ -406,9 +434,8 @@ TEST_F(IniDiffTest, WritesOfOtherFilesGiveTheSameAnswers) {
         const char* value;
     };
     const Write writes[] = {
-        {"s", "k", "new"},     {"S", "K", "  padded  "}, {"s", "added", "1"},
-        {"new", "k", "v"},     {"", "top", "2"},         {"t", "k", ""},
-        {"s", "bare", "now"},  {"q", "d", "\"x\""},
+        {"s", "k", "new"}, {"S", "K", "  padded  "}, {"s", "added", "1"},  {"new", "k", "v"},
+        {"", "top", "2"},  {"t", "k", ""},           {"s", "bare", "now"}, {"q", "d", "\"x\""},
     };
     int n = 0;
     for (const Fixture& f : Fixtures()) {
