@@ -190,8 +190,9 @@ std::optional<std::string> WineQuotedAnswer(const IniFile& file, const std::stri
 
 class Differ {
 public:
-    // Compares every lookup that `probes` names in the file `path`, through the Windows
-    // functions, with the same lookup on `ours`.
+    // Looks up, in the file `path` through the Windows functions and in `ours`, every
+    // section and key of `ours` as spelled, re-cased and padded (only as spelled when not
+    // `thorough`), the extra names, and names that are missing; any difference fails.
     void CompareLookups(const std::string& what, const std::string& path, const IniFile& ours,
                         const std::vector<std::string>& extraSections,
                         const std::vector<std::string>& extraKeys, bool thorough = true) {
@@ -285,7 +286,8 @@ public:
         const std::uint32_t mine = ours.GetString(section, key, def, b.data(), size);
         const std::string ts(a.data(), std::min<std::size_t>(theirs, size));
         const std::string ms(b.data(), std::min<std::size_t>(mine, size));
-        const bool terminated = size == 0 || (a[theirs] == '\0' && b[mine] == '\0');
+        const bool terminated =
+            size == 0 || (theirs < size && mine < size && a[theirs] == '\0' && b[mine] == '\0');
         const bool past = std::equal(a.begin() + size, a.end(), b.begin() + size);
         if (theirs == mine && ts == ms && terminated && past) {
             return;
@@ -293,13 +295,13 @@ public:
         if (const auto wine = WineQuotedAnswer(ours, section, key, def, size)) {
             // What Wine keeps of the value may itself end inside a double-byte character
             // of the buffer; then the second fault below shows instead.
-            if (wine->size() <= size - 1 ? (ts == *wine && theirs == wine->size())
-                                         : (theirs == size - 1 && a[theirs] == '\0')) {
+            if (wine->size() < size ? (ts == *wine && theirs == wine->size())
+                                    : (theirs == size - 1 && a[theirs] == '\0')) {
                 return;
             }
         }
         if (IsCutInsideDoubleByte(ours, section, key, def, size) && theirs == mine &&
-            a[theirs] == '\0') {
+            theirs < size && a[theirs] == '\0') {
             return;
         }
         Fail(what, "GetString " + Show(section) + " " + Show(key) + " default " + Show(def) +
