@@ -39,7 +39,10 @@ std::string_view TrimRight(std::string_view s) {
 // by byte (in UTF-8 no byte of a multibyte character is ASCII).
 class CharText {
 public:
-    explicit CharText(CodePage cp) : m_cp(cp), m_bDoubleByte(cp.IsLeadByte(0x81)) {}
+    explicit CharText(CodePage cp)
+        : m_cp(cp), m_bDoubleByte(cp.Id() != CodePage::kUtf8 && cp.IsLeadByte(0x81)) {}
+
+    bool IsDoubleByte() const { return m_bDoubleByte; }
 
     std::size_t Next(std::string_view s, std::size_t pos) const {
         return m_bDoubleByte ? m_cp.Next(s, pos) : pos + 1;
@@ -64,8 +67,12 @@ public:
 
     std::string_view Trim(std::string_view s) const { return TrimRight(TrimLeft(s)); }
 
-    std::size_t Find(std::string_view s, char c) const { return m_cp.Find(s, c); }
-    std::size_t FindLast(std::string_view s, char c) const { return m_cp.FindLast(s, c); }
+    std::size_t Find(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.Find(s, c) : s.find(c);
+    }
+    std::size_t FindLast(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.FindLast(s, c) : s.rfind(c);
+    }
 
     std::string_view CutAtNul(std::string_view s) const {
         const std::size_t nul = Find(s, '\0');
@@ -105,6 +112,14 @@ public:
     // the conversion of the Windows side drops it.
     std::string Fold(std::string_view name) const {
         std::string folded(name);
+        if (!m_bDoubleByte) {
+            for (char& c : folded) {
+                if (c >= 'A' && c <= 'Z') {
+                    c = static_cast<char>(c - 'A' + 'a');
+                }
+            }
+            return folded;
+        }
         for (std::size_t pos = 0; pos < folded.size();) {
             const std::size_t next = Next(folded, pos);
             if (next == pos + 1 && folded[pos] >= 'A' && folded[pos] <= 'Z') {
@@ -279,7 +294,8 @@ IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 std::string_view IniFile::Text() const { return *m_pText; }
 
 std::string IniFile::FoldName(std::string_view name) const {
-    return CharText(m_codePage).Fold(CharText(m_codePage).Trim(name));
+    const CharText chars(m_codePage);
+    return chars.Fold(chars.Trim(name));
 }
 
 IniFile IniFile::FromBytes(std::string_view bytes, CodePage codePage) {
@@ -317,8 +333,14 @@ void IniFile::Parse() {
             break;
         }
         std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            end = chars.Next(text, end);
+        if (chars.IsDoubleByte()) {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                end = chars.Next(text, end);
+            }
+        } else {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                ++end;
+            }
         }
         const std::string_view raw = text.substr(pos, end - pos);
         const std::string_view line = chars.Trim(raw);
@@ -333,7 +355,7 @@ void IniFile::Parse() {
                 section.end = end;
                 m_sections.push_back(std::move(section));
                 index.keys.emplace_back();
-                index.sections.emplace(FoldName(m_sections.back().name), m_sections.size() - 1);
+                index.sections.emplace(chars.Fold(m_sections.back().name), m_sections.size() - 1);
             } else {
                 Entry entry;
                 entry.line = lineNumber;
@@ -354,7 +376,7 @@ void IniFile::Parse() {
                 Section& section = m_sections.back();
                 section.end = end;
                 section.entries.push_back(entry);
-                index.keys.back().emplace(FoldName(entry.key), section.entries.size() - 1);
+                index.keys.back().emplace(chars.Fold(entry.key), section.entries.size() - 1);
             }
         }
         pos = end;
