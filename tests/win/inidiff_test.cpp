@@ -404,6 +404,7 @@ const WriteCase kNormalWrites[] = {
     {"unnamed section of a missing file", nullptr, " ", "top", "2"},
     {"empty file", "", "s", "k", "v"},
     {"duplicate sections", "[s]\r\na=1\r\n[t]\r\nb=2\r\n[s]\r\nc=3\r\n", "s", "n", "v"},
+    {"value with a line break", "[s]\r\nk=v\r\n", "s", "k", "a\r\nx=1"},
     {"settings path", "[BrantelCfgFile]\r\nPath=C:\\a\\ddr.ini\r\n", "BrantelCfgFile", "Path",
      "Z:\\tmp\\other ddr.ini"},
 };
@@ -424,6 +425,26 @@ TEST_F(IniDiffTest, WritesOfNormalFilesGiveTheSameBytes) {
         const std::string expected = ours ? *ours : *before;
         const std::string theirs = testing_support::ReadBytes(path);
         EXPECT_EQ(Show(theirs), Show(expected)) << c.name;
+    }
+}
+
+// The same for files with a mark: both keep the encoding of the file.
+TEST_F(IniDiffTest, WritesOfMarkedFilesKeepTheirEncoding) {
+    const std::string text = "[s]\r\nk=v\r\n";
+    const std::string files[] = {"\xEF\xBB\xBF" + text, Utf16(text, false), Utf16(text, true)};
+    const WriteCase writes[] = {{"existing key", nullptr, "s", "k", "w"},
+                                {"new key", nullptr, "s", "n", "1"},
+                                {"new section", nullptr, "t", "n", "1"}};
+    int n = 0;
+    for (const std::string& before : files) {
+        for (const WriteCase& w : writes) {
+            const std::string path = dir.Write("m" + std::to_string(n++) + ".ini", before);
+            EXPECT_TRUE(WritePrivateProfileStringA(w.section, w.key, w.value, path.c_str()));
+            const std::optional<std::string> ours =
+                ApplyProfileWrite(std::string_view(before), w.section, w.key, w.value);
+            EXPECT_EQ(Show(testing_support::ReadBytes(path)), Show(ours ? *ours : before))
+                << w.name << " in " << Show(before.substr(0, 3));
+        }
     }
 }
 
