@@ -17,11 +17,23 @@ constexpr char kNameKey[] = "DDR_NAME";
 constexpr std::size_t kIntReadSize = 30;  // the integer reader's buffer
 constexpr int kNameKeyIndex = DDR_REG_COUNT;
 
+// A name as lookups compare it: trimmed, ASCII letters folded (the text is UTF-8 or
+// single-byte here, where no byte of a multibyte character is an ASCII letter).
+std::string FoldName(std::string_view name) {
+    while (!name.empty() && platform::IsProfileBlank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && platform::IsProfileBlank(name.back())) name.remove_suffix(1);
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
 // Index of a DDR section name as the loader finds it (trimmed, ASCII case folded), or -1.
 int DdrSectionIndex(std::string_view name) {
-    const std::string folded = IniFile::FoldName(name);
+    const std::string folded = FoldName(name);
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (folded == IniFile::FoldName(g_pszDdrSections[static_cast<std::size_t>(i)])) {
+        if (folded == FoldName(g_pszDdrSections[static_cast<std::size_t>(i)])) {
             return i;
         }
     }
@@ -30,13 +42,13 @@ int DdrSectionIndex(std::string_view name) {
 
 // 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
 int KnownKeyIndex(std::string_view key) {
-    const std::string folded = IniFile::FoldName(key);
+    const std::string folded = FoldName(key);
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        if (folded == IniFile::FoldName(g_pszDdrRegKeys[static_cast<std::size_t>(k)])) {
+        if (folded == FoldName(g_pszDdrRegKeys[static_cast<std::size_t>(k)])) {
             return k;
         }
     }
-    return folded == IniFile::FoldName(kNameKey) ? kNameKeyIndex : -1;
+    return folded == FoldName(kNameKey) ? kNameKeyIndex : -1;
 }
 
 const char* KnownKeyName(int k) {
@@ -61,11 +73,11 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 const char* ClosestKnownKey(std::string_view key) {
-    const std::string folded = IniFile::FoldName(key);
+    const std::string folded = FoldName(key);
     int best = 0;
     std::size_t bestDistance = SIZE_MAX;
     for (int k = 0; k <= kNameKeyIndex; ++k) {
-        const std::size_t d = EditDistance(folded, IniFile::FoldName(KnownKeyName(k)));
+        const std::size_t d = EditDistance(folded, FoldName(KnownKeyName(k)));
         if (d < bestDistance) {
             best = k;
             bestDistance = d;
@@ -248,7 +260,7 @@ private:
     }
 
     void CheckNeverRead(const IniFile::Section& section) {
-        const std::string folded = IniFile::FoldName(section.name);
+        const std::string folded = FoldName(section.name);
         if (folded.rfind("ddr_config", 0) != 0) {
             return;
         }

@@ -7,8 +7,8 @@
 namespace platform {
 
 // Folded section name to the first section of that name. Keys are found by a scan of
-// their section: a section holds a few dozen entries, and building a table per section
-// would cost more than the lookups it saves.
+// their section: a section holds a few dozen entries, and a table per section would cost
+// more to build than the lookups it saves.
 struct IniFile::Index {
     std::unordered_map<std::string, std::size_t> sections;
 };
@@ -33,34 +33,110 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, e);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+// Text in the code page of a file. In a double-byte code page a lead byte always takes
+// the next byte with it, whatever it is: a trail byte is never a line end, a blank, a
+// NUL, '=', ']', a quote or a letter to fold. Single-byte code pages and UTF-8 step byte
+// by byte (in UTF-8 no byte of a multibyte character is ASCII).
+class CharText {
+public:
+    explicit CharText(CodePage cp)
+        : m_cp(cp), m_bDoubleByte(cp.Id() != CodePage::kUtf8 && cp.IsLeadByte(0x81)) {}
 
-char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+    bool IsDoubleByte() const { return m_bDoubleByte; }
 
-bool EqualsFolded(std::string_view a, std::string_view b) {
-    // Names of one section often differ only in their last characters: look there first.
-    if (a.size() != b.size() || (!a.empty() && FoldChar(a.back()) != FoldChar(b.back()))) {
-        return false;
+    std::size_t Next(std::string_view s, std::size_t pos) const {
+        return m_bDoubleByte ? m_cp.Next(s, pos) : pos + 1;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldChar(a[i]) != FoldChar(b[i])) {
-            return false;
+
+    // The first byte of a text is always the start of a character, so the left side
+    // trims byte by byte.
+    std::string_view TrimRight(std::string_view s) const {
+        if (!m_bDoubleByte) {
+            return platform::TrimRight(s);
         }
+        std::size_t keep = 0;
+        for (std::size_t pos = 0; pos < s.size();) {
+            const std::size_t next = Next(s, pos);
+            if (next != pos + 1 || !IsProfileBlank(s[pos])) {
+                keep = next;
+            }
+            pos = next;
+        }
+        return s.substr(0, keep);
     }
-    return true;
-}
 
-std::string_view CutAtNul(std::string_view s) {
-    const std::size_t nul = s.find('\0');
-    return nul == std::string_view::npos ? s : s.substr(0, nul);
-}
+    std::string_view Trim(std::string_view s) const { return TrimRight(TrimLeft(s)); }
 
-std::string_view Unquote(std::string_view s) {
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
-        return s.substr(1, s.size() - 2);
+    std::size_t Find(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.Find(s, c) : s.find(c);
     }
-    return s;
-}
+    std::size_t FindLast(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.FindLast(s, c) : s.rfind(c);
+    }
+
+    std::string_view CutAtNul(std::string_view s) const {
+        const std::size_t nul = Find(s, '\0');
+        return nul == std::string_view::npos ? s : s.substr(0, nul);
+    }
+
+    // Where the last character of `s` starts; `s` is not empty.
+    std::size_t LastChar(std::string_view s) const {
+        if (!m_bDoubleByte) {
+            return s.size() - 1;
+        }
+        std::size_t last = 0;
+        for (std::size_t pos = 0; pos < s.size(); pos = Next(s, pos)) {
+            last = pos;
+        }
+        return last;
+    }
+
+    std::string_view Unquote(std::string_view s) const {
+        if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front() &&
+            LastChar(s) == s.size() - 1) {
+            return s.substr(1, s.size() - 2);
+        }
+        return s;
+    }
+
+    // The default loses its trailing spaces, but its first character stays.
+    std::string_view PrepareDefault(std::string_view def) const {
+        def = CutAtNul(def);
+        while (def.size() > 1 && def.back() == ' ' && LastChar(def) == def.size() - 1) {
+            def.remove_suffix(1);
+        }
+        return Unquote(def);
+    }
+
+    // A lead byte at the very end of a name has no character to make and is dropped, as
+    // the conversion of the Windows side drops it.
+    std::string Fold(std::string_view name) const {
+        std::string folded(name);
+        if (!m_bDoubleByte) {
+            for (char& c : folded) {
+                if (c >= 'A' && c <= 'Z') {
+                    c = static_cast<char>(c - 'A' + 'a');
+                }
+            }
+            return folded;
+        }
+        for (std::size_t pos = 0; pos < folded.size();) {
+            const std::size_t next = Next(folded, pos);
+            if (next == pos + 1 && folded[pos] >= 'A' && folded[pos] <= 'Z') {
+                folded[pos] = static_cast<char>(folded[pos] - 'A' + 'a');
+            } else if (m_bDoubleByte && next == folded.size() && next == pos + 1 &&
+                       m_cp.IsLeadByte(static_cast<unsigned char>(folded[pos]))) {
+                folded.pop_back();
+            }
+            pos = next;
+        }
+        return folded;
+    }
+
+private:
+    CodePage m_cp;
+    bool m_bDoubleByte;
+};
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -195,15 +271,6 @@ std::uint32_t CopyToBuffer(std::string_view s, char* buffer, std::uint32_t size)
     return static_cast<std::uint32_t>(n);
 }
 
-std::string_view PrepareDefault(std::string_view def) {
-    def = CutAtNul(def);
-    std::size_t e = def.size();
-    while (e > 1 && def[e - 1] == ' ') {
-        --e;
-    }
-    return Unquote(def.substr(0, e));
-}
-
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -217,6 +284,21 @@ int DigitValue(char c) {
     return INT_MAX;
 }
 
+// Equal when ASCII letters are folded; `folded` is already lower case. Names of one
+// section often differ only in their last characters, so those are compared first.
+bool EqualsFoldedAscii(std::string_view name, std::string_view folded) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (!name.empty() && fold(name.back()) != folded.back()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (fold(name[i]) != folded[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 IniFile::IniFile() : m_pText(std::make_unique<std::string>()), m_pIndex(std::make_unique<Index>()) {}
@@ -226,19 +308,16 @@ IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 std::string_view IniFile::Text() const { return *m_pText; }
 
-std::string IniFile::FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+std::string IniFile::FoldName(std::string_view name) const {
+    const CharText chars(m_codePage);
+    return chars.Fold(chars.Trim(name));
 }
 
-IniFile IniFile::FromBytes(std::string_view bytes) {
+IniFile IniFile::FromBytes(std::string_view bytes, CodePage codePage) {
     IniFile file;
     file.m_encoding = Decode(bytes, *file.m_pText);
+    // A file with a mark is held as UTF-8.
+    file.m_codePage = file.m_encoding == Encoding::ansi ? codePage : CodePage(CodePage::kUtf8);
     file.m_bExists = true;
     file.Parse();
     return file;
@@ -246,6 +325,7 @@ IniFile IniFile::FromBytes(std::string_view bytes) {
 
 void IniFile::Parse() {
     const std::string_view text = *m_pText;
+    const CharText chars(m_codePage);
     m_sections.clear();
     m_sections.push_back(Section{});
     Index& index = *m_pIndex;
@@ -266,35 +346,42 @@ void IniFile::Parse() {
             break;
         }
         std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
+        if (chars.IsDoubleByte()) {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                end = chars.Next(text, end);
+            }
+        } else {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                ++end;
+            }
         }
         const std::string_view raw = text.substr(pos, end - pos);
-        const std::string_view line = Trim(raw);
+        const std::string_view line = chars.Trim(raw);
         if (!line.empty()) {
             const std::size_t lineBegin = static_cast<std::size_t>(line.data() - text.data());
-            const std::size_t close = line.front() == '[' ? line.rfind(']') : std::string_view::npos;
+            const std::size_t close =
+                line.front() == '[' ? chars.FindLast(line, ']') : std::string_view::npos;
             if (close != std::string_view::npos) {
                 Section section;
-                section.name = CutAtNul(Trim(line.substr(1, close - 1)));
+                section.name = chars.CutAtNul(chars.Trim(line.substr(1, close - 1)));
                 section.isNamed = true;
                 section.line = lineNumber;
                 section.end = end;
                 m_sections.push_back(std::move(section));
-                index.sections.emplace(FoldName(m_sections.back().name), m_sections.size() - 1);
+                index.sections.emplace(chars.Fold(m_sections.back().name), m_sections.size() - 1);
             } else {
                 Entry entry;
                 entry.line = lineNumber;
                 entry.lineBegin = lineBegin;
                 entry.lineEnd = end;
-                const std::size_t eq = line.find('=');
+                const std::size_t eq = chars.Find(line, '=');
                 if (eq == std::string_view::npos) {
-                    entry.key = CutAtNul(line);
+                    entry.key = chars.CutAtNul(line);
                     entry.valueBegin = entry.valueEnd = end;
                 } else {
-                    entry.key = CutAtNul(TrimRight(line.substr(0, eq)));
+                    entry.key = chars.CutAtNul(chars.TrimRight(line.substr(0, eq)));
                     const std::string_view value = TrimLeft(line.substr(eq + 1));
-                    entry.value = CutAtNul(value);
+                    entry.value = chars.CutAtNul(value);
                     entry.hasValue = true;
                     entry.valueBegin = static_cast<std::size_t>(value.data() - text.data());
                     entry.valueEnd = entry.valueBegin + value.size();
@@ -309,7 +396,7 @@ void IniFile::Parse() {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
-    const auto it = m_pIndex->sections.find(FoldName(Trim(section)));
+    const auto it = m_pIndex->sections.find(FoldName(section));
     return it == m_pIndex->sections.end() ? nullptr : &m_sections[it->second];
 }
 
@@ -318,10 +405,16 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
     return found == nullptr ? nullptr : FindEntry(*found, key);
 }
 
-const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) {
-    const std::string_view wanted = Trim(key);
+const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) const {
+    const CharText chars(m_codePage);
+    const std::string wanted = FoldName(key);
     for (const Entry& entry : section.entries) {
-        if (EqualsFolded(entry.key, wanted)) {
+        if (entry.key.size() != wanted.size()) {
+            continue;
+        }
+        const bool equal = chars.IsDoubleByte() ? chars.Fold(entry.key) == wanted
+                                                : EqualsFoldedAscii(entry.key, wanted);
+        if (equal) {
             return &entry;
         }
     }
@@ -334,12 +427,12 @@ std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
 }
 
 std::uint32_t IniFile::GetString(const Section* section, std::string_view key,
-                                 std::string_view def, char* buffer, std::uint32_t size) {
+                                 std::string_view def, char* buffer, std::uint32_t size) const {
     const Entry* entry = section == nullptr ? nullptr : FindEntry(*section, key);
     if (entry == nullptr || !entry->hasValue) {
-        return CopyToBuffer(PrepareDefault(def), buffer, size);
+        return CopyToBuffer(CharText(m_codePage).PrepareDefault(def), buffer, size);
     }
-    return CopyToBuffer(Unquote(entry->value), buffer, size);
+    return CopyToBuffer(CharText(m_codePage).Unquote(entry->value), buffer, size);
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
@@ -353,7 +446,7 @@ std::uint32_t IniFile::GetInt(std::string_view section, std::string_view key, in
     return GetInt(FindSection(section), key, def);
 }
 
-std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int def) {
+std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int def) const {
     char buffer[30];
     if (GetString(section, key, "", buffer, sizeof buffer) == 0) {
         return static_cast<std::uint32_t>(def);
@@ -404,11 +497,16 @@ std::uint32_t ParseProfileInt(std::string_view text) {
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,
                                              std::string_view value) {
-    const std::string_view sectionName = Trim(section);
-    const std::string_view keyName = Trim(key);
+    // A name is found trimmed, but a name that is created keeps its trailing blanks, as
+    // the Windows side writes it; they are trimmed again whenever it is read.
+    const std::string_view sectionName = TrimLeft(section);
+    const std::string_view keyName = TrimLeft(key);
     const std::string_view newValue = TrimLeft(value);
     if (!bytes) {
-        std::string created = "[" + std::string(sectionName) + "]" + kCrLf;
+        std::string created;
+        if (!sectionName.empty()) {
+            created = "[" + std::string(sectionName) + "]" + kCrLf;
+        }
         created += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
         return created;
     }
@@ -434,6 +532,11 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
         edited += kCrLf;
         edited += std::string(keyName) + "=" + std::string(newValue);
         edited += text.substr(found->end);
+    } else if (found != nullptr) {
+        // The section "" is the unnamed one before the first header, even while it has no
+        // entries: a "[]" header further down would never be read.
+        edited = std::string(keyName) + "=" + std::string(newValue) + kCrLf;
+        edited += text;
     } else {
         edited.assign(text);
         if (!edited.empty() && edited.back() != '\n' && edited.back() != '\r') {

@@ -26,12 +26,12 @@ const IniFile::Section* CachedSection(const IniFile& file, const char* section,
 
 std::uint32_t ProfileReader::GetString(const char* section, const char* key, const char* def,
                                        char* buffer, std::uint32_t size) const {
-    return IniFile::GetString(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection),
+    return m_pFile->GetString(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection),
                               key, def ? def : "", buffer, size);
 }
 
 std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int def) const {
-    return IniFile::GetInt(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection), key,
+    return m_pFile->GetInt(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection), key,
                            def);
 }
 
