@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+#include "platform/inifile.h"
 
-class IniFile;
+namespace platform {
 
 // Reads keys of one profile file. Windows: every lookup is a call of
 // GetPrivateProfileStringA / GetPrivateProfileIntA with the path. POSIX: the file is
@@ -32,10 +32,12 @@ public:
 private:
     std::string m_strPath;
     std::unique_ptr<IniFile> m_pFile;  // POSIX only
-    // POSIX only: the section of the last lookup, since callers read one section's keys
-    // one after the other.
+    // POSIX only: the section of the last lookup (null: missing), since callers read one
+    // section's keys one after the other.
+    const IniFile::Section* LookUpSection(const char* section) const;
     mutable std::string m_strLastSection;
-    mutable const void* m_pLastSection = nullptr;
+    mutable const IniFile::Section* m_pLastSection = nullptr;
+    mutable bool m_bLastSectionValid = false;
 };
 
 // WritePrivateProfileStringA: sets `key` of `section` to `value` in the file at `path`,

@@ -8,30 +8,23 @@ ProfileReader::ProfileReader(std::string path)
 
 ProfileReader::~ProfileReader() = default;
 
-namespace {
-
-const IniFile::Section* CachedSection(const IniFile& file, const char* section,
-                                      std::string& lastName, const void*& last) {
-    if (last == nullptr || lastName != section) {
-        lastName = section;
-        last = file.FindSection(section);
-        if (last == nullptr) {
-            last = &lastName;  // remembered as missing
-        }
+const IniFile::Section* ProfileReader::LookUpSection(const char* section) const {
+    if (!m_bLastSectionValid || m_strLastSection != section) {
+        m_strLastSection = section;
+        m_pLastSection = m_pFile->FindSection(section);
+        m_bLastSectionValid = true;
     }
-    return last == &lastName ? nullptr : static_cast<const IniFile::Section*>(last);
+    return m_pLastSection;
 }
-
-}  // namespace
 
 std::uint32_t ProfileReader::GetString(const char* section, const char* key, const char* def,
                                        char* buffer, std::uint32_t size) const {
-    return m_pFile->GetString(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection),
+    return m_pFile->GetString(LookUpSection(section),
                               key, def ? def : "", buffer, size);
 }
 
 std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int def) const {
-    return m_pFile->GetInt(CachedSection(*m_pFile, section, m_strLastSection, m_pLastSection), key,
+    return m_pFile->GetInt(LookUpSection(section), key,
                            def);
 }
 
