@@ -103,6 +103,34 @@ TEST_F(DdrTest, SecondLoadReplacesEverything) {
     EXPECT_STREQ(g_DdrInfo[2].szName, "");
 }
 
+TEST_F(DdrTest, OddFilesLoadWhatTheyHold) {
+    std::string binary = PatternBytes(70000, 3);
+    binary += "\n[DDR_CONFIG_0002]\nDDR_NAME=after junk\nDDR_MODE=5\n";
+    std::string huge;
+#ifdef _WIN32
+    const int kOtherSections = 2000;  // the Windows profile functions search linearly
+#else
+    const int kOtherSections = 200000;
+#endif
+    for (int i = 0; i < kOtherSections; ++i) huge += "[OTHER_" + std::to_string(i) + "]\nK=V\n";
+    huge += "[DDR_CONFIG_0002]\nDDR_NAME=after junk\nDDR_MODE=5\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* name2;
+    } cases[] = {
+        {"empty", "", ""},
+        {"binary", binary, "after junk"},
+        {"huge", huge, "after junk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadDdrInfo(dir.Write("odd.ini", c.bytes)), 1) << c.name;
+        EXPECT_STREQ(g_DdrInfo[1].szName, c.name2) << c.name;
+        EXPECT_STREQ(g_DdrInfo[0].szName, "") << c.name;
+        EXPECT_EQ(g_DdrInfo[1].dwReg[0], *c.name2 ? 5u : 0u) << c.name;
+    }
+}
+
 TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
     const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
     const std::string a = dir.Write("a.bin", image1), b = dir.Write("b.bin", image2);
