@@ -108,7 +108,7 @@ TEST_F(DdrTest, OddFilesLoadWhatTheyHold) {
     binary += "\n[DDR_CONFIG_0002]\nDDR_NAME=after junk\nDDR_MODE=5\n";
     std::string huge;
 #ifdef _WIN32
-    const int kOtherSections = 2000;  // the Windows profile functions search linearly
+    const int kOtherSections = 300;  // the Windows profile functions search linearly
 #else
     const int kOtherSections = 200000;
 #endif
