@@ -10,14 +10,9 @@
 #include "platform/cmdline.h"
 #include "platform/codepage.h"
 
-namespace {
+#include "fuzz_check.h"
 
-#define FUZZ_CHECK(cond)        \
-    do {                        \
-        if (!(cond)) {          \
-            __builtin_trap();   \
-        }                       \
-    } while (0)
+namespace {
 
 constexpr unsigned kCodePages[] = {936, 1252, platform::CodePage::kUtf8};
 const char kUnset[] = "\x01unset";

@@ -12,14 +12,9 @@
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
 
-namespace {
+#include "fuzz_check.h"
 
-#define FUZZ_CHECK(cond)        \
-    do {                        \
-        if (!(cond)) {          \
-            __builtin_trap();   \
-        }                       \
-    } while (0)
+namespace {
 
 // One temporary file for the whole run, removed at exit.
 const std::string& TempPath() {

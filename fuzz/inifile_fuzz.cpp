@@ -27,14 +27,9 @@
 
 using platform::IniFile;
 
-namespace {
+#include "fuzz_check.h"
 
-#define FUZZ_CHECK(cond)                                                            \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            __builtin_trap();                                                       \
-        }                                                                           \
-    } while (0)
+namespace {
 
 constexpr std::uint32_t kBufferSizes[] = {0, 1, 2, 3, 30, 260, 1024};
 
@@ -114,7 +109,7 @@ void CheckIndex(const IniFile& file) {
         if (Trim(s.name) != s.name) continue;
         const IniFile::Section* first = nullptr;
         for (const IniFile::Section& t : sections) {
-            if (IniFile::FoldName(t.name) == IniFile::FoldName(s.name)) {
+            if (file.FoldName(t.name) == file.FoldName(s.name)) {
                 first = &t;
                 break;
             }
@@ -125,7 +120,7 @@ void CheckIndex(const IniFile& file) {
             if (Trim(e.key) != e.key) continue;
             const IniFile::Entry* want = nullptr;
             for (const IniFile::Entry& f : first->entries) {
-                if (IniFile::FoldName(f.key) == IniFile::FoldName(e.key)) {
+                if (file.FoldName(f.key) == file.FoldName(e.key)) {
                     want = &f;
                     break;
                 }
@@ -156,8 +151,8 @@ bool Writable(const IniFile& file, std::string_view section, std::string_view ke
     return true;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return IniFile::FoldName(Trim(a)) == IniFile::FoldName(Trim(b));
+bool SameName(const IniFile& file, std::string_view a, std::string_view b) {
+    return file.FoldName(a) == file.FoldName(b);
 }
 
 void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& section,
@@ -173,7 +168,7 @@ void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& se
     FUZZ_CHECK(after.GetString(section, key, "\x01missing", g_wholeSize) == want);
     if (!bytes) return;
     for (const Name& n : NamesOf(before, section, key)) {
-        if (SameName(n.section, section) && SameName(n.key, key)) continue;
+        if (SameName(before, n.section, section) && SameName(before, n.key, key)) continue;
         FUZZ_CHECK(before.GetString(n.section, n.key, "\x01missing", g_wholeSize) ==
                    after.GetString(n.section, n.key, "\x01missing", g_wholeSize));
     }

@@ -119,11 +119,11 @@ public:
                             char* buffer, std::uint32_t size) const;
     std::uint32_t GetInt(const Section* section, std::string_view key, int def) const;
 
-private:
-    // A name trimmed, with its single-byte ASCII letters folded to lower case: the key of
-    // the lookup tables.
+    // A name as lookups compare it: trimmed, its single-byte ASCII letters folded to lower
+    // case (trail bytes of the file's double-byte code page are never folded).
     std::string FoldName(std::string_view name) const;
 
+private:
     struct Index;
     void Parse();
 
