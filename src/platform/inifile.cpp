@@ -284,15 +284,17 @@ int DigitValue(char c) {
     return INT_MAX;
 }
 
-// Equal when ASCII letters are folded; `folded` is already lower case. Names of one
-// section often differ only in their last characters, so those are compared first.
-bool EqualsFoldedAscii(std::string_view name, std::string_view folded) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (!name.empty() && fold(name.back()) != folded.back()) {
+// Equal when ASCII letters are folded (byte text only). Names of one section often
+// differ only in their last characters, so those are compared first.
+bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (a.size() != b.size() || (!a.empty() && fold(a.back()) != fold(b.back()))) {
         return false;
     }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (fold(name[i]) != folded[i]) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) {
             return false;
         }
     }
@@ -363,6 +365,8 @@ void IniFile::Parse() {
                 line.front() == '[' ? chars.FindLast(line, ']') : std::string_view::npos;
             if (close != std::string_view::npos) {
                 Section section;
+                // Sections of one file tend to hold as many entries as the one before.
+                section.entries.reserve(m_sections.back().entries.size());
                 section.name = chars.CutAtNul(chars.Trim(line.substr(1, close - 1)));
                 section.isNamed = true;
                 section.line = lineNumber;
@@ -407,14 +411,19 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
 
 const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) const {
     const CharText chars(m_codePage);
+    if (!chars.IsDoubleByte()) {
+        // Byte text: compare folding both sides as they go, without a folded copy.
+        const std::string_view wanted = chars.Trim(key);
+        for (const Entry& entry : section.entries) {
+            if (EqualsFoldedAscii(entry.key, wanted)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
     const std::string wanted = FoldName(key);
     for (const Entry& entry : section.entries) {
-        if (entry.key.size() != wanted.size()) {
-            continue;
-        }
-        const bool equal = chars.IsDoubleByte() ? chars.Fold(entry.key) == wanted
-                                                : EqualsFoldedAscii(entry.key, wanted);
-        if (equal) {
+        if (entry.key.size() == wanted.size() && chars.Fold(entry.key) == wanted) {
             return &entry;
         }
     }
@@ -448,10 +457,11 @@ std::uint32_t IniFile::GetInt(std::string_view section, std::string_view key, in
 
 std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int def) const {
     char buffer[30];
-    if (GetString(section, key, "", buffer, sizeof buffer) == 0) {
+    const std::uint32_t length = GetString(section, key, "", buffer, sizeof buffer);
+    if (length == 0) {
         return static_cast<std::uint32_t>(def);
     }
-    return ParseProfileInt(buffer);
+    return ParseProfileInt(std::string_view(buffer, length));
 }
 
 std::uint32_t ParseProfileInt(std::string_view text) {
