@@ -3,7 +3,7 @@
 
 // The About box.
 #define IDD_ABOUTBOX 100
-#define IDS_ABOUTBOX 101  // "&About Brantel...", the system-menu item that opens it
+#define IDS_ABOUTBOX 101     // "&About Brantel...", the system-menu item that opens it
 #define IDM_ABOUTBOX 0x0010  // its command (WM_SYSCOMMAND, low four bits clear)
 
 // The main dialog.

@@ -21,7 +21,8 @@ namespace testing_support {
 // A Linux path of the build tree as Wine names it.
 inline std::string WinePath(std::string unixPath) {
     for (char& c : unixPath) {
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     }
     return "Z:" + unixPath;
 }
@@ -59,8 +60,8 @@ inline bool RunX(const std::string& commandLine) {
     ::CloseHandle(pi.hProcess);
     const std::string windowsMarker = WinePath(marker);
     for (int i = 0; i < 500; ++i) {
-        const HANDLE file = ::CreateFileA(windowsMarker.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
+        const HANDLE file = ::CreateFileA(windowsMarker.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             char status[8] = {};
             DWORD read = 0;
@@ -81,7 +82,9 @@ inline bool ClickAt(POINT screen) {
 }
 
 // A key press (X key name, "Return", "Escape") to the window that has the X focus.
-inline bool PressKey(const std::string& key) { return RunX("/usr/bin/xdotool key " + key); }
+inline bool PressKey(const std::string& key) {
+    return RunX("/usr/bin/xdotool key " + key);
+}
 
 // The centre of a window, in screen coordinates.
 inline POINT CentreOf(HWND hWnd) {
@@ -107,15 +110,18 @@ public:
         si.cb = sizeof si;
         m_started = ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                      dir.c_str(), &si, &m_pi) != FALSE;
-        if (m_started) m_watcher = std::thread([this] { Watch(); });
+        if (m_started)
+            m_watcher = std::thread([this] { Watch(); });
     }
     ~BrantelRun() {
-        if (!m_started) return;
+        if (!m_started)
+            return;
         if (::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) {
             ::TerminateProcess(m_pi.hProcess, 99);
         }
         m_stop = true;
-        if (m_watcher.joinable()) m_watcher.join();
+        if (m_watcher.joinable())
+            m_watcher.join();
         ::CloseHandle(m_pi.hThread);
         ::CloseHandle(m_pi.hProcess);
     }
@@ -128,7 +134,8 @@ public:
     // The exit code once the process has ended within `ms`; -1 when it did not (it is
     // then ended).
     int Wait(DWORD ms = 60000) {
-        if (!m_started) return -1;
+        if (!m_started)
+            return -1;
         if (::WaitForSingleObject(m_pi.hProcess, ms) != WAIT_OBJECT_0) {
             ::TerminateProcess(m_pi.hProcess, 99);
             ::WaitForSingleObject(m_pi.hProcess, 5000);
@@ -137,7 +144,8 @@ public:
         DWORD code = 0;
         ::GetExitCodeProcess(m_pi.hProcess, &code);
         m_stop = true;
-        if (m_watcher.joinable()) m_watcher.join();
+        if (m_watcher.joinable())
+            m_watcher.join();
         return static_cast<int>(code);
     }
 
@@ -149,10 +157,12 @@ public:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 for (HWND hWnd : m_dialogs) {
-                    if (::IsWindowVisible(hWnd) && TextOf(hWnd).rfind(caption, 0) == 0) return hWnd;
+                    if (::IsWindowVisible(hWnd) && TextOf(hWnd).rfind(caption, 0) == 0)
+                        return hWnd;
                 }
             }
-            if (::WaitForSingleObject(m_pi.hProcess, 20) == WAIT_OBJECT_0) return nullptr;
+            if (::WaitForSingleObject(m_pi.hProcess, 20) == WAIT_OBJECT_0)
+                return nullptr;
         }
         return nullptr;
     }
@@ -174,8 +184,9 @@ private:
 
     static bool HasIcon(HWND box) {
         for (HWND c = ::GetWindow(box, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            if (ClassOf(c) == "Static" && (::GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                ::IsWindowVisible(c) && ::SendMessageA(c, STM_GETICON, 0, 0) != 0) {
+            if (ClassOf(c) == "Static" &&
+                (::GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && ::IsWindowVisible(c) &&
+                ::SendMessageA(c, STM_GETICON, 0, 0) != 0) {
                 return true;
             }
         }
@@ -194,7 +205,8 @@ private:
             for (HWND hWnd : windows) {
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(hWnd, &pid);
-                if (pid != m_pi.dwProcessId || !::IsWindowVisible(hWnd) || ClassOf(hWnd) != "#32770") {
+                if (pid != m_pi.dwProcessId || !::IsWindowVisible(hWnd) ||
+                    ClassOf(hWnd) != "#32770") {
                     continue;
                 }
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -212,7 +224,8 @@ private:
             }
             if (::WaitForSingleObject(m_pi.hProcess, 20) == WAIT_OBJECT_0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (m_stop || ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0) break;
+                if (m_stop || ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0)
+                    break;
             }
         }
     }
@@ -232,10 +245,12 @@ private:
 class RemoteTree {
 public:
     RemoteTree(HANDLE process, HWND tree) : m_process(process), m_tree(tree) {
-        m_remote = ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        m_remote =
+            ::VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     }
     ~RemoteTree() {
-        if (m_remote != nullptr) ::VirtualFreeEx(m_process, m_remote, 0, MEM_RELEASE);
+        if (m_remote != nullptr)
+            ::VirtualFreeEx(m_process, m_remote, 0, MEM_RELEASE);
     }
     RemoteTree(const RemoteTree&) = delete;
     RemoteTree& operator=(const RemoteTree&) = delete;

@@ -42,7 +42,8 @@ std::string BlockOf(unsigned mode, unsigned number) {
 }
 
 std::string Patched(std::string original, std::size_t offset, const std::string& block) {
-    if (original.size() < offset + block.size()) original.resize(offset + block.size(), '\0');
+    if (original.size() < offset + block.size())
+        original.resize(offset + block.size(), '\0');
     return original.replace(offset, block.size(), block);
 }
 
@@ -56,7 +57,8 @@ class BrantelExeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_exe = m_dir.File("Brantel.exe");
-        ASSERT_TRUE(::CopyFileA(testing_support::WinePath(BRANTEL_EXE).c_str(), m_exe.c_str(), FALSE));
+        ASSERT_TRUE(
+            ::CopyFileA(testing_support::WinePath(BRANTEL_EXE).c_str(), m_exe.c_str(), FALSE));
         m_ddr = m_dir.Write("ddr_config.ini", kDdrFile);
         m_settings = m_dir.File("BrantelCfg.ini");
         m_first = m_dir.Write("u-boot.bin", testing_support::PatternBytes(300, 1));
@@ -85,8 +87,12 @@ TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
         {",spl.bin,DDR_CONFIG_0004,", 0, {}, "", BlockOf(0x404, 4), false},
         {"u-boot.bin,,DDR_CONFIG_0200,", 0, {}, std::string(64, '\0'), "", false},
         {",,DDR_CONFIG_0002,", 1, {"File is  not found.\n"}, "", "", false},
-        {"missing.bin,spl.bin,DDR_CONFIG_0001,", 1, {"Could not open file.\n"}, "",
-         BlockOf(0x101, 1), false},
+        {"missing.bin,spl.bin,DDR_CONFIG_0001,",
+         1,
+         {"Could not open file.\n"},
+         "",
+         BlockOf(0x101, 1),
+         false},
         {"u-boot.bin,spl.bin,ddr_config_0002,", 0, {}, "", "", true},
     };
     for (const Case& c : cases) {
@@ -138,7 +144,8 @@ TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {
         const HWND open = run.WaitForDialog("Open", 20000);
         ASSERT_NE(open, nullptr);
         HWND name = ::GetDlgItem(open, cmb13);
-        if (name == nullptr) name = ::GetDlgItem(open, edt1);
+        if (name == nullptr)
+            name = ::GetDlgItem(open, edt1);
         ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_ddr.c_str()));
         ::PostMessageA(open, WM_COMMAND, IDOK, 0);
         for (int i = 0; i < 500 && ::IsWindow(open); ++i) ::Sleep(20);
@@ -149,7 +156,8 @@ TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {
                   (std::vector<std::string>{"DDR2 64MB", "DDR3 256MB", "DDR3 512MB"}));
         EXPECT_EQ(testing_support::TextOf(::GetDlgItem(dlg, 1007)), m_ddr);
 
-        ASSERT_TRUE(testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, IDCANCEL))));
+        ASSERT_TRUE(
+            testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, IDCANCEL))));
         EXPECT_EQ(run.Wait(), 0);
         EXPECT_TRUE(run.Boxes().empty());
     }

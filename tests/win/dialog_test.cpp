@@ -58,21 +58,25 @@ public:
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (s_current != nullptr) s_current->OnTick();
+        if (s_current != nullptr)
+            s_current->OnTick();
     }
 
     void OnTick() {
         if (m_inStep) {
-            if (m_answer && m_answer()) m_answer = nullptr;
+            if (m_answer && m_answer())
+                m_answer = nullptr;
             return;
         }
         const HWND hWnd = m_dialog->m_hWnd;
-        if (hWnd == nullptr || !::IsWindowVisible(hWnd)) return;
+        if (hWnd == nullptr || !::IsWindowVisible(hWnd))
+            return;
         if (m_next < m_steps.size()) {
             m_inStep = true;
             m_steps[m_next++]();
             m_inStep = false;
-            if (m_answer) ++unansweredTicks;  // the nested window never came
+            if (m_answer)
+                ++unansweredTicks;  // the nested window never came
             m_answer = nullptr;
             return;
         }
@@ -101,9 +105,10 @@ std::string DdrFile(const std::vector<Section>& sections) {
         char header[64];
         std::snprintf(header, sizeof header, "[DDR_CONFIG_%04d]\r\n", s.number);
         text += header;
-        if (s.name != nullptr) text += std::string("DDR_NAME=") + s.name + "\r\n";
-        text += "DDR_MODE=" + std::to_string(s.mode) + "\r\nDDR_DDRC_SIZE=" +
-                std::to_string(s.number) + "\r\n";
+        if (s.name != nullptr)
+            text += std::string("DDR_NAME=") + s.name + "\r\n";
+        text += "DDR_MODE=" + std::to_string(s.mode) +
+                "\r\nDDR_DDRC_SIZE=" + std::to_string(s.number) + "\r\n";
     }
     return text;
 }
@@ -120,13 +125,15 @@ std::string BlockOf(unsigned mode, int number) {
 
 // `original` with `block` written at `offset`, grown to the block's end when shorter.
 std::string Patched(std::string original, std::size_t offset, const std::string& block) {
-    if (original.size() < offset + block.size()) original.resize(offset + block.size(), '\0');
+    if (original.size() < offset + block.size())
+        original.resize(offset + block.size(), '\0');
     return original.replace(offset, block.size(), block);
 }
 
 // Empty when the bytes are equal, else where and how they first differ.
 std::string Difference(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return std::string();
+    if (actual == expected)
+        return std::string();
     std::size_t i = 0;
     while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
     char text[160];
@@ -212,7 +219,8 @@ struct FileDialogSeen {
 ModalDriver::Answer AnswerFileDialog(HWND owner, std::string name, FileDialogSeen* seen) {
     return [owner, name, seen]() {
         const HWND box = FindThreadDialog(owner);
-        if (box == nullptr) return false;
+        if (box == nullptr)
+            return false;
         seen->seen = true;
         seen->title = WindowText(box);
         const HWND types = ::GetDlgItem(box, cmb1);
@@ -226,7 +234,8 @@ ModalDriver::Answer AnswerFileDialog(HWND owner, std::string name, FileDialogSee
             ::PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
         } else {
             HWND field = ::GetDlgItem(box, cmb13);
-            if (field == nullptr) field = ::GetDlgItem(box, edt1);
+            if (field == nullptr)
+                field = ::GetDlgItem(box, edt1);
             ::SetWindowTextA(field, name.c_str());
             ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(box, IDOK)));
@@ -304,34 +313,35 @@ TEST_F(DialogTest, FirstRunShowsOnlyTheRootAndSavesAnEmptyPath) {
     std::string aboutItem;
     UINT aboutId = 0, separatorType = 0;
     std::vector<std::string> afterRootWrite;
-    const INT_PTR result = m_driver.Run(dlg, {
-        [&] {
-            focus = FocusedControl(dlg.m_hWnd);
-            roots = Children(dlg.m_treeOptions, TVI_ROOT);
-            children = Children(dlg.m_treeOptions, dlg.m_hRootItem);
-            wchar_t text[128] = {};
-            ::GetWindowTextW(dlg.m_hWnd, text, 128);
-            caption = text;
-            const HMENU menu = ::GetSystemMenu(dlg.m_hWnd, FALSE);
-            const int count = ::GetMenuItemCount(menu);
-            char item[128] = {};
-            ::GetMenuStringA(menu, count - 1, item, sizeof item, MF_BYPOSITION);
-            aboutItem = item;
-            aboutId = ::GetMenuItemID(menu, count - 1);
-            MENUITEMINFOA info = {};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE;
-            ::GetMenuItemInfoA(menu, count - 2, TRUE, &info);
-            separatorType = info.fType;
-        },
-        [&] { Click(dlg.m_hWnd, IDC_WRITE); },
-        [&] {
-            dlg.m_treeOptions.SelectItem(dlg.m_hRootItem);
-            Click(dlg.m_hWnd, IDC_WRITE);
-            afterRootWrite = m_messages.Texts();
-        },
-        [&] { Click(dlg.m_hWnd, IDCANCEL); },
-    });
+    const INT_PTR result = m_driver.Run(
+        dlg, {
+                 [&] {
+                     focus = FocusedControl(dlg.m_hWnd);
+                     roots = Children(dlg.m_treeOptions, TVI_ROOT);
+                     children = Children(dlg.m_treeOptions, dlg.m_hRootItem);
+                     wchar_t text[128] = {};
+                     ::GetWindowTextW(dlg.m_hWnd, text, 128);
+                     caption = text;
+                     const HMENU menu = ::GetSystemMenu(dlg.m_hWnd, FALSE);
+                     const int count = ::GetMenuItemCount(menu);
+                     char item[128] = {};
+                     ::GetMenuStringA(menu, count - 1, item, sizeof item, MF_BYPOSITION);
+                     aboutItem = item;
+                     aboutId = ::GetMenuItemID(menu, count - 1);
+                     MENUITEMINFOA info = {};
+                     info.cbSize = sizeof info;
+                     info.fMask = MIIM_FTYPE;
+                     ::GetMenuItemInfoA(menu, count - 2, TRUE, &info);
+                     separatorType = info.fType;
+                 },
+                 [&] { Click(dlg.m_hWnd, IDC_WRITE); },
+                 [&] {
+                     dlg.m_treeOptions.SelectItem(dlg.m_hRootItem);
+                     Click(dlg.m_hWnd, IDC_WRITE);
+                     afterRootWrite = m_messages.Texts();
+                 },
+                 [&] { Click(dlg.m_hWnd, IDCANCEL); },
+             });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(m_driver.closedByDriver);
     ASSERT_EQ(roots.size(), 1u);
@@ -389,17 +399,18 @@ TEST_F(DialogTest, FillListsNamedRecordsInTableOrderAndChecksRecordZero) {
         HTREEITEM selected = nullptr;
         ModalDriver driver;
         driver.Run(dlg, {[&] {
-            entries = Children(dlg.m_treeOptions, dlg.m_hRootItem);
-            for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-                if (dlg.m_hDdrItems[i] != nullptr) slots.push_back(i);
-            }
-            edit = WindowText(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE));
-            rootState = static_cast<UINT>(::SendMessageA(dlg.m_treeOptions.m_hWnd, TVM_GETITEMSTATE,
-                                                         reinterpret_cast<WPARAM>(dlg.m_hRootItem),
-                                                         TVIS_EXPANDED));
-            focus = FocusedControl(dlg.m_hWnd);
-            selected = dlg.m_treeOptions.GetSelectedItem();
-        }});
+                       entries = Children(dlg.m_treeOptions, dlg.m_hRootItem);
+                       for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+                           if (dlg.m_hDdrItems[i] != nullptr)
+                               slots.push_back(i);
+                       }
+                       edit = WindowText(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE));
+                       rootState = static_cast<UINT>(::SendMessageA(
+                           dlg.m_treeOptions.m_hWnd, TVM_GETITEMSTATE,
+                           reinterpret_cast<WPARAM>(dlg.m_hRootItem), TVIS_EXPANDED));
+                       focus = FocusedControl(dlg.m_hWnd);
+                       selected = dlg.m_treeOptions.GetSelectedItem();
+                   }});
         EXPECT_EQ(Texts(entries), c.texts);
         std::vector<int> images, selectedImages;
         for (const TreeEntry& e : entries) {
@@ -477,10 +488,10 @@ TEST_F(DialogTest, WriteWithoutTargetsReportsAndStaysOpen) {
     CBrantelDlg dlg;
     bool openAfterWrite = false;
     m_driver.Run(dlg, {[&] {
-        SelectEntry(dlg, 0);
-        Click(dlg.m_hWnd, IDC_WRITE);
-        openAfterWrite = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
-    }});
+                     SelectEntry(dlg, 0);
+                     Click(dlg.m_hWnd, IDC_WRITE);
+                     openAfterWrite = ::IsWindowVisible(dlg.m_hWnd) != FALSE;
+                 }});
     EXPECT_TRUE(openAfterWrite);
     EXPECT_TRUE(m_driver.closedByDriver);
     EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kNoFile});
@@ -551,8 +562,8 @@ TEST_F(DialogTest, CancelEscapeAndCloseEndTheDialogButIdokDoesNot) {
 }
 
 TEST_F(DialogTest, BrowseLoadsTheChosenFileAndReloadsDropNames) {
-    const std::string first = m_dir.Write(
-        "first.ini", DdrFile({{1, "Alpha", 1}, {2, "Beta", 2}, {3, "Gamma", 3}}));
+    const std::string first =
+        m_dir.Write("first.ini", DdrFile({{1, "Alpha", 1}, {2, "Beta", 2}, {3, "Gamma", 3}}));
     // The second file drops Beta's name; the third brings back a different set.
     m_dir.Write("second.cfg", DdrFile({{1, "Alpha", 1}, {2, nullptr, 2}, {3, "Gamma", 3}}));
     m_dir.Write("third.ini", DdrFile({{2, "Delta", 4}, {4, "Epsilon", 5}}));
@@ -569,33 +580,35 @@ TEST_F(DialogTest, BrowseLoadsTheChosenFileAndReloadsDropNames) {
     std::string edit;
     DWORD selStart = 99, selEnd = 99;
     std::vector<int> slots;
-    m_driver.Run(dlg, {
-        [&] { afterFirst = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem)); },
-        [&] {
-            m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "", &seen1));
-            Click(dlg.m_hWnd, IDC_BROWSE);
-            afterCancel = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-        },
-        [&] {
-            m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "second.cfg", &seen2));
-            Click(dlg.m_hWnd, IDC_BROWSE);
-            afterSecond = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-            const HWND editWnd = ::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE);
-            edit = WindowText(editWnd);
-            ::SendMessageA(editWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
-                           reinterpret_cast<LPARAM>(&selEnd));
-        },
-        [&] {
-            m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "third.ini", &seen3));
-            Click(dlg.m_hWnd, IDC_BROWSE);
-            afterThird = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-            for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-                if (dlg.m_hDdrItems[i] != nullptr) slots.push_back(i);
-            }
-        },
-        [&] { SelectEntry(dlg, 3); },
-        [&] { Click(dlg.m_hWnd, IDC_WRITE); },
-    });
+    m_driver.Run(dlg,
+                 {
+                     [&] { afterFirst = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem)); },
+                     [&] {
+                         m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "", &seen1));
+                         Click(dlg.m_hWnd, IDC_BROWSE);
+                         afterCancel = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                     },
+                     [&] {
+                         m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "second.cfg", &seen2));
+                         Click(dlg.m_hWnd, IDC_BROWSE);
+                         afterSecond = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                         const HWND editWnd = ::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE);
+                         edit = WindowText(editWnd);
+                         ::SendMessageA(editWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                                        reinterpret_cast<LPARAM>(&selEnd));
+                     },
+                     [&] {
+                         m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, "third.ini", &seen3));
+                         Click(dlg.m_hWnd, IDC_BROWSE);
+                         afterThird = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                         for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+                             if (dlg.m_hDdrItems[i] != nullptr)
+                                 slots.push_back(i);
+                         }
+                     },
+                     [&] { SelectEntry(dlg, 3); },
+                     [&] { Click(dlg.m_hWnd, IDC_WRITE); },
+                 });
     ::SetCurrentDirectoryA(previousDir);
     EXPECT_EQ(m_driver.unansweredTicks, 0);
     EXPECT_FALSE(m_driver.closedByDriver);
@@ -621,11 +634,9 @@ TEST_F(DialogTest, PathTypedIntoTheEditIsNeitherLoadedNorSaved) {
     Remember(ddr);
     CBrantelDlg dlg;
     std::vector<std::string> texts;
-    m_driver.Run(dlg, {[&] {
-                           ::SetWindowTextA(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE),
-                                            other.c_str());
-                       },
-                       [&] { texts = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem)); }});
+    m_driver.Run(
+        dlg, {[&] { ::SetWindowTextA(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE), other.c_str()); },
+              [&] { texts = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem)); }});
     EXPECT_EQ(texts, std::vector<std::string>{"Alpha"});
     EXPECT_EQ(RememberedPath(), ddr);
 }
@@ -656,10 +667,10 @@ TEST_F(DialogTest, RememberedPathMustContainLowerCaseIni) {
         int focus = -1;
         ModalDriver driver;
         driver.Run(dlg, {[&] {
-            texts = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-            edit = WindowText(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE));
-            focus = FocusedControl(dlg.m_hWnd);
-        }});
+                       texts = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                       edit = WindowText(::GetDlgItem(dlg.m_hWnd, IDC_CONFIG_FILE));
+                       focus = FocusedControl(dlg.m_hWnd);
+                   }});
         EXPECT_EQ(texts, c.usable ? std::vector<std::string>{"Alpha"} : std::vector<std::string>{});
         EXPECT_EQ(edit, c.usable ? c.path : std::string());
         EXPECT_EQ(dlg.initResult, c.defaultFocus);
@@ -687,36 +698,41 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
     HWND mainWnd = nullptr;
     std::vector<std::string> before, after;
     HICON bigIcon = nullptr, smallIcon = nullptr, dragIcon = nullptr;
-    m_driver.Run(dlg, {
-        [&] {
-            before = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-            mainWnd = dlg.m_hWnd;
-            bigIcon = reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0));
-            smallIcon =
-                reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_SMALL, 0));
-            dragIcon = reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0));
-        },
-        [&] {
-            m_driver.AnswerNested([&] {
-                const HWND box = FindThreadDialog(dlg.m_hWnd);
-                if (box == nullptr) return false;
-                about.seen = true;
-                about.caption = WindowText(box);
-                about.owner = ::GetWindow(box, GW_OWNER);
-                for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-                    if ((::GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-                        about.icon = ::SendMessageA(c, STM_GETICON, 0, 0) != 0;
-                    } else {
-                        about.texts.push_back(WindowText(c));
+    m_driver.Run(
+        dlg,
+        {
+            [&] {
+                before = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                mainWnd = dlg.m_hWnd;
+                bigIcon =
+                    reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0));
+                smallIcon =
+                    reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_SMALL, 0));
+                dragIcon =
+                    reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0));
+            },
+            [&] {
+                m_driver.AnswerNested([&] {
+                    const HWND box = FindThreadDialog(dlg.m_hWnd);
+                    if (box == nullptr)
+                        return false;
+                    about.seen = true;
+                    about.caption = WindowText(box);
+                    about.owner = ::GetWindow(box, GW_OWNER);
+                    for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                        if ((::GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                            about.icon = ::SendMessageA(c, STM_GETICON, 0, 0) != 0;
+                        } else {
+                            about.texts.push_back(WindowText(c));
+                        }
                     }
-                }
-                Click(box, IDOK);
-                return true;
-            });
-            ::SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_ABOUTBOX | 0x0004, 0);
-            after = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
-        },
-    });
+                    Click(box, IDOK);
+                    return true;
+                });
+                ::SendMessageA(dlg.m_hWnd, WM_SYSCOMMAND, IDM_ABOUTBOX | 0x0004, 0);
+                after = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+            },
+        });
     EXPECT_EQ(m_driver.unansweredTicks, 0);
     ASSERT_TRUE(about.seen);
     EXPECT_EQ(about.caption, "About Brantel");
