@@ -165,7 +165,9 @@ void CBrantelDlg::OnPaint() {
     ::EndPaint(m_hWnd, &ps);
 }
 
-HCURSOR CBrantelDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+HCURSOR CBrantelDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
 void CBrantelDlg::OnDestroy() {
     Default();

@@ -2,11 +2,10 @@
 // with its tool settings file, a DDR file and two target files; real clicks and keys
 // through the X server; message boxes answered by a watcher; target bytes, the settings
 // file and exit codes checked afterwards.
-#include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "brantel_run.h"
 #include "testfiles.h"
+#include "version.h"
 
 using testing_support::BrantelRun;
 using testing_support::ReadBytes;
@@ -82,6 +82,7 @@ TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
         std::vector<std::string> boxes;
         std::string first, second;  // "": unchanged
         bool dialog;                // the main dialog opens (no batch)
+        bool fileError = false;     // one report with a stop icon naming the first target
     } cases[] = {
         {"u-boot.bin,spl.bin,DDR_CONFIG_0002,", 0, {}, BlockOf(0x202, 2), BlockOf(0x202, 2), false},
         {",spl.bin,DDR_CONFIG_0004,", 0, {}, "", BlockOf(0x404, 4), false},
@@ -94,6 +95,8 @@ TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
          BlockOf(0x101, 1),
          false},
         {"u-boot.bin,spl.bin,ddr_config_0002,", 0, {}, "", "", true},
+        // A write that fails on an opened file ends the run: the second target is not tried.
+        {"Z:\\dev\\full,spl.bin,DDR_CONFIG_0001,", 1, {}, "", "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
@@ -109,12 +112,19 @@ TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
         }
         EXPECT_EQ(run.Wait(), c.exitCode);
         std::vector<std::string> texts;
-        for (const auto& box : run.Boxes()) {
+        const auto boxes = run.Boxes();
+        for (const auto& box : boxes) {
             EXPECT_EQ(box.caption, "Brantel");
-            EXPECT_FALSE(box.icon);
+            EXPECT_EQ(box.icon, c.fileError);
             texts.push_back(box.text);
         }
-        EXPECT_EQ(texts, c.boxes);
+        if (c.fileError) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find("Z:\\dev\\full"), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find("full while writing"), std::string::npos) << texts[0];
+        } else {
+            EXPECT_EQ(texts, c.boxes);
+        }
         if (!c.dialog) {
             EXPECT_TRUE(run.DialogCaptions().empty()) << "a batch run never shows its dialog";
         }
@@ -124,6 +134,23 @@ TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
                     (c.second.empty() ? m_original2 : Patched(m_original2, 3840, c.second)));
         EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.bin")));
     }
+}
+
+TEST_F(BrantelExeTest, VersionBlockCarriesTheProductVersion) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(m_exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(m_exe.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(BRANTEL_VERSION_MAJOR << 16 | BRANTEL_VERSION_MINOR));
+    char* text = nullptr;
+    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileVersion",
+                                 reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, BRANTEL_VERSION_STRING);
 }
 
 TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {

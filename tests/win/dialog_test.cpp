@@ -2,11 +2,10 @@
 // run modally and driven from a timer with the messages a user's clicks and keys make.
 // Messages are recorded instead of shown; the tool settings file is the one beside this
 // test program (its own folder), as InitModuleDir finds it.
-#include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <functional>
@@ -498,6 +497,21 @@ TEST_F(DialogTest, WriteWithoutTargetsReportsAndStaysOpen) {
     ExpectTargetsUntouched();
 }
 
+TEST_F(DialogTest, WriteErrorIsReportedEndsTheWalkAndKeepsTheDialogOpen) {
+    // Two records of one name; the first target accepts the open but not the write.
+    const std::string ddr =
+        m_dir.Write("ddr_config.ini", DdrFile({{1, "Alpha", 1}, {2, "Alpha", 2}}));
+    Remember(ddr);
+    theApp.SetCommandLineText("Z:\\dev\\full," + m_target2 + ",");
+    CBrantelDlg dlg;
+    m_driver.Run(dlg, {[&] { SelectEntry(dlg, 0); }, [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
+    EXPECT_TRUE(m_driver.closedByDriver) << "the dialog stays open";
+    ASSERT_EQ(m_messages.Messages().size(), 1u) << "the walk ends at the first error";
+    EXPECT_EQ(m_messages.Messages()[0].icon, platform::MessageIcon::stop);
+    EXPECT_NE(m_messages.Messages()[0].text.find("Z:\\dev\\full"), std::string::npos);
+    EXPECT_EQ(Difference(ReadBytes(m_target2), m_original2), "");
+}
+
 TEST_F(DialogTest, OneMissingTargetIsReportedAndTheDialogStaysOpen) {
     const std::string ddr = m_dir.Write("ddr_config.ini", DdrFile({{1, "Alpha", 5}}));
     Remember(ddr);
@@ -748,6 +762,36 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(bigIcon, dlg.m_hIcon);
     EXPECT_EQ(smallIcon, dlg.m_hIcon);
     EXPECT_EQ(dragIcon, dlg.m_hIcon);
+}
+
+// The resources the program carries: icon 128 in nine images, common controls 6 and
+// DPI awareness from the manifest.
+TEST(ResourcesTest, IconManifestAndImageStrip) {
+    const HMODULE module = ::GetModuleHandleA(nullptr);
+    const HRSRC group = ::FindResourceA(module, MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    const auto* dir =
+        static_cast<const unsigned char*>(::LockResource(::LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    const int count = dir[4] | dir[5] << 8;
+    std::vector<std::pair<int, int>> images;  // size, bits per pixel
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* entry = dir + 6 + 14 * i;
+        images.push_back({entry[0], entry[6] | entry[7] << 8});
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {48, 4}, {48, 8}, {48, 24}, {32, 4}, {32, 8}, {32, 24}, {16, 4}, {16, 8}, {16, 24}};
+    EXPECT_EQ(images, expected);
+
+    EXPECT_NE(::FindResourceA(module, MAKEINTRESOURCEA(129), RT_BITMAP), nullptr);
+    EXPECT_TRUE(::IsProcessDPIAware());
+    // The controls come from the side-by-side common controls 6, not the system's 5.
+    const HMODULE controls = ::GetModuleHandleA("comctl32.dll");
+    ASSERT_NE(controls, nullptr);
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(controls, path, MAX_PATH);
+    EXPECT_NE(std::string(path).find("common-controls_6595b64144ccf1df_6."), std::string::npos)
+        << path;
 }
 
 }  // namespace
