@@ -2,10 +2,11 @@
 // with its tool settings file, a DDR file and two target files; real clicks and keys
 // through the X server; message boxes answered by a watcher; target bytes, the settings
 // file and exit codes checked afterwards.
+#include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -2,10 +2,11 @@
 // run modally and driven from a timer with the messages a user's clicks and keys make.
 // Messages are recorded instead of shown; the tool settings file is the one beside this
 // test program (its own folder), as InitModuleDir finds it.
+#include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <functional>
