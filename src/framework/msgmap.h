@@ -22,6 +22,9 @@ class CWnd;
 // Reflected notifications are looked up under this offset plus the message.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
+// The code of a WM_COMMAND entry that takes every notification code of its control id.
+constexpr UINT ANY_NOTIFICATION_CODE = 0xFFFFFFFFu;
+
 // Handles one message; returns false to say it did not (the dispatch goes on).
 using MessageThunk = bool (*)(CWnd& self, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
@@ -122,6 +125,14 @@ bool Notify(CWnd& self, WPARAM, LPARAM lParam, LRESULT* result) {
     return true;
 }
 
+// bool OnNotifyEx(NMHDR* header, LRESULT* result): a reflected notification that the
+// handler may leave to the parent's map as well by returning false.
+template <auto M>
+bool NotifyEx(CWnd& self, WPARAM, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    return (Self<M>(self).*M)(reinterpret_cast<NMHDR*>(lParam), result);
+}
+
 }  // namespace msgmap
 }  // namespace framework
 
@@ -161,9 +172,22 @@ protected:                                                                    \
 #define ON_COMMAND_CODE(code, id, handler) \
     {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), &::framework::msgmap::Void<handler>},
 #define ON_COMMAND(id, handler) ON_COMMAND_CODE(0, id, handler)
+// WM_COMMAND with any notification code from control `id`; the handler gets it undecoded:
+// LRESULT OnX(WPARAM, LPARAM).
+#define ON_COMMAND_ANY_CODE(id, handler)                                              \
+    {WM_COMMAND, ::framework::ANY_NOTIFICATION_CODE, static_cast<UINT>(id),           \
+     &::framework::msgmap::Raw<handler>},
 #define ON_BN_CLICKED(id, handler) ON_COMMAND_CODE(BN_CLICKED, id, handler)
 #define ON_NOTIFY(code, id, handler) \
     {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), &::framework::msgmap::Notify<handler>},
+// A WM_COMMAND notification with `code` this control sent to its parent, reflected back.
+#define ON_CONTROL_REFLECT(code, handler)                                             \
+    {::framework::WM_REFLECT_BASE + WM_COMMAND, static_cast<UINT>(code), 0,           \
+     &::framework::msgmap::Void<handler>},
+// A reflected notification whose handler returns whether the parent's map is spared it.
+#define ON_NOTIFY_REFLECT_EX(code, handler)                                           \
+    {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \
+     &::framework::msgmap::NotifyEx<handler>},
 // A notification this control sent to its parent, reflected back to it.
 #define ON_NOTIFY_REFLECT(code, handler)                                              \
     {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \

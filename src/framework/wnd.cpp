@@ -30,7 +30,8 @@ bool Matches(const MessageEntry& entry, UINT message, WPARAM wParam, LPARAM lPar
     }
     switch (message) {
         case WM_COMMAND:
-            return entry.id == LOWORD(wParam) && entry.code == HIWORD(wParam);
+            return entry.id == LOWORD(wParam) &&
+                   (entry.code == ANY_NOTIFICATION_CODE || entry.code == HIWORD(wParam));
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             return entry.id == header->idFrom && entry.code == header->code;
@@ -175,11 +176,15 @@ bool CWnd::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 }
 
 bool CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const CurrentMessage saved = m_current;
+    // Restored on every way out: an exception from the handler is caught by the
+    // parent's dispatch, and this object goes on with its own current message.
+    struct Restore {
+        CurrentMessage& current;
+        CurrentMessage saved;
+        ~Restore() { current = saved; }
+    } restore{m_current, m_current};
     m_current = {message, wParam, lParam};
-    const bool handled = DispatchToMap(WM_REFLECT_BASE + message, wParam, lParam, result);
-    m_current = saved;
-    return handled;
+    return DispatchToMap(WM_REFLECT_BASE + message, wParam, lParam, result);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

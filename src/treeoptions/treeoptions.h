@@ -3,10 +3,20 @@
 // image and selected image always hold the same index. A click or the space bar toggles
 // a check box or moves the check inside a radio group (all children of one parent);
 // disabled items and picture items never change.
+//
+// An item whose data (lParam) is the address of an editor class's run-time class record
+// gets an in-place editor right of its label when it is selected or clicked: its text
+// is "label: value", and the value moves into the editor and back when the selection
+// moves or the tree scrolls. At most one editor is open; the control owns it.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "framework/controls.h"
 #include "framework/imagelist.h"
+#include "framework/runtimeclass.h"
+#include "treeoptions/treeoptionseditors.h"
 
 // Image indices: the kind and state of an item.
 enum : int {
@@ -28,9 +38,11 @@ constexpr unsigned IDB_OPTION_IMAGES = 129;  // the 192x16 image strip bitmap
 
 // Hit-test flags a click toggles on: icon, label, indentation, right of the label, state icon.
 constexpr UINT TOGGLE_HIT_MASK = 0x6E;
+// Hit-test flags a click opens an item's editor on: icon, label, state icon.
+constexpr UINT EDITOR_HIT_MASK = 0x46;
 
-class CTreeOptionsCombo;
-class CTreeOptionsEdit;
+// Control id of an open editor window (a child of the tree window).
+constexpr UINT TREE_OPTIONS_EDITOR_ID = 100;
 
 class CTreeOptionsCtrl : public framework::CTreeCtrl {
     DECLARE_RUNTIME_CLASS(CTreeOptionsCtrl)
@@ -53,6 +65,36 @@ public:
     // (bChecked FALSE when not).
     BOOL IsRadioChecked(HTREEITEM hItem, BOOL& bChecked);
 
+    // In-place editors.
+
+    // Item data names an editor only when it is the record of a registered editor class:
+    // CTreeOptionsCombo and CTreeOptionsEdit are registered from the start; a class
+    // derived from one of them is registered by its owner before items carry it. Data
+    // that is no registered record is never read as one, and opens nothing.
+    static void RegisterEditorClass(const framework::CRuntimeClass* pClass);
+    // The registered editor class `data` names, or null.
+    static const framework::CRuntimeClass* EditorClassOf(DWORD_PTR data);
+
+    // Splits the item's text at its first ": " (searched by whole characters of the
+    // active code page): leaves the label and the separator as its text (appending ": "
+    // when there is none; the text is set only when it changes) and returns what followed.
+    std::string DetachItemValue(HTREEITEM hItem);
+    // Appends `value` to the item's text, after appending ": " when the text has none.
+    void AttachItemValue(HTREEITEM hItem, const std::string& value);
+    // Opens the editor the item's data names right of its label, with the item's value;
+    // nothing (and the text unchanged) when the data names no editor class or its object
+    // or window cannot be made. The keyboard focus stays where it is.
+    void OpenItemEditor(HTREEITEM hItem);
+    // Writes the open editor's text behind m_hEditItem's label.
+    void CommitItemEditor();
+    // Destroys the editor windows and objects there are and forgets the edited item.
+    void DestroyItemEditors();
+
+    // The open editors, null when none (for the owner to inspect).
+    CTreeOptionsCombo* GetActiveCombo() const { return m_pActiveCombo.get(); }
+    CTreeOptionsEdit* GetActiveEdit() const { return m_pActiveEdit.get(); }
+    HTREEITEM GetEditItem() const { return m_hEditItem; }
+
 protected:
     // Builds the image list when the object is bound to its window.
     void PreSubclassWindow() override;
@@ -61,8 +103,25 @@ protected:
     void OnLButtonDown(UINT nFlags, POINT point);
     // Called on a character: the space bar toggles the caret item.
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
-    // Called when the window is being destroyed.
+    // Called when the window is being destroyed: closes an open editor without writing
+    // its value back, then the tree view's own handling.
     void OnDestroy();
+    // Called when the selection has moved (reflected TVN_SELCHANGED): commits and closes
+    // an open editor, then opens the new item's editor.
+    void OnSelChanged(NMHDR* pHeader, LRESULT* pResult);
+    // Called on a click (reflected NM_CLICK): opens the editor of the item clicked on its
+    // icon, label or state icon, unless an editor is open.
+    void OnClick(NMHDR* pHeader, LRESULT* pResult);
+    // Called when an item is being deleted (reflected TVN_DELETEITEM): an editor open
+    // over it is closed without writing back, so no handle of a deleted item is kept.
+    // The parent sees the notification as well.
+    bool OnDeleteItem(NMHDR* pHeader, LRESULT* pResult);
+    // Called on WM_COMMAND from an open editor: taken and left alone, so the tree view
+    // does not pass it on to its parent.
+    LRESULT OnEditorCommand(WPARAM wParam, LPARAM lParam);
+    // Called on a scroll message: commits and closes an open editor, then scrolls.
+    void OnVScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
+    void OnHScroll(UINT nSBCode, UINT nPos, HWND hScrollBar);
 
     // The image of hItem, or -1 when it cannot be read.
     int ItemImage(HTREEITEM hItem) const;
@@ -73,7 +132,7 @@ protected:
 
     framework::CImageList m_imageList;
     unsigned m_nImageBitmapID = IDB_OPTION_IMAGES;
-    CTreeOptionsCombo* m_pActiveCombo = nullptr;
-    CTreeOptionsEdit* m_pActiveEdit = nullptr;
+    std::unique_ptr<CTreeOptionsCombo> m_pActiveCombo;
+    std::unique_ptr<CTreeOptionsEdit> m_pActiveEdit;
     HTREEITEM m_hEditItem = nullptr;
 };
