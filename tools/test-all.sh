@@ -43,6 +43,11 @@ trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1 || true
 run_suite mingw
+if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.exe" ]; then
+    echo "=== brantel and Brantel.exe on the same inputs"
+    "$top/tools/compare-products.sh" "$top/build/native/src/brantel" \
+        "$top/build/mingw/src/Brantel.exe" || failed+=("compare-products")
+fi
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "=== FAILED: ${failed[*]}"

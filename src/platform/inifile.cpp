@@ -33,19 +33,110 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, e);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+// Text in the code page of a file. In a double-byte code page a lead byte always takes
+// the next byte with it, whatever it is: a trail byte is never a line end, a blank, a
+// NUL, '=', ']', a quote or a letter to fold. Single-byte code pages and UTF-8 step byte
+// by byte (in UTF-8 no byte of a multibyte character is ASCII).
+class CharText {
+public:
+    explicit CharText(CodePage cp)
+        : m_cp(cp), m_bDoubleByte(cp.Id() != CodePage::kUtf8 && cp.IsLeadByte(0x81)) {}
 
-std::string_view CutAtNul(std::string_view s) {
-    const std::size_t nul = s.find('\0');
-    return nul == std::string_view::npos ? s : s.substr(0, nul);
-}
+    bool IsDoubleByte() const { return m_bDoubleByte; }
 
-std::string_view Unquote(std::string_view s) {
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
-        return s.substr(1, s.size() - 2);
+    std::size_t Next(std::string_view s, std::size_t pos) const {
+        return m_bDoubleByte ? m_cp.Next(s, pos) : pos + 1;
     }
-    return s;
-}
+
+    // The first byte of a text is always the start of a character, so the left side
+    // trims byte by byte.
+    std::string_view TrimRight(std::string_view s) const {
+        if (!m_bDoubleByte) {
+            return platform::TrimRight(s);
+        }
+        std::size_t keep = 0;
+        for (std::size_t pos = 0; pos < s.size();) {
+            const std::size_t next = Next(s, pos);
+            if (next != pos + 1 || !IsProfileBlank(s[pos])) {
+                keep = next;
+            }
+            pos = next;
+        }
+        return s.substr(0, keep);
+    }
+
+    std::string_view Trim(std::string_view s) const { return TrimRight(TrimLeft(s)); }
+
+    std::size_t Find(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.Find(s, c) : s.find(c);
+    }
+    std::size_t FindLast(std::string_view s, char c) const {
+        return m_bDoubleByte ? m_cp.FindLast(s, c) : s.rfind(c);
+    }
+
+    std::string_view CutAtNul(std::string_view s) const {
+        const std::size_t nul = Find(s, '\0');
+        return nul == std::string_view::npos ? s : s.substr(0, nul);
+    }
+
+    // Where the last character of `s` starts; `s` is not empty.
+    std::size_t LastChar(std::string_view s) const {
+        if (!m_bDoubleByte) {
+            return s.size() - 1;
+        }
+        std::size_t last = 0;
+        for (std::size_t pos = 0; pos < s.size(); pos = Next(s, pos)) {
+            last = pos;
+        }
+        return last;
+    }
+
+    std::string_view Unquote(std::string_view s) const {
+        if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front() &&
+            LastChar(s) == s.size() - 1) {
+            return s.substr(1, s.size() - 2);
+        }
+        return s;
+    }
+
+    // The default loses its trailing spaces, but its first character stays.
+    std::string_view PrepareDefault(std::string_view def) const {
+        def = CutAtNul(def);
+        while (def.size() > 1 && def.back() == ' ' && LastChar(def) == def.size() - 1) {
+            def.remove_suffix(1);
+        }
+        return Unquote(def);
+    }
+
+    // A lead byte at the very end of a name has no character to make and is dropped, as
+    // the conversion of the Windows side drops it.
+    std::string Fold(std::string_view name) const {
+        std::string folded(name);
+        if (!m_bDoubleByte) {
+            for (char& c : folded) {
+                if (c >= 'A' && c <= 'Z') {
+                    c = static_cast<char>(c - 'A' + 'a');
+                }
+            }
+            return folded;
+        }
+        for (std::size_t pos = 0; pos < folded.size();) {
+            const std::size_t next = Next(folded, pos);
+            if (next == pos + 1 && folded[pos] >= 'A' && folded[pos] <= 'Z') {
+                folded[pos] = static_cast<char>(folded[pos] - 'A' + 'a');
+            } else if (m_bDoubleByte && next == folded.size() && next == pos + 1 &&
+                       m_cp.IsLeadByte(static_cast<unsigned char>(folded[pos]))) {
+                folded.pop_back();
+            }
+            pos = next;
+        }
+        return folded;
+    }
+
+private:
+    CodePage m_cp;
+    bool m_bDoubleByte;
+};
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -180,15 +271,6 @@ std::uint32_t CopyToBuffer(std::string_view s, char* buffer, std::uint32_t size)
     return static_cast<std::uint32_t>(n);
 }
 
-std::string_view PrepareDefault(std::string_view def) {
-    def = CutAtNul(def);
-    std::size_t e = def.size();
-    while (e > 1 && def[e - 1] == ' ') {
-        --e;
-    }
-    return Unquote(def.substr(0, e));
-}
-
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -211,19 +293,16 @@ IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
 std::string_view IniFile::Text() const { return *m_pText; }
 
-std::string IniFile::FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+std::string IniFile::FoldName(std::string_view name) const {
+    const CharText chars(m_codePage);
+    return chars.Fold(chars.Trim(name));
 }
 
-IniFile IniFile::FromBytes(std::string_view bytes) {
+IniFile IniFile::FromBytes(std::string_view bytes, CodePage codePage) {
     IniFile file;
     file.m_encoding = Decode(bytes, *file.m_pText);
+    // A file with a mark is held as UTF-8.
+    file.m_codePage = file.m_encoding == Encoding::ansi ? codePage : CodePage(CodePage::kUtf8);
     file.m_bExists = true;
     file.Parse();
     return file;
@@ -231,6 +310,7 @@ IniFile IniFile::FromBytes(std::string_view bytes) {
 
 void IniFile::Parse() {
     const std::string_view text = *m_pText;
+    const CharText chars(m_codePage);
     m_sections.clear();
     m_sections.push_back(Section{});
     Index& index = *m_pIndex;
@@ -253,36 +333,42 @@ void IniFile::Parse() {
             break;
         }
         std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            ++end;
+        if (chars.IsDoubleByte()) {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                end = chars.Next(text, end);
+            }
+        } else {
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+                ++end;
+            }
         }
         const std::string_view raw = text.substr(pos, end - pos);
-        const std::string_view line = Trim(raw);
+        const std::string_view line = chars.Trim(raw);
         if (!line.empty()) {
             const std::size_t lineBegin = static_cast<std::size_t>(line.data() - text.data());
-            const std::size_t close = line.rfind(']');
+            const std::size_t close = chars.FindLast(line, ']');
             if (line.front() == '[' && close != std::string_view::npos) {
                 Section section;
-                section.name = CutAtNul(Trim(line.substr(1, close - 1)));
+                section.name = chars.CutAtNul(chars.Trim(line.substr(1, close - 1)));
                 section.isNamed = true;
                 section.line = lineNumber;
                 section.end = end;
                 m_sections.push_back(std::move(section));
                 index.keys.emplace_back();
-                index.sections.emplace(FoldName(m_sections.back().name), m_sections.size() - 1);
+                index.sections.emplace(chars.Fold(m_sections.back().name), m_sections.size() - 1);
             } else {
                 Entry entry;
                 entry.line = lineNumber;
                 entry.lineBegin = lineBegin;
                 entry.lineEnd = end;
-                const std::size_t eq = line.find('=');
+                const std::size_t eq = chars.Find(line, '=');
                 if (eq == std::string_view::npos) {
-                    entry.key = CutAtNul(line);
+                    entry.key = chars.CutAtNul(line);
                     entry.valueBegin = entry.valueEnd = end;
                 } else {
-                    entry.key = CutAtNul(TrimRight(line.substr(0, eq)));
+                    entry.key = chars.CutAtNul(chars.TrimRight(line.substr(0, eq)));
                     const std::string_view value = TrimLeft(line.substr(eq + 1));
-                    entry.value = CutAtNul(value);
+                    entry.value = chars.CutAtNul(value);
                     entry.hasValue = true;
                     entry.valueBegin = static_cast<std::size_t>(value.data() - text.data());
                     entry.valueEnd = entry.valueBegin + value.size();
@@ -290,7 +376,7 @@ void IniFile::Parse() {
                 Section& section = m_sections.back();
                 section.end = end;
                 section.entries.push_back(entry);
-                index.keys.back().emplace(FoldName(entry.key), section.entries.size() - 1);
+                index.keys.back().emplace(chars.Fold(entry.key), section.entries.size() - 1);
             }
         }
         pos = end;
@@ -298,17 +384,17 @@ void IniFile::Parse() {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
-    const auto it = m_pIndex->sections.find(FoldName(Trim(section)));
+    const auto it = m_pIndex->sections.find(FoldName(section));
     return it == m_pIndex->sections.end() ? nullptr : &m_sections[it->second];
 }
 
 const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
-    const auto sit = m_pIndex->sections.find(FoldName(Trim(section)));
+    const auto sit = m_pIndex->sections.find(FoldName(section));
     if (sit == m_pIndex->sections.end()) {
         return nullptr;
     }
     const auto& keys = m_pIndex->keys[sit->second];
-    const auto kit = keys.find(FoldName(Trim(key)));
+    const auto kit = keys.find(FoldName(key));
     return kit == keys.end() ? nullptr : &m_sections[sit->second].entries[kit->second];
 }
 
@@ -316,9 +402,9 @@ std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
                                  std::string_view def, char* buffer, std::uint32_t size) const {
     const Entry* entry = FindEntry(section, key);
     if (entry == nullptr || !entry->hasValue) {
-        return CopyToBuffer(PrepareDefault(def), buffer, size);
+        return CopyToBuffer(CharText(m_codePage).PrepareDefault(def), buffer, size);
     }
-    return CopyToBuffer(Unquote(entry->value), buffer, size);
+    return CopyToBuffer(CharText(m_codePage).Unquote(entry->value), buffer, size);
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
@@ -379,11 +465,16 @@ std::uint32_t ParseProfileInt(std::string_view text) {
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,
                                              std::string_view value) {
-    const std::string_view sectionName = Trim(section);
-    const std::string_view keyName = Trim(key);
+    // A name is found trimmed, but a name that is created keeps its trailing blanks, as
+    // the Windows side writes it; they are trimmed again whenever it is read.
+    const std::string_view sectionName = TrimLeft(section);
+    const std::string_view keyName = TrimLeft(key);
     const std::string_view newValue = TrimLeft(value);
     if (!bytes) {
-        std::string created = "[" + std::string(sectionName) + "]" + kCrLf;
+        std::string created;
+        if (!sectionName.empty()) {
+            created = "[" + std::string(sectionName) + "]" + kCrLf;
+        }
         created += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
         return created;
     }
@@ -409,6 +500,11 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
         edited += kCrLf;
         edited += std::string(keyName) + "=" + std::string(newValue);
         edited += text.substr(found->end);
+    } else if (found != nullptr) {
+        // The section "" is the unnamed one before the first header, even while it has no
+        // entries: a "[]" header further down would never be read.
+        edited = std::string(keyName) + "=" + std::string(newValue) + kCrLf;
+        edited += text;
     } else {
         edited.assign(text);
         if (!edited.empty() && edited.back() != '\n' && edited.back() != '\r') {

@@ -5,7 +5,9 @@
 // The accepted format, rule by rule:
 //  - Encoding from the first bytes: EF BB BF is UTF-8, FF FE UTF-16LE, FE FF UTF-16BE;
 //    the mark is removed and UTF-16 text is converted to UTF-8. Anything else is taken
-//    as it is (bytes of the ANSI code page).
+//    as it is (bytes of the ANSI code page). In a double-byte code page a lead byte
+//    takes the next byte with it, so no trail byte ever counts as any of the bytes below
+//    (line end, blank, NUL, '=', ']', quote) nor as a letter to fold.
 //  - Any run of CR and LF ends a line. A line is trimmed of blanks (bytes 09-0D, 1A and
 //    20) at both ends; empty lines are skipped. A NUL is an ordinary byte while the
 //    line is split, but every name and value ends at its first NUL.
@@ -37,6 +39,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace platform {
 
 class IniFile {
@@ -67,8 +71,10 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    // Parses the bytes of a whole file.
-    static IniFile FromBytes(std::string_view bytes);
+    // Parses the bytes of a whole file. A file without a mark is text in `codePage`: in a
+    // double-byte code page a lead byte takes the next byte with it, so trail bytes are
+    // never syntax, blanks or letters to fold. A file with a mark is read as UTF-8.
+    static IniFile FromBytes(std::string_view bytes, CodePage codePage = CodePage::Active());
 
     // Reads and parses the file at `path`. A file that is missing, unreadable or not a
     // regular file gives an empty IniFile whose Exists() is false.
@@ -104,10 +110,11 @@ public:
     // `def`. Otherwise ParseProfileInt of it.
     std::uint32_t GetInt(std::string_view section, std::string_view key, int def) const;
 
-    // The lower-case (ASCII) form of a trimmed name; the key of the lookup tables.
-    static std::string FoldName(std::string_view name);
-
 private:
+    // A name trimmed, with its single-byte ASCII letters folded to lower case: the key of
+    // the lookup tables.
+    std::string FoldName(std::string_view name) const;
+
     struct Index;
     void Parse();
 
@@ -115,6 +122,7 @@ private:
     std::vector<Section> m_sections;
     std::unique_ptr<Index> m_pIndex;
     Encoding m_encoding = Encoding::ansi;
+    CodePage m_codePage = CodePage(CodePage::kUtf8);
     bool m_bExists = false;
 };
 
@@ -132,7 +140,10 @@ std::uint32_t ParseProfileInt(std::string_view text);
 // What WritePrivateProfileStringA makes of a file's bytes (nullopt: the file does not
 // exist): the key's value replaced where the key is, the key appended at the end of its
 // section where it is missing, the section appended at the end where it is missing.
-// Every other byte stays; the value loses its leading blanks. UTF-16 files stay UTF-16.
+// Every other byte stays; the value loses its leading blanks. A section or key that is
+// created loses its leading blanks and keeps its trailing ones (a lookup trims them). The
+// section "" is the unnamed one before the first header, also while it has no entries: a
+// key written to it goes before the first header. UTF-16 files stay UTF-16.
 // Returns nullopt when the bytes would not change.
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,

@@ -89,6 +89,24 @@ TEST(IniFileTest, TruncatesToTheBufferAndReturnsTheBytesCopied) {
     EXPECT_STREQ(buffer, "default");
 }
 
+TEST(IniFileTest, TrailBytesOfDoubleByteTextAreNeverSyntaxNorFolded) {
+    // GBK B0 41 and B0 5D: trail bytes with the values of 'A' and ']'.
+    const std::string_view text = "[\xB0\x41]\nk=1\n[x\xB0\x5D\nz=2\n[\xB0\x5Dy]\nw=3\n";
+    const IniFile gbk = IniFile::FromBytes(text, platform::CodePage(936));
+    EXPECT_EQ(gbk.GetString("\xB0\x41", "k", "-", 64), "1");
+    EXPECT_EQ(gbk.GetString("\xB0\x61", "k", "-", 64), "-");
+    EXPECT_EQ(gbk.GetString("\xB0\x41", "z", "-", 64), "2");  // "[x\xB0\x5D" is no header
+    EXPECT_EQ(gbk.GetString("x\xB0", "z", "-", 64), "-");
+    EXPECT_EQ(gbk.GetString("\xB0\x5Dy", "w", "-", 64), "3");
+    // A lead byte without its trail byte makes no character.
+    EXPECT_EQ(gbk.GetString("\xB0\x41\xB0", "k\xC4", "-", 64), "1");
+    // The same bytes in a single-byte code page are letters and brackets.
+    const IniFile latin = IniFile::FromBytes(text, platform::CodePage(1252));
+    EXPECT_EQ(latin.GetString("\xB0\x61", "k", "-", 64), "1");
+    EXPECT_EQ(latin.GetString("x\xB0", "z", "-", 64), "2");
+    EXPECT_EQ(latin.GetString("\xB0\x41", "z", "-", 64), "-");
+}
+
 TEST(IniFileTest, DefaultLosesTrailingSpacesAndQuotes) {
     const IniFile file = IniFile::FromBytes("");
     EXPECT_EQ(file.GetString("s", "k", "ab  ", 64), "ab");
@@ -176,12 +194,26 @@ const WriteCase kWrites[] = {
     {"same value writes nothing", "[s]\r\nk=v\r\n", "s", "k", "v", std::nullopt},
     {"key without '=' gets one", "[s]\r\nk\r\n", "s", "k", "v", "[s]\r\nk=v\r\n"},
     {"empty file", "", "s", "k", "", "[s]\r\nk=\r\n"},
+    {"new names lose leading blanks only", "[s]\r\nk=v\r\n", " t ", "\tn\t", "w",
+     "[s]\r\nk=v\r\n[t ]\r\nn\t=w\r\n"},
+    {"padded names find the existing key", "[s]\r\nk=v\r\n", " s ", " k\t", "w",
+     "[s]\r\nk=w\r\n"},
+    {"section \"\" is the unnamed one even when empty", "[s]\r\nk=v\r\n", "", "top", "1",
+     "top=1\r\n[s]\r\nk=v\r\n"},
+    {"section \"\" of a missing file has no header", std::nullopt, " ", "top", "1",
+     "top=1\r\n"},
 };
 
 TEST(IniFileTest, WritesKeepEveryOtherByte) {
     for (const WriteCase& c : kWrites) {
         EXPECT_EQ(ApplyProfileWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
     }
+}
+
+TEST(IniFileTest, WhatIsWrittenIntoTheUnnamedSectionReadsBack) {
+    const auto after = ApplyProfileWrite(std::string_view("[s]\r\nk=v\r\n"), "", "top", "1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(IniFile::FromBytes(*after).GetString("", "top", "dflt", 64), "1");
 }
 
 TEST(IniFileTest, WriteOfUtf16FileStaysUtf16) {
