@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -54,7 +55,7 @@ public:
     void AnswerNested(Answer answer) { m_answer = std::move(answer); }
 
     bool closedByDriver = false;
-    int unansweredTicks = 0;
+    int unanswered = 0;  // steps whose nested window never came
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -76,7 +77,7 @@ private:
             m_steps[m_next++]();
             m_inStep = false;
             if (m_answer)
-                ++unansweredTicks;  // the nested window never came
+                ++unanswered;  // the nested window of this step never came
             m_answer = nullptr;
             return;
         }
@@ -313,10 +314,13 @@ TEST_F(DialogTest, FirstRunShowsOnlyTheRootAndSavesAnEmptyPath) {
     std::string aboutItem;
     UINT aboutId = 0, separatorType = 0;
     std::vector<std::string> afterRootWrite;
+    RECT window = {}, work = {};
     const INT_PTR result = m_driver.Run(
         dlg, {
                  [&] {
                      focus = FocusedControl(dlg.m_hWnd);
+                     ::GetWindowRect(dlg.m_hWnd, &window);
+                     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
                      roots = Children(dlg.m_treeOptions, TVI_ROOT);
                      children = Children(dlg.m_treeOptions, dlg.m_hRootItem);
                      wchar_t text[128] = {};
@@ -359,6 +363,9 @@ TEST_F(DialogTest, FirstRunShowsOnlyTheRootAndSavesAnEmptyPath) {
     EXPECT_EQ(aboutId, static_cast<UINT>(IDM_ABOUTBOX));
     EXPECT_EQ(separatorType & MFT_SEPARATOR, static_cast<UINT>(MFT_SEPARATOR));
     EXPECT_EQ(focus, IDC_WRITE);
+    // The template stands at 0, 0; the dialog opens centred.
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 2);
     // The write with nothing selected and nothing listed asks for a choice; with the root
     // selected it does nothing at all.
     EXPECT_EQ(afterRootWrite, std::vector<std::string>{kNoDdr});
@@ -440,6 +447,18 @@ TEST_F(DialogTest, WriteSelectedEntryWritesEveryRecordOfItsNameAndCloses) {
     // Both records named Beta were written, in table order: the later one stays.
     ExpectTargetsHold(0x77, 7);
     EXPECT_EQ(RememberedPath(), ddr);
+}
+
+TEST_F(DialogTest, OneTargetNamedIsASuccessThatCloses) {
+    const std::string ddr = m_dir.Write("ddr_config.ini", DdrFile({{3, "Gamma", 0x33}}));
+    Remember(ddr);
+    theApp.SetCommandLineText("," + m_target2 + ",");
+    CBrantelDlg dlg;
+    m_driver.Run(dlg, {[&] { SelectEntry(dlg, 2); }, [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
+    EXPECT_FALSE(m_driver.closedByDriver);
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(Difference(ReadBytes(m_target1), m_original1), "");
+    EXPECT_EQ(Difference(ReadBytes(m_target2), Patched(m_original2, 3840, BlockOf(0x33, 3))), "");
 }
 
 TEST_F(DialogTest, WriteWithNothingSelectedTakesTheEntryBelowTheTopmostVisible) {
@@ -625,7 +644,7 @@ TEST_F(DialogTest, BrowseLoadsTheChosenFileAndReloadsDropNames) {
                      [&] { Click(dlg.m_hWnd, IDC_WRITE); },
                  });
     ::SetCurrentDirectoryA(previousDir);
-    EXPECT_EQ(m_driver.unansweredTicks, 0);
+    EXPECT_EQ(m_driver.unanswered, 0);
     EXPECT_FALSE(m_driver.closedByDriver);
     EXPECT_EQ(afterFirst, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     ASSERT_TRUE(seen1.seen);
@@ -748,7 +767,7 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
                 after = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
             },
         });
-    EXPECT_EQ(m_driver.unansweredTicks, 0);
+    EXPECT_EQ(m_driver.unanswered, 0);
     ASSERT_TRUE(about.seen);
     EXPECT_EQ(about.caption, "About Brantel");
     EXPECT_EQ(about.owner, mainWnd);
