@@ -436,16 +436,37 @@ TEST_F(DialogTest, FillListsNamedRecordsInTableOrderAndChecksRecordZero) {
 }
 
 TEST_F(DialogTest, WriteSelectedEntryWritesEveryRecordOfItsNameAndCloses) {
-    const std::string ddr = m_dir.Write(
-        "ddr_config.ini", DdrFile({{1, "Alpha", 0x11}, {2, "Beta", 0x22}, {7, "Beta", 0x77}}));
+    // A GBK name ("test" in two Chinese characters) and one that differs only in case.
+    const std::string ddr =
+        m_dir.Write("ddr_config.ini", DdrFile({{1, "Alpha", 0x11},
+                                               {2, "Beta", 0x22},
+                                               {5, "beta", 0x55},
+                                               {7, "Beta", 0x77},
+                                               {9, "\xB2\xE2\xCA\xD4 DDR3", 0x99}}));
     Remember(ddr);
     TargetsOnCommandLine();
-    CBrantelDlg dlg;
-    m_driver.Run(dlg, {[&] { SelectEntry(dlg, 1); }, [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
-    EXPECT_FALSE(m_driver.closedByDriver) << "a successful write closes the dialog";
+    struct Case {
+        int selected;  // the record whose entry is selected
+        unsigned mode;
+        int number;  // what the targets hold afterwards
+    } cases[] = {
+        // Both records named Beta are written, in table order: the later one stays.
+        {1, 0x77, 7},
+        {4, 0x55, 5},
+        {8, 0x99, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        m_dir.Write("u-boot.bin", m_original1);
+        m_dir.Write("spl.bin", m_original2);
+        CBrantelDlg dlg;
+        ModalDriver driver;
+        driver.Run(dlg, {[&] { SelectEntry(dlg, c.selected); },
+                         [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
+        EXPECT_FALSE(driver.closedByDriver) << "a successful write closes the dialog";
+        ExpectTargetsHold(c.mode, c.number);
+    }
     EXPECT_TRUE(m_messages.Texts().empty());
-    // Both records named Beta were written, in table order: the later one stays.
-    ExpectTargetsHold(0x77, 7);
     EXPECT_EQ(RememberedPath(), ddr);
 }
 
