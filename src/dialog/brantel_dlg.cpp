@@ -73,7 +73,10 @@ BOOL CBrantelDlg::OnInitDialog() {
         if (!usable) {
             return FALSE;  // no control gets the initial focus
         }
-        RunBatchMode(*this, m_hWnd);  // ends the process when field 2 names a section
+        // When field 2 names a section this ends the process, before the window is ever
+        // shown: exit code 0 when every named target got its block, 1 when one did not
+        // (reported first; a file error too, so it never falls through to the dialog).
+        RunBatchMode(*this, m_hWnd);
     }
     return TRUE;  // the write button, the first tab stop, gets the focus
 }
