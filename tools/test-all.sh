@@ -9,8 +9,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 failed=()
 
-run_suite() {  # preset
-    local preset=$1
+run_suite() {  # preset [parallel test jobs]
+    local preset=$1 test_jobs=${2:-$jobs}
     echo "=== $preset: configure and build"
     if ! cmake --preset "$preset" -S "$top" >/dev/null ||
        ! cmake --build "$top/build/$preset" -j"$jobs" >/dev/null; then
@@ -19,7 +19,7 @@ run_suite() {  # preset
         return
     fi
     echo "=== $preset: test"
-    ctest --test-dir "$top/build/$preset" --output-on-failure -j"$jobs" || failed+=("$preset")
+    ctest --test-dir "$top/build/$preset" --output-on-failure -j"$test_jobs" || failed+=("$preset")
 }
 
 run_suite native
@@ -47,7 +47,8 @@ cleanup() {
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1 || true
-run_suite mingw
+# Wine programs share one wineserver: a few at a time run faster than many.
+run_suite mingw 4
 if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.exe" ]; then
     echo "=== brantel and Brantel.exe on the same inputs"
     "$top/tools/compare-products.sh" "$top/build/native/src/brantel" \

@@ -1,11 +1,22 @@
 #include "app/app_win.h"
 
-#include "app/batch.h"
+#include <commctrl.h>
+
+#include "dialog/brantel_dlg.h"
 
 CBrantelApp theApp;
 
 BOOL CBrantelApp::InitInstance() {
-    CBrantelState state;
-    RunStartup(state, CommandLineText(), nullptr);
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&controls);
+
+    // The dialog runs the whole start-up in its WM_INITDIALOG and may end the process
+    // there (a batch run). Otherwise the application ends when the dialog has closed.
+    CBrantelDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
     return FALSE;
 }

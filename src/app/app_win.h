@@ -5,7 +5,9 @@
 
 class CBrantelApp : public framework::CWinApp {
 public:
-    // Runs the start-up; the application ends when it returns.
+    // Registers the common controls (ICC_WIN95_CLASSES) and runs the main dialog
+    // modally as the main window. Always FALSE: the application ends when the dialog
+    // has closed, without a message loop of its own.
     BOOL InitInstance() override;
 };
 

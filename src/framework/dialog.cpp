@@ -46,6 +46,29 @@ INT_PTR CDialog::DoModal() {
 
 void CDialog::EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
 
+void CDialog::CenterWindow() {
+    if (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD) {
+        return;
+    }
+    // Over a visible owner, else in the work area of the monitor the dialog is on.
+    RECT area = {};
+    const HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
+        ::GetWindowRect(owner, &area);
+    } else {
+        MONITORINFO info = {};
+        info.cbSize = sizeof info;
+        ::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info);
+        area = info.rcWork;
+    }
+    RECT rect = {};
+    ::GetWindowRect(m_hWnd, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    ::SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate != FALSE);
     DoDataExchange(&dx);
@@ -68,7 +91,21 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        return OnInitDialog();
+        // A dialog that OnInitDialog did not move opens centred, also when OnInitDialog
+        // ended with an error (reported here, and no control gets the initial focus).
+        RECT before = {};
+        ::GetWindowRect(m_hWnd, &before);
+        BOOL focusSet = FALSE;
+        try {
+            focusSet = OnInitDialog();
+        } catch (...) {
+            ReportDispatchException(m_hWnd);
+        }
+        RECT after = {};
+        if (::IsWindow(m_hWnd) && ::GetWindowRect(m_hWnd, &after) && ::EqualRect(&before, &after)) {
+            CenterWindow();
+        }
+        return focusSet;
     }
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_NOTIFY) {

@@ -36,6 +36,9 @@ public:
     // modally; returns the value given to EndDialog, or -1 when it could not be made.
     virtual INT_PTR DoModal();
     void EndDialog(INT_PTR result);
+    // Centres the dialog over its owner when that is visible, else on its monitor's work
+    // area. Done after WM_INITDIALOG for every dialog that OnInitDialog did not move.
+    void CenterWindow();
 
     // Runs the data exchange in one direction; always TRUE here (no validation).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "framework/wnd.h"
 
@@ -25,8 +26,11 @@ public:
     // Called when the application ends; returns the exit code.
     virtual int ExitInstance() { return 0; }
 
-    // The command line text: what follows the program name.
+    // The command line text: what follows the program name. RunApplication takes it
+    // from the process; a program that runs windows of the application in its own
+    // process (a test) sets it with SetCommandLineText.
     const std::string& CommandLineText() const { return m_strCmdLine; }
+    void SetCommandLineText(std::string text) { m_strCmdLine = std::move(text); }
 
     CWnd* m_pMainWnd = nullptr;
 

@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
         }
         const HWND box = search.found;
         const HWND label = GetDlgItem(box, 0xFFFF);
+        // A box can be visible a moment before its texts are; read it next round.
+        if (Text(box).empty() || (label != nullptr && Text(label).empty())) {
+            continue;
+        }
         std::printf("%s\t%s\n", Escape(Text(box)).c_str(),
                     Escape(label ? Text(label) : std::string()).c_str());
         std::fflush(stdout);

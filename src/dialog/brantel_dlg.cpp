@@ -1,0 +1,178 @@
+#include "dialog/brantel_dlg.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/app_win.h"
+#include "app/batch.h"
+#include "app/settings.h"
+#include "ddr/ddrwrite.h"
+#include "dialog/about_dlg.h"
+#include "dialog/resource.h"
+#include "framework/filedialog.h"
+#include "platform/message.h"
+
+BEGIN_MESSAGE_MAP(CBrantelDlg, framework::CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_BN_CLICKED(IDC_WRITE, &CBrantelDlg::OnWriteDdr)
+    ON_BN_CLICKED(IDC_BROWSE, &CBrantelDlg::OnBrowseConfigFile)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CBrantelDlg::CBrantelDlg(framework::CWnd* pParent)
+    : CDialog(IDD_BRANTEL_DIALOG, pParent),
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+
+CBrantelDlg::~CBrantelDlg() = default;
+
+void CBrantelDlg::DoDataExchange(framework::CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    framework::DDX_Control(pDX, IDC_TREE_OPTIONS, m_treeOptions);
+    framework::DDX_Control(pDX, IDC_CONFIG_FILE, m_editConfigFile);
+    framework::DDX_Text(pDX, IDC_CONFIG_FILE, m_strConfigFile);
+    if (pDX->m_bSaveAndValidate) {
+        HTREEITEM hChecked = nullptr;
+        m_treeOptions.FindCheckedRadio(m_hRootItem, m_nCheckedDdr, hChecked);
+        return;
+    }
+    m_treeOptions.DeleteAllItems();
+    // The entries went with the tree; no slot may keep a handle of a deleted item.
+    std::fill(std::begin(m_hDdrItems), std::end(m_hDdrItems), nullptr);
+    m_hRootItem = m_treeOptions.InsertItem(DDR_ROOT_CAPTION, TOI_MAGNIFIER, TOI_MAGNIFIER);
+    m_treeOptions.SetItemData(m_hRootItem, 0);
+    m_treeOptions.CheckRadioAt(m_hRootItem, m_nCheckedDdr);
+}
+
+BOOL CBrantelDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (const HMENU hSysMenu = ::GetSystemMenu(m_hWnd, FALSE)) {
+        char text[256] = {};
+        ::LoadStringA(::GetModuleHandleA(nullptr), IDS_ABOUTBOX, text, sizeof text);
+        if (text[0] != '\0') {
+            ::AppendMenuA(hSysMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuA(hSysMenu, MF_STRING, IDM_ABOUTBOX, text);
+        }
+    }
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    InitModuleDir();
+    LoadToolSettings(*this);
+    const bool usable = IsUsablePath(m_strConfigFile);
+    if (usable) {
+        UpdateData(FALSE);
+        ReadDdrInfoToTree();
+    }
+
+    const std::string& commandLine = theApp.CommandLineText();
+    if (!commandLine.empty()) {
+        SplitCommandLine(*this, commandLine);
+        if (!usable) {
+            return FALSE;  // no control gets the initial focus
+        }
+        // When field 2 names a section this ends the process, before the window is ever
+        // shown: exit code 0 when every named target got its block, 1 when one did not
+        // (reported first; a file error too, so it never falls through to the dialog).
+        RunBatchMode(*this, m_hWnd);
+    }
+    return TRUE;  // the write button, the first tab stop, gets the focus
+}
+
+void CBrantelDlg::OnOK() {}
+
+void CBrantelDlg::ReadDdrInfoToTree() {
+    if (LoadDdrInfo(m_strConfigFile) == 0) {
+        platform::ShowMessage(m_hWnd,
+                              "Can not read ddr info from ini file, please check ini file!\r\n");
+        return;
+    }
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (m_hDdrItems[i] != nullptr) {
+            m_treeOptions.DeleteItem(m_hDdrItems[i]);
+            m_hDdrItems[i] = nullptr;
+        }
+        if (g_DdrInfo[i].szName[0] != '\0') {
+            const HTREEITEM hItem = m_treeOptions.InsertItem(g_DdrInfo[i].szName, TOI_RADIO_OFF,
+                                                             TOI_RADIO_OFF, m_hRootItem);
+            m_treeOptions.SetItemData(hItem, 0);
+            if (i == m_nCheckedDdr) {
+                m_treeOptions.CheckRadioItem(hItem);
+            }
+            m_hDdrItems[i] = hItem;
+        }
+    }
+    m_treeOptions.Expand(m_hRootItem, TVE_EXPAND);
+}
+
+void CBrantelDlg::OnWriteDdr() {
+    HTREEITEM hItem = m_treeOptions.GetSelectedItem();
+    if (hItem == nullptr) {
+        // Nothing selected: the entry shown right below the topmost visible item.
+        if (const HTREEITEM hFirst = m_treeOptions.GetFirstVisibleItem()) {
+            hItem = m_treeOptions.GetNextVisibleItem(hFirst);
+        }
+    }
+    const std::string text = hItem != nullptr ? m_treeOptions.GetItemText(hItem) : std::string();
+    if (text.empty()) {
+        platform::ShowMessage(m_hWnd, "You have not selected one ddr, please select one.\n");
+        return;
+    }
+    // Every record of that name is written, in table order; a file error ends the walk.
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (text == g_DdrInfo[i].szName &&
+            WriteDdrConfig(m_hWnd, i, m_strTargetFile1, m_strTargetFile2) != 0) {
+            SendMessage(WM_CLOSE);
+        }
+    }
+}
+
+void CBrantelDlg::OnBrowseConfigFile() {
+    framework::CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                               CONFIG_FILE_FILTER, this);
+    dlg.m_ofn.lpstrInitialDir = ".";
+    if (dlg.DoModal() != IDOK) {
+        return;
+    }
+    m_strConfigFile = dlg.GetPathName();
+    m_editConfigFile.SetWindowText(m_strConfigFile);
+    m_editConfigFile.SetSel(0, -1);
+    m_editConfigFile.ScrollCaret();
+    ReadDdrInfoToTree();
+}
+
+void CBrantelDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout(this);
+        dlgAbout.DoModal();
+        return;
+    }
+    Default();
+}
+
+void CBrantelDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    PAINTSTRUCT ps;
+    const HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    RECT rect;
+    GetClientRect(&rect);
+    const int x = (rect.right - rect.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (rect.bottom - rect.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    ::DrawIcon(hdc, x, y, m_hIcon);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+HCURSOR CBrantelDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CBrantelDlg::OnDestroy() {
+    Default();
+    SaveToolSettings(*this);
+}

@@ -1,0 +1,237 @@
+// Brantel.exe end to end, as a user runs it: a copy of the program in a temporary folder
+// with its tool settings file, a DDR file and two target files; real clicks and keys
+// through the X server; message boxes answered by a watcher; target bytes, the settings
+// file and exit codes checked afterwards.
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brantel_run.h"
+#include "testfiles.h"
+#include "version.h"
+
+using testing_support::BrantelRun;
+using testing_support::ReadBytes;
+using testing_support::RemoteTree;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr char kCaptionStart[] = "DDR Quillon";
+constexpr char kRoot[] = "DDR \xC6\xF7\xBC\xFE\xC1\xD0\xB1\xED";
+
+// Three set-ups; DDR_MODE tells their blocks apart, DDR_DDRC_SIZE holds the number.
+constexpr char kDdrFile[] =
+    "[DDR_CONFIG_0001]\r\nDDR_NAME=DDR2 64MB\r\nDDR_MODE=0x101\r\nDDR_DDRC_SIZE=1\r\n"
+    "[DDR_CONFIG_0002]\r\nDDR_NAME=DDR3 256MB\r\nDDR_MODE=0x202\r\nDDR_DDRC_SIZE=2\r\n"
+    "[DDR_CONFIG_0004]\r\nDDR_NAME=DDR3 512MB\r\nDDR_MODE=0x404\r\nDDR_DDRC_SIZE=4\r\n";
+
+std::string BlockOf(unsigned mode, unsigned number) {
+    std::string block(64, '\0');
+    for (int b = 0; b < 4; ++b) {
+        block[b] = static_cast<char>((mode >> (8 * b)) & 0xFF);
+        block[60 + b] = static_cast<char>((number >> (8 * b)) & 0xFF);
+    }
+    return block;
+}
+
+std::string Patched(std::string original, std::size_t offset, const std::string& block) {
+    if (original.size() < offset + block.size())
+        original.resize(offset + block.size(), '\0');
+    return original.replace(offset, block.size(), block);
+}
+
+std::vector<std::string> Texts(const std::vector<RemoteTree::Item>& items) {
+    std::vector<std::string> texts;
+    for (const auto& item : items) texts.push_back(item.text);
+    return texts;
+}
+
+class BrantelExeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_exe = m_dir.File("Brantel.exe");
+        ASSERT_TRUE(
+            ::CopyFileA(testing_support::WinePath(BRANTEL_EXE).c_str(), m_exe.c_str(), FALSE));
+        m_ddr = m_dir.Write("ddr_config.ini", kDdrFile);
+        m_settings = m_dir.File("BrantelCfg.ini");
+        m_first = m_dir.Write("u-boot.bin", testing_support::PatternBytes(300, 1));
+        m_second = m_dir.Write("spl.bin", testing_support::PatternBytes(200, 2));
+        m_original1 = ReadBytes(m_first);
+        m_original2 = ReadBytes(m_second);
+    }
+    void Remember(const std::string& path) {
+        m_dir.Write("BrantelCfg.ini", "[BrantelCfgFile]\r\nPath=" + path + "\r\n");
+    }
+    std::string Dir() const { return m_dir.Path().string(); }
+
+    TempDir m_dir;
+    std::string m_exe, m_ddr, m_settings, m_first, m_second, m_original1, m_original2;
+};
+
+TEST_F(BrantelExeTest, BatchRunsWriteSilentlyAndReportFailures) {
+    struct Case {
+        const char* commandLine;
+        int exitCode;
+        std::vector<std::string> boxes;
+        std::string first, second;  // "": unchanged
+        bool dialog;                // the main dialog opens (no batch)
+        bool fileError = false;     // one report with a stop icon naming the first target
+    } cases[] = {
+        {"u-boot.bin,spl.bin,DDR_CONFIG_0002,", 0, {}, BlockOf(0x202, 2), BlockOf(0x202, 2), false},
+        {",spl.bin,DDR_CONFIG_0004,", 0, {}, "", BlockOf(0x404, 4), false},
+        {"u-boot.bin,,DDR_CONFIG_0200,", 0, {}, std::string(64, '\0'), "", false},
+        {",,DDR_CONFIG_0002,", 1, {"File is  not found.\n"}, "", "", false},
+        {"missing.bin,spl.bin,DDR_CONFIG_0001,",
+         1,
+         {"Could not open file.\n"},
+         "",
+         BlockOf(0x101, 1),
+         false},
+        {"u-boot.bin,spl.bin,ddr_config_0002,", 0, {}, "", "", true},
+        // A write that fails on an opened file ends the run: the second target is not tried.
+        {"Z:\\dev\\full,spl.bin,DDR_CONFIG_0001,", 1, {}, "", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        Remember(m_ddr);
+        m_dir.Write("u-boot.bin", m_original1);
+        m_dir.Write("spl.bin", m_original2);
+        BrantelRun run(m_exe, Dir(), c.commandLine);
+        ASSERT_TRUE(run.Started());
+        if (c.dialog) {
+            const HWND dlg = run.WaitForDialog(kCaptionStart);
+            ASSERT_NE(dlg, nullptr);
+            ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+        }
+        EXPECT_EQ(run.Wait(), c.exitCode);
+        std::vector<std::string> texts;
+        const auto boxes = run.Boxes();
+        for (const auto& box : boxes) {
+            EXPECT_EQ(box.caption, "Brantel");
+            EXPECT_EQ(box.icon, c.fileError);
+            texts.push_back(box.text);
+        }
+        if (c.fileError) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find("Z:\\dev\\full"), std::string::npos) << texts[0];
+            EXPECT_NE(texts[0].find("full while writing"), std::string::npos) << texts[0];
+        } else {
+            EXPECT_EQ(texts, c.boxes);
+        }
+        if (!c.dialog) {
+            EXPECT_TRUE(run.DialogCaptions().empty()) << "a batch run never shows its dialog";
+        }
+        EXPECT_TRUE(ReadBytes(m_first) ==
+                    (c.first.empty() ? m_original1 : Patched(m_original1, 16, c.first)));
+        EXPECT_TRUE(ReadBytes(m_second) ==
+                    (c.second.empty() ? m_original2 : Patched(m_original2, 3840, c.second)));
+        EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.bin")));
+    }
+}
+
+TEST_F(BrantelExeTest, VersionBlockCarriesTheProductVersion) {
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeA(m_exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(::GetFileVersionInfoA(m_exe.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>(BRANTEL_VERSION_MAJOR << 16 | BRANTEL_VERSION_MINOR));
+    char* text = nullptr;
+    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileVersion",
+                                 reinterpret_cast<void**>(&text), &length));
+    EXPECT_STREQ(text, BRANTEL_VERSION_STRING);
+}
+
+TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {
+    // First run: no tool settings file. "..." chooses the DDR file; Cancel ends the run.
+    {
+        BrantelRun run(m_exe, Dir(), "");
+        const HWND dlg = run.WaitForDialog(kCaptionStart);
+        ASSERT_NE(dlg, nullptr);
+        RemoteTree tree(run.Process(), ::GetDlgItem(dlg, 1000));
+        const auto roots = tree.Children(TVI_ROOT);
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0].text, kRoot);
+        EXPECT_EQ(roots[0].image, 9);
+        EXPECT_TRUE(tree.Children(roots[0].handle).empty());
+        EXPECT_EQ(testing_support::TextOf(::GetDlgItem(dlg, 1007)), "");
+
+        ASSERT_TRUE(testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, 1006))));
+        const HWND open = run.WaitForDialog("Open", 20000);
+        ASSERT_NE(open, nullptr);
+        HWND name = ::GetDlgItem(open, cmb13);
+        if (name == nullptr)
+            name = ::GetDlgItem(open, edt1);
+        ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_ddr.c_str()));
+        ::PostMessageA(open, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 500 && ::IsWindow(open); ++i) ::Sleep(20);
+        ASSERT_FALSE(::IsWindow(open));
+        for (int i = 0; i < 500 && tree.Children(roots[0].handle).size() < 3; ++i) ::Sleep(20);
+        const auto entries = tree.Children(tree.Children(TVI_ROOT).at(0).handle);
+        EXPECT_EQ(Texts(entries),
+                  (std::vector<std::string>{"DDR2 64MB", "DDR3 256MB", "DDR3 512MB"}));
+        EXPECT_EQ(testing_support::TextOf(::GetDlgItem(dlg, 1007)), m_ddr);
+
+        ASSERT_TRUE(
+            testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, IDCANCEL))));
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_TRUE(run.Boxes().empty());
+    }
+    char remembered[600] = {};
+    ::GetPrivateProfileStringA("BrantelCfgFile", "Path", "", remembered, sizeof remembered,
+                               m_settings.c_str());
+    EXPECT_EQ(remembered, m_ddr);
+
+    // Second run: the remembered file is listed; the About box comes and goes; a click on
+    // the third entry and Enter write it into both targets and end the run.
+    BrantelRun run(m_exe, Dir(), "u-boot.bin,spl.bin,");
+    const HWND dlg = run.WaitForDialog(kCaptionStart);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(testing_support::TextOf(::GetDlgItem(dlg, 1007)), m_ddr);
+    RemoteTree tree(run.Process(), ::GetDlgItem(dlg, 1000));
+    const HTREEITEM root = tree.Next(nullptr, TVGN_ROOT);
+    const auto entries = tree.Children(root);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].image, 3) << "record 0 is the checked radio";
+    EXPECT_EQ(entries[2].image, 2);
+
+    ::PostMessageA(dlg, WM_SYSCOMMAND, 0x0010, 0);
+    const HWND about = run.WaitForDialog("About Brantel", 20000);
+    ASSERT_NE(about, nullptr);
+    std::vector<std::string> aboutTexts;
+    for (HWND c = ::GetWindow(about, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        aboutTexts.push_back(testing_support::TextOf(c));
+    }
+    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), "Brantel Version 1.0"),
+              aboutTexts.end());
+    ASSERT_TRUE(testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(about, IDOK))));
+    for (int i = 0; i < 500 && ::IsWindow(about); ++i) ::Sleep(20);
+    EXPECT_FALSE(::IsWindow(about));
+
+    ASSERT_TRUE(testing_support::ClickAt(tree.LabelCentre(entries[2].handle)));
+    for (int i = 0; i < 250 && tree.Get(entries[2].handle).image != 3; ++i) ::Sleep(20);
+    EXPECT_EQ(tree.Get(entries[2].handle).image, 3) << "the click checks the radio";
+    EXPECT_EQ(tree.Get(entries[0].handle).image, 2);
+    ASSERT_TRUE(testing_support::PressKey("Return"));
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(run.Boxes().empty());
+    EXPECT_TRUE(ReadBytes(m_first) == Patched(m_original1, 16, BlockOf(0x404, 4)));
+    EXPECT_TRUE(ReadBytes(m_second) == Patched(m_original2, 3840, BlockOf(0x404, 4)));
+    ::GetPrivateProfileStringA("BrantelCfgFile", "Path", "", remembered, sizeof remembered,
+                               m_settings.c_str());
+    EXPECT_EQ(remembered, m_ddr);
+}
+
+}  // namespace
