@@ -211,14 +211,20 @@ private:
                 }
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (IsMessageBox(hWnd)) {
-                    // A box can be visible a moment before its texts are; read it next round.
-                    if (TextOf(hWnd).empty() || TextOf(::GetDlgItem(hWnd, kMessageTextId)).empty()) {
-                        continue;
-                    }
-                    if (std::find(m_answered.begin(), m_answered.end(), hWnd) == m_answered.end()) {
+                    // A box can be visible before it is filled (caption and text come with
+                    // its initialisation): read it in a later round. This program shows no
+                    // box without a text.
+                    const std::string caption = TextOf(hWnd);
+                    const std::string text = TextOf(::GetDlgItem(hWnd, kMessageTextId));
+                    const bool answered =
+                        std::find(m_answered.begin(), m_answered.end(), hWnd) != m_answered.end();
+                    const bool filled = !caption.empty() && !text.empty();
+                    // The icon is set after the text: a filled box is read one round later.
+                    const bool seen = std::find(m_filled.begin(), m_filled.end(), hWnd) != m_filled.end();
+                    if (filled && !seen) m_filled.push_back(hWnd);
+                    if (filled && seen && !answered) {
                         m_answered.push_back(hWnd);
-                        m_boxes.push_back({TextOf(hWnd), TextOf(::GetDlgItem(hWnd, kMessageTextId)),
-                                           HasIcon(hWnd)});
+                        m_boxes.push_back({caption, text, HasIcon(hWnd)});
                         ::PostMessageA(hWnd, WM_COMMAND, IDOK, 0);
                     }
                 } else if (std::find(m_dialogs.begin(), m_dialogs.end(), hWnd) == m_dialogs.end()) {
@@ -239,7 +245,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_watcher;
     std::mutex m_mutex;
-    std::vector<HWND> m_answered, m_dialogs;
+    std::vector<HWND> m_answered, m_filled, m_dialogs;
     std::vector<SeenBox> m_boxes;
     std::vector<std::string> m_captions;
 };
