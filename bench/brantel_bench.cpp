@@ -89,8 +89,8 @@ int Run(const std::string& exe, const char* arg) {
 
 void BM_BatchRun(benchmark::State& state) {
     const std::string exe = (Files().dir / "brantel").string();
-    const std::string line =
-        (Files().dir / "a.bin").string() + "," + (Files().dir / "b.bin").string() + ",DDR_CONFIG_0128,";
+    const std::string line = (Files().dir / "a.bin").string() + "," +
+                             (Files().dir / "b.bin").string() + ",DDR_CONFIG_0128,";
     for (auto _ : state) {
         if (Run(exe, line.c_str()) != 0) {
             state.SkipWithError("the batch run failed");

@@ -17,14 +17,17 @@ namespace {
 constexpr unsigned kCodePages[] = {936, 1252, platform::CodePage::kUtf8};
 const char kUnset[] = "\x01unset";
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 // The rest after the program name is a suffix of the line that starts with no blank, and
 // the blanks before it follow the program name on a character boundary.
 void CheckSkip(std::string_view line, std::string_view rest, platform::CodePage cp) {
     FUZZ_CHECK(rest.size() <= line.size());
     FUZZ_CHECK(rest.data() + rest.size() == line.data() + line.size());
-    if (rest.empty()) return;
+    if (rest.empty())
+        return;
     const std::size_t p = line.size() - rest.size();
     FUZZ_CHECK(p > 0 && !IsBlank(rest.front()) && IsBlank(line[p - 1]));
     std::size_t blanks = p;
@@ -66,7 +69,8 @@ void CheckSplit(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const platform::CodePage cp(kCodePages[data[0] % std::size(kCodePages)]);
     const std::string line(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string_view rest = platform::SkipProgramName(line, cp);

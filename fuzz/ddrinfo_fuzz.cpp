@@ -21,7 +21,8 @@ const std::string& TempPath() {
     static const std::string path = [] {
         std::string p = "/tmp/brantel-fuzz-ddr-XXXXXX";
         const int fd = ::mkstemp(p.data());
-        if (fd < 0) std::abort();
+        if (fd < 0)
+            std::abort();
         ::close(fd);
         return p;
     }();
@@ -33,8 +34,10 @@ const std::string& TempPath() {
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (f == nullptr)
+        std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size)
+        std::abort();
     std::fclose(f);
 }
 

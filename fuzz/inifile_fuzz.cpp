@@ -84,14 +84,14 @@ struct Name {
     std::string section, key;
 };
 
-std::vector<Name> NamesOf(const IniFile& file, const std::string& section,
-                          const std::string& key) {
+std::vector<Name> NamesOf(const IniFile& file, const std::string& section, const std::string& key) {
     std::vector<Name> names{{section, key}, {section, "k"}, {"", key}};
     std::size_t count = 0;
     for (const IniFile::Section& s : file.Sections()) {
         names.push_back({std::string(s.name), key});
         for (const IniFile::Entry& e : s.entries) {
-            if (++count > 256) return names;
+            if (++count > 256)
+                return names;
             names.push_back({std::string(s.name), std::string(e.key)});
         }
     }
@@ -106,7 +106,8 @@ void CheckIndex(const IniFile& file) {
     std::size_t count = 0;
     const auto& sections = file.Sections();
     for (const IniFile::Section& s : sections) {
-        if (Trim(s.name) != s.name) continue;
+        if (Trim(s.name) != s.name)
+            continue;
         const IniFile::Section* first = nullptr;
         for (const IniFile::Section& t : sections) {
             if (file.FoldName(t.name) == file.FoldName(s.name)) {
@@ -116,8 +117,10 @@ void CheckIndex(const IniFile& file) {
         }
         FUZZ_CHECK(file.FindSection(s.name) == first);
         for (const IniFile::Entry& e : s.entries) {
-            if (++count > 256) return;
-            if (Trim(e.key) != e.key) continue;
+            if (++count > 256)
+                return;
+            if (Trim(e.key) != e.key)
+                continue;
             const IniFile::Entry* want = nullptr;
             for (const IniFile::Entry& f : first->entries) {
                 if (file.FoldName(f.key) == file.FoldName(e.key)) {
@@ -130,20 +133,26 @@ void CheckIndex(const IniFile& file) {
     }
 }
 
-bool OnOneLine(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == s.npos; }
+bool OnOneLine(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == s.npos;
+}
 
 bool IsAscii(std::string_view s) {
     for (const char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
     return true;
 }
 
 bool Writable(const IniFile& file, std::string_view section, std::string_view key,
               std::string_view value) {
-    if (!OnOneLine(section) || !OnOneLine(key) || !OnOneLine(value)) return false;
-    if (Trim(section).empty()) return false;
-    if (key.find('=') != key.npos || Trim(key).substr(0, 1) == "[") return false;
+    if (!OnOneLine(section) || !OnOneLine(key) || !OnOneLine(value))
+        return false;
+    if (Trim(section).empty())
+        return false;
+    if (key.find('=') != key.npos || Trim(key).substr(0, 1) == "[")
+        return false;
     if (file.GetEncoding() == IniFile::Encoding::utf16le ||
         file.GetEncoding() == IniFile::Encoding::utf16be) {
         return IsAscii(section) && IsAscii(key) && IsAscii(value);
@@ -158,7 +167,8 @@ bool SameName(const IniFile& file, std::string_view a, std::string_view b) {
 void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& section,
                     const std::string& key, const std::string& value) {
     const IniFile before = IniFile::FromBytes(bytes.value_or(std::string_view()));
-    if (!Writable(before, section, key, value)) return;
+    if (!Writable(before, section, key, value))
+        return;
     const std::optional<std::string> written =
         platform::ApplyProfileWrite(bytes, section, key, value);
     FUZZ_CHECK(written.has_value() || bytes.has_value());
@@ -166,9 +176,11 @@ void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& se
     FUZZ_CHECK(after.GetEncoding() == before.GetEncoding());
     const std::string want(Unquote(Trim(value)));
     FUZZ_CHECK(after.GetString(section, key, "\x01missing", g_wholeSize) == want);
-    if (!bytes) return;
+    if (!bytes)
+        return;
     for (const Name& n : NamesOf(before, section, key)) {
-        if (SameName(before, n.section, section) && SameName(before, n.key, key)) continue;
+        if (SameName(before, n.section, section) && SameName(before, n.key, key))
+            continue;
         FUZZ_CHECK(before.GetString(n.section, n.key, "\x01missing", g_wholeSize) ==
                    after.GetString(n.section, n.key, "\x01missing", g_wholeSize));
     }
@@ -192,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LookUp(file, n.section, n.key, def);
     }
     CheckRoundTrip(std::string_view(bytes), section, key, value);
-    if (choice & 2) CheckRoundTrip(std::nullopt, section, key, value);
+    if (choice & 2)
+        CheckRoundTrip(std::nullopt, section, key, value);
     return 0;
 }

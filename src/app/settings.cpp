@@ -22,14 +22,14 @@ std::string ToolSettingsPath() {
 void LoadToolSettings(CBrantelState& state) {
     char buffer[TOOL_SETTINGS_PATH_SIZE];
     const platform::ProfileReader reader(ToolSettingsPath());
-    reader.GetString(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY, state.m_strConfigFile.c_str(), buffer,
-                     TOOL_SETTINGS_PATH_SIZE);
+    reader.GetString(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY, state.m_strConfigFile.c_str(),
+                     buffer, TOOL_SETTINGS_PATH_SIZE);
     state.m_strConfigFile = buffer;
 }
 
 bool SaveToolSettings(const CBrantelState& state) {
     return platform::WriteProfileKey(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY,
-                                        state.m_strConfigFile.c_str(), ToolSettingsPath());
+                                     state.m_strConfigFile.c_str(), ToolSettingsPath());
 }
 
 bool IsUsablePath(const std::string& path) {

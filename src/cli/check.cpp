@@ -24,7 +24,8 @@ std::string FoldName(std::string_view name) {
     while (!name.empty() && platform::IsProfileBlank(name.back())) name.remove_suffix(1);
     std::string folded(name);
     for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return folded;
 }

@@ -45,8 +45,8 @@ const std::array<const char*, MAX_DDR_CONFIG> g_pszDdrSections =
     SectionPointers(std::make_index_sequence<MAX_DDR_CONFIG>());
 
 const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys = {
-    "DDR_MODE",    "DDR_MRS",     "DDR_PR0_0",    "DDR_PR0_1",    "DDR_PR1_0",      "DDR_PR1_1",
-    "DDR_PR2_0",   "DDR_PR2_1",   "DDR_PR3_0",    "DDR_PR3_1",    "DDR_PR133_0",    "DDR_PR133_1",
+    "DDR_MODE",     "DDR_MRS",      "DDR_PR0_0",      "DDR_PR0_1",     "DDR_PR1_0",   "DDR_PR1_1",
+    "DDR_PR2_0",    "DDR_PR2_1",    "DDR_PR3_0",      "DDR_PR3_1",     "DDR_PR133_0", "DDR_PR133_1",
     "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE",
 };
 

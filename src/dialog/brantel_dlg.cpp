@@ -13,12 +13,12 @@
 #include "platform/message.h"
 
 BEGIN_MESSAGE_MAP(CBrantelDlg, framework::CDialog)
-    ON_WM_SYSCOMMAND()
-    ON_WM_PAINT()
-    ON_WM_QUERYDRAGICON()
-    ON_BN_CLICKED(IDC_WRITE, &CBrantelDlg::OnWriteDdr)
-    ON_BN_CLICKED(IDC_BROWSE, &CBrantelDlg::OnBrowseConfigFile)
-    ON_WM_DESTROY()
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_WRITE, &CBrantelDlg::OnWriteDdr)
+ON_BN_CLICKED(IDC_BROWSE, &CBrantelDlg::OnBrowseConfigFile)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBrantelDlg::CBrantelDlg(framework::CWnd* pParent)

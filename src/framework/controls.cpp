@@ -9,7 +9,7 @@ IMPLEMENT_RUNTIME_CLASS(CComboBox, CWnd)
 IMPLEMENT_RUNTIME_CLASS(CEdit, CWnd)
 
 BEGIN_MESSAGE_MAP(CTreeCtrl, CWnd)
-    ON_WM_DESTROY()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 HTREEITEM CTreeCtrl::InsertItem(const char* text, int image, int selectedImage, HTREEITEM parent,

@@ -19,8 +19,8 @@ public:
             SendMessage(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     }
     // TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE with one image for both.
-    HTREEITEM InsertItem(const char* text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
-                         HTREEITEM after = TVI_LAST);
+    HTREEITEM InsertItem(const char* text, int image, int selectedImage,
+                         HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     BOOL DeleteItem(HTREEITEM item) {
         return static_cast<BOOL>(SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)));
     }
@@ -35,9 +35,12 @@ public:
     HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
     HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
     HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
-    HTREEITEM GetNextVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXTVISIBLE); }
+    HTREEITEM GetNextVisibleItem(HTREEITEM item) const {
+        return GetNextItem(item, TVGN_NEXTVISIBLE);
+    }
     BOOL SelectItem(HTREEITEM item) {
-        return static_cast<BOOL>(SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
+        return static_cast<BOOL>(
+            SendMessage(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
     }
     BOOL GetItem(TVITEMA* item) const {
         return static_cast<BOOL>(SendMessage(TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(item)));
@@ -60,11 +63,12 @@ public:
         return static_cast<BOOL>(SendMessage(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)));
     }
     HIMAGELIST SetImageList(HIMAGELIST imageList, int which) {
-        return reinterpret_cast<HIMAGELIST>(
-            SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(imageList)));
+        return reinterpret_cast<HIMAGELIST>(SendMessage(
+            TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(imageList)));
     }
     HIMAGELIST GetImageList(int which) const {
-        return reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(which), 0));
+        return reinterpret_cast<HIMAGELIST>(
+            SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(which), 0));
     }
     UINT GetCount() const { return static_cast<UINT>(SendMessage(TVM_GETCOUNT)); }
 

@@ -11,8 +11,8 @@ thread_local CDialog* t_pDialogInit = nullptr;
 IMPLEMENT_RUNTIME_CLASS(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, &CDialog::OnOK)
-    ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
 
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
@@ -37,14 +37,16 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
 INT_PTR CDialog::DoModal() {
     CDialog* const previous = t_pDialogInit;
     t_pDialogInit = this;
-    const INT_PTR result = ::DialogBoxParamA(
-        ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
-        m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, &StaticDialogProc, 0);
+    const INT_PTR result =
+        ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
+                          m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr, &StaticDialogProc, 0);
     t_pDialogInit = previous;
     return result;
 }
 
-void CDialog::EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
+void CDialog::EndDialog(INT_PTR result) {
+    ::EndDialog(m_hWnd, result);
+}
 
 void CDialog::CenterWindow() {
     if (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD) {
@@ -87,7 +89,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {

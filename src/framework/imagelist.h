@@ -12,7 +12,8 @@ class CImageList {
 public:
     CImageList() = default;
     ~CImageList() { DeleteImageList(); }
-    CImageList(CImageList&& other) noexcept : m_hImageList(std::exchange(other.m_hImageList, nullptr)) {}
+    CImageList(CImageList&& other) noexcept
+        : m_hImageList(std::exchange(other.m_hImageList, nullptr)) {}
     CImageList& operator=(CImageList&& other) noexcept {
         if (this != &other) {
             DeleteImageList();

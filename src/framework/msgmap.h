@@ -36,8 +36,8 @@ struct MessageEntry {
 };
 
 struct MessageMap {
-    const MessageMap* base;        // null for CWnd
-    const MessageEntry* entries;   // ends with an entry whose thunk is null
+    const MessageMap* base;       // null for CWnd
+    const MessageEntry* entries;  // ends with an entry whose thunk is null
 };
 
 namespace msgmap {
@@ -136,6 +136,8 @@ bool NotifyEx(CWnd& self, WPARAM, LPARAM lParam, LRESULT* result) {
 }  // namespace msgmap
 }  // namespace framework
 
+// The macros are laid out by hand, as tables.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                                 \
 protected:                                                                    \
     static const ::framework::MessageMap& GetThisMessageMap();                \
@@ -192,3 +194,4 @@ protected:                                                                    \
 #define ON_NOTIFY_REFLECT(code, handler)                                              \
     {::framework::WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(code), 0,            \
      &::framework::msgmap::Notify<handler>},
+// clang-format on

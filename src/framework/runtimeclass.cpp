@@ -6,7 +6,9 @@ namespace framework {
 
 const CRuntimeClass CObject::runtimeClass = {"CObject", nullptr, nullptr};
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &runtimeClass; }
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &runtimeClass;
+}
 
 bool CObject::IsKindOf(const CRuntimeClass* pClass) const {
     return GetRuntimeClass()->IsDerivedFrom(pClass);

@@ -10,8 +10,8 @@ class CObject;
 
 struct CRuntimeClass {
     const char* m_lpszClassName;
-    const CRuntimeClass* m_pBaseClass;   // null for CObject
-    CObject* (*m_pfnCreateObject)();     // null: the class offers no dynamic creation
+    const CRuntimeClass* m_pBaseClass;  // null for CObject
+    CObject* (*m_pfnCreateObject)();    // null: the class offers no dynamic creation
 
     // True when this class is `base` or derives from it.
     bool IsDerivedFrom(const CRuntimeClass* base) const;
@@ -43,11 +43,11 @@ CObject* CreateInstance() {
 }  // namespace framework
 
 // In the class body: the record and the override that returns it.
-#define DECLARE_RUNTIME_CLASS(Class)                                               \
-public:                                                                            \
-    static const ::framework::CRuntimeClass runtimeClass;                          \
-    const ::framework::CRuntimeClass* GetRuntimeClass() const override {           \
-        return &runtimeClass;                                                      \
+#define DECLARE_RUNTIME_CLASS(Class)                                     \
+public:                                                                  \
+    static const ::framework::CRuntimeClass runtimeClass;                \
+    const ::framework::CRuntimeClass* GetRuntimeClass() const override { \
+        return &runtimeClass;                                            \
     }
 
 // In the source file: a record without dynamic creation ...
@@ -55,7 +55,7 @@ public:                                                                         
     const ::framework::CRuntimeClass Class::runtimeClass = {#Class, &Base::runtimeClass, nullptr};
 
 // ... or with it.
-#define IMPLEMENT_DYNAMIC_CREATE(Class, Base)                                   \
+#define IMPLEMENT_DYNAMIC_CREATE(Class, Base)                                            \
     const ::framework::CRuntimeClass Class::runtimeClass = {#Class, &Base::runtimeClass, \
                                                             &::framework::CreateInstance<Class>};
 

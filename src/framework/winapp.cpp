@@ -9,7 +9,9 @@ CWinApp* g_pApp = nullptr;
 
 IMPLEMENT_RUNTIME_CLASS(CWinApp, CObject)
 
-CWinApp::CWinApp() { g_pApp = this; }
+CWinApp::CWinApp() {
+    g_pApp = this;
+}
 
 CWinApp::~CWinApp() {
     if (g_pApp == this) {
@@ -17,7 +19,9 @@ CWinApp::~CWinApp() {
     }
 }
 
-CWinApp* CWinApp::Current() { return g_pApp; }
+CWinApp* CWinApp::Current() {
+    return g_pApp;
+}
 
 int CWinApp::Run() {
     MSG msg;
@@ -47,4 +51,6 @@ int RunApplication() {
 
 }  // namespace framework
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return framework::RunApplication(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return framework::RunApplication();
+}

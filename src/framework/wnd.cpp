@@ -127,7 +127,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     CWnd* const previous = t_pWndInit;
     t_pWndInit = this;
     const HWND parentWnd = parent ? parent->m_hWnd : nullptr;
-    const HMENU menu = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
+    const HMENU menu =
+        (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
     HWND hWnd = ::CreateWindowExA(exStyle, className, windowName, style, rect.left, rect.top,
                                   rect.right - rect.left, rect.bottom - rect.top, parentWnd, menu,
                                   ::GetModuleHandleA(nullptr), param);

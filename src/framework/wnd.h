@@ -49,8 +49,8 @@ public:
 
     // Creates a window bound to this object. A system class (EDIT, COMBOBOX,
     // SysTreeView32 ...) is subclassed right after creation.
-    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                  const RECT& rect, CWnd* parent, UINT id, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                  CWnd* parent, UINT id, LPVOID param = nullptr);
     BOOL DestroyWindow();
 
     // The class name registered for CreateEx of windows whose procedure is ours.

@@ -21,6 +21,8 @@ void SetCommandLineArgs(int argc, const char* const* argv) {
     Text() = std::move(joined);
 }
 
-std::string CommandLineText() { return Text(); }
+std::string CommandLineText() {
+    return Text();
+}
 
 }  // namespace platform

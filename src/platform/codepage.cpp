@@ -6,9 +6,9 @@ bool CodePage::IsLeadByte(unsigned char b) const {
     switch (m_id) {
         case 932:  // Shift_JIS
             return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        case 936:  // GBK
-        case 949:  // Unified Hangul
-        case 950:  // Big5
+        case 936:   // GBK
+        case 949:   // Unified Hangul
+        case 950:   // Big5
         case 1361:  // Johab
             return b >= 0x81 && b <= 0xFE;
         default:
@@ -42,8 +42,7 @@ std::size_t CodePage::FindLast(std::string_view s, char c) const {
     return found;
 }
 
-std::size_t CodePage::Find(std::string_view s, std::string_view needle,
-                           std::size_t start) const {
+std::size_t CodePage::Find(std::string_view s, std::string_view needle, std::size_t start) const {
     if (needle.empty()) {
         return start <= s.size() ? start : std::string_view::npos;
     }

@@ -2,6 +2,8 @@
 
 namespace platform {
 
-CodePage CodePage::Active() { return CodePage(kUtf8); }
+CodePage CodePage::Active() {
+    return CodePage(kUtf8);
+}
 
 }  // namespace platform

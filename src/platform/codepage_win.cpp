@@ -4,6 +4,8 @@
 
 namespace platform {
 
-CodePage CodePage::Active() { return CodePage(GetACP()); }
+CodePage CodePage::Active() {
+    return CodePage(GetACP());
+}
 
 }  // namespace platform

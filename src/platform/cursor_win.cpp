@@ -6,6 +6,8 @@ namespace platform {
 
 BusyCursor::BusyCursor() : m_hPrevious(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
 
-BusyCursor::~BusyCursor() { SetCursor(static_cast<HCURSOR>(m_hPrevious)); }
+BusyCursor::~BusyCursor() {
+    SetCursor(static_cast<HCURSOR>(m_hPrevious));
+}
 
 }  // namespace platform

@@ -303,12 +303,15 @@ bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-IniFile::IniFile() : m_pText(std::make_unique<std::string>()), m_pIndex(std::make_unique<Index>()) {}
+IniFile::IniFile()
+    : m_pText(std::make_unique<std::string>()), m_pIndex(std::make_unique<Index>()) {}
 IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
-std::string_view IniFile::Text() const { return *m_pText; }
+std::string_view IniFile::Text() const {
+    return *m_pText;
+}
 
 std::string IniFile::FoldName(std::string_view name) const {
     const CharText chars(m_codePage);
@@ -435,8 +438,8 @@ std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
     return GetString(FindSection(section), key, def, buffer, size);
 }
 
-std::uint32_t IniFile::GetString(const Section* section, std::string_view key,
-                                 std::string_view def, char* buffer, std::uint32_t size) const {
+std::uint32_t IniFile::GetString(const Section* section, std::string_view key, std::string_view def,
+                                 char* buffer, std::uint32_t size) const {
     const Entry* entry = section == nullptr ? nullptr : FindEntry(*section, key);
     if (entry == nullptr || !entry->hasValue) {
         return CopyToBuffer(CharText(m_codePage).PrepareDefault(def), buffer, size);
@@ -444,8 +447,8 @@ std::uint32_t IniFile::GetString(const Section* section, std::string_view key,
     return CopyToBuffer(CharText(m_codePage).Unquote(entry->value), buffer, size);
 }
 
-std::string IniFile::GetString(std::string_view section, std::string_view key,
-                               std::string_view def, std::uint32_t size) const {
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
+                               std::uint32_t size) const {
     std::string out(size, '\0');
     out.resize(GetString(section, key, def, out.data(), size));
     return out;

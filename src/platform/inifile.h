@@ -17,8 +17,8 @@
 //  - Any other line is an entry of the current section: the key is the text before the
 //    first '=', right-trimmed; the value the text after it, left-trimmed. A line without
 //    '=' is a key without a value. Lines before the first header belong to an unnamed
-//    section, which a lookup of the section "" finds. ';' and '#' lines are ordinary entries, and there
-//    are no comments after a value.
+//    section, which a lookup of the section "" finds. ';' and '#' lines are ordinary entries, and
+//    there are no comments after a value.
 //
 // Lookups:
 //  - The requested section and key are trimmed and compared with the names of the file
@@ -99,8 +99,8 @@ public:
     // GetPrivateProfileStringA: copies the value, or the default when the section or key
     // is missing or the key has no '=', into `buffer`: at most size - 1 bytes and a NUL.
     // Returns the number of bytes copied (0 and nothing written when size is 0).
-    std::uint32_t GetString(std::string_view section, std::string_view key,
-                            std::string_view def, char* buffer, std::uint32_t size) const;
+    std::uint32_t GetString(std::string_view section, std::string_view key, std::string_view def,
+                            char* buffer, std::uint32_t size) const;
 
     // The same into a string of at most size - 1 bytes.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def,

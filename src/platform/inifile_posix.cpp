@@ -92,9 +92,8 @@ bool WriteIniFile(const std::string& path, std::string_view section, std::string
         }
         mode = st.st_mode & 07777;
     }
-    const std::optional<std::string> content =
-        ApplyProfileWrite(exists ? std::optional<std::string_view>(bytes) : std::nullopt, section,
-                          key, value);
+    const std::optional<std::string> content = ApplyProfileWrite(
+        exists ? std::optional<std::string_view>(bytes) : std::nullopt, section, key, value);
     if (!content) {
         return true;
     }

@@ -14,7 +14,9 @@ MessageSink& Sink() {
 }
 }  // namespace
 
-MessageSink SetMessageSink(MessageSink sink) { return std::exchange(Sink(), std::move(sink)); }
+MessageSink SetMessageSink(MessageSink sink) {
+    return std::exchange(Sink(), std::move(sink));
+}
 
 void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon) {
     const std::string caption = AppDisplayName();

@@ -18,8 +18,7 @@ std::string AppDisplayName();
 // Shows `text` with an OK button, owned by `owner`, and returns when the user has
 // closed it. On POSIX: one line "caption: text" on standard error, the text without
 // its trailing line break.
-void ShowMessage(WindowHandle owner, const std::string& text,
-                 MessageIcon icon = MessageIcon::none);
+void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon = MessageIcon::none);
 
 // Replaces where messages go, for tests that record them; an empty function restores
 // the platform's own. Returns the previous replacement.

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-std::string AppDisplayName() { return ModuleBaseName(GetModulePath(), '/'); }
+std::string AppDisplayName() {
+    return ModuleBaseName(GetModulePath(), '/');
+}
 
 void ShowPlatformMessage(WindowHandle, const std::string& caption, const std::string& text,
                          MessageIcon) {

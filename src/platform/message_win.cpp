@@ -5,7 +5,9 @@
 
 namespace platform {
 
-std::string AppDisplayName() { return ModuleBaseName(GetModulePath(), '\\'); }
+std::string AppDisplayName() {
+    return ModuleBaseName(GetModulePath(), '\\');
+}
 
 void ShowPlatformMessage(WindowHandle owner, const std::string& caption, const std::string& text,
                          MessageIcon icon) {

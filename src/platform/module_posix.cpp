@@ -6,7 +6,9 @@
 
 namespace platform {
 
-char DirSeparator() { return '/'; }
+char DirSeparator() {
+    return '/';
+}
 
 std::string GetModulePath() {
     char buffer[PATH_MAX];

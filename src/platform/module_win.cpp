@@ -4,7 +4,9 @@
 
 namespace platform {
 
-char DirSeparator() { return '\\'; }
+char DirSeparator() {
+    return '\\';
+}
 
 std::string GetModulePath() {
     char buffer[MAX_PATH];

@@ -45,6 +45,6 @@ private:
 // byte of the file. False when the file cannot be written (read-only, a directory, a
 // missing folder).
 bool WriteProfileKey(const char* section, const char* key, const char* value,
-                        const std::string& path);
+                     const std::string& path);
 
 }  // namespace platform

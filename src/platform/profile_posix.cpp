@@ -4,7 +4,8 @@
 namespace platform {
 
 ProfileReader::ProfileReader(std::string path)
-    : m_strPath(std::move(path)), m_pFile(std::make_unique<IniFile>(IniFile::FromFile(m_strPath))) {}
+    : m_strPath(std::move(path)),
+      m_pFile(std::make_unique<IniFile>(IniFile::FromFile(m_strPath))) {}
 
 ProfileReader::~ProfileReader() = default;
 
@@ -19,17 +20,15 @@ const IniFile::Section* ProfileReader::LookUpSection(const char* section) const 
 
 std::uint32_t ProfileReader::GetString(const char* section, const char* key, const char* def,
                                        char* buffer, std::uint32_t size) const {
-    return m_pFile->GetString(LookUpSection(section),
-                              key, def ? def : "", buffer, size);
+    return m_pFile->GetString(LookUpSection(section), key, def ? def : "", buffer, size);
 }
 
 std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int def) const {
-    return m_pFile->GetInt(LookUpSection(section), key,
-                           def);
+    return m_pFile->GetInt(LookUpSection(section), key, def);
 }
 
 bool WriteProfileKey(const char* section, const char* key, const char* value,
-                        const std::string& path) {
+                     const std::string& path) {
     return WriteIniFile(path, section, key, value ? value : "");
 }
 

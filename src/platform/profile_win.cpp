@@ -19,7 +19,7 @@ std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int de
 }
 
 bool WriteProfileKey(const char* section, const char* key, const char* value,
-                        const std::string& path) {
+                     const std::string& path) {
     return WritePrivateProfileStringA(section, key, value, path.c_str()) != FALSE;
 }
 

@@ -47,7 +47,9 @@ CFileException::Cause CFileException::CauseFromOsError(long osError) {
     }
 }
 
-TargetFile::~TargetFile() { Close(); }
+TargetFile::~TargetFile() {
+    Close();
+}
 
 TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)), m_fd(std::exchange(other.m_fd, -1)) {}
@@ -89,7 +91,9 @@ bool TargetFile::Open(const std::string& name) {
     return true;
 }
 
-bool TargetFile::IsOpen() const { return m_fd >= 0; }
+bool TargetFile::IsOpen() const {
+    return m_fd >= 0;
+}
 
 void TargetFile::Seek(std::uint64_t offset) {
     if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {

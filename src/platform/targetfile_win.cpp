@@ -52,7 +52,9 @@ CFileException::Cause CFileException::CauseFromOsError(long osError) {
     }
 }
 
-TargetFile::~TargetFile() { Close(); }
+TargetFile::~TargetFile() {
+    Close();
+}
 
 TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)), m_hFile(std::exchange(other.m_hFile, nullptr)) {}
@@ -78,12 +80,14 @@ bool TargetFile::Open(const std::string& name) {
     return true;
 }
 
-bool TargetFile::IsOpen() const { return m_hFile != nullptr; }
+bool TargetFile::IsOpen() const {
+    return m_hFile != nullptr;
+}
 
 void TargetFile::Seek(std::uint64_t offset) {
     LONG high = static_cast<LONG>(offset >> 32);
-    const DWORD low = SetFilePointer(static_cast<HANDLE>(m_hFile), static_cast<LONG>(offset & 0xFFFFFFFFu),
-                                     &high, FILE_BEGIN);
+    const DWORD low = SetFilePointer(static_cast<HANDLE>(m_hFile),
+                                     static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
     if (low == INVALID_SET_FILE_POINTER) {
         const DWORD error = GetLastError();
         if (error != NO_ERROR) {
@@ -95,7 +99,8 @@ void TargetFile::Seek(std::uint64_t offset) {
 
 void TargetFile::Write(const void* data, std::size_t size) {
     DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(m_hFile), data, static_cast<DWORD>(size), &written, nullptr)) {
+    if (!WriteFile(static_cast<HANDLE>(m_hFile), data, static_cast<DWORD>(size), &written,
+                   nullptr)) {
         const DWORD error = GetLastError();
         throw CFileException(CFileException::CauseFromOsError(static_cast<long>(error)),
                              static_cast<long>(error), m_strName);

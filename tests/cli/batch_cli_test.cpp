@@ -44,8 +44,8 @@ TEST_F(BatchCliTest, WritesTheSectionIntoBothTargets) {
     const RunResult r = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string block = std::string("\x02\x01\0\0", 4) + std::string(56, '\0') +
-                              std::string("\0\0\0\x08", 4);
+    const std::string block =
+        std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
     std::string want1 = image1, want2 = image2;
     want1.replace(16, 64, block);
     want2.replace(3840, 64, block);
@@ -80,7 +80,8 @@ TEST_F(BatchCliTest, RunsThatAreNotBatchRuns) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("BrantelCfg.ini"));
-        if (c.remembered) Remember(dir.File(c.remembered));
+        if (c.remembered)
+            Remember(dir.File(c.remembered));
         const RunResult r = Brantel(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.name;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;

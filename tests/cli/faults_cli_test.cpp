@@ -47,7 +47,8 @@ public:
         }
     }
     ~Tmpfs() {
-        if (m_bMounted) ::umount2(m_strFolder.c_str(), MNT_DETACH);
+        if (m_bMounted)
+            ::umount2(m_strFolder.c_str(), MNT_DETACH);
     }
     Tmpfs(const Tmpfs&) = delete;
     Tmpfs& operator=(const Tmpfs&) = delete;
@@ -121,7 +122,8 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
              return std::string("link");
          },
          1, "brantel: Could not open file.\n", true},
-        {"dangling link", [&] {
+        {"dangling link",
+         [&] {
              std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
              return std::string("dangling");
          },
@@ -162,7 +164,8 @@ TEST_F(FaultsCliTest, TargetLockedByAnotherProcess) {
 
 TEST_F(FaultsCliTest, FullFileSystem) {
     Tmpfs fs(dir.File("full"), "size=64k");
-    if (!fs.Mounted()) GTEST_SKIP() << fs.Why();
+    if (!fs.Mounted())
+        GTEST_SKIP() << fs.Why();
     dir.Write("full/empty.bin", "");
     dir.Write("full/sparse.bin", "");
     ASSERT_EQ(::truncate(dir.File("full/sparse.bin").c_str(), 8192), 0) << std::strerror(errno);
@@ -197,13 +200,15 @@ TEST_F(FaultsCliTest, FullFileSystem) {
 
 TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
     Tmpfs fs(dir.File("ro"), "size=256m");
-    if (!fs.Mounted()) GTEST_SKIP() << fs.Why();
+    if (!fs.Mounted())
+        GTEST_SKIP() << fs.Why();
     dir.Write("ro/a.bin", image1);
     // The tool itself and its settings file on the same read-only file system.
     dir.Write("ro/brantel", ReadBytes(BRANTEL_EXE));
     ASSERT_EQ(::chmod(dir.File("ro/brantel").c_str(), 0755), 0);
     dir.Write("ro/BrantelCfg.ini", Settings(dir.File("ddr.ini")));
-    if (!fs.RemountReadOnly()) GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+    if (!fs.RemountReadOnly())
+        GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
 
     const RunResult r = Brantel({"ro/a.bin,b.bin,DDR_CONFIG_0003,"}, dir.File("ro/brantel"));
     EXPECT_EQ(r.exitCode, 1);
@@ -274,8 +279,7 @@ TEST_F(FaultsCliTest, PathsTooLongToRememberAreRefused) {
             EXPECT_EQ(r.exitCode, 1) << size;
             EXPECT_NE(r.err.find("at most 259 bytes can be remembered"), std::string::npos)
                 << size << ": " << r.err;
-            EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), Settings(dir.File("ddr.ini")))
-                << size;
+            EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), Settings(dir.File("ddr.ini"))) << size;
         }
     }
 }

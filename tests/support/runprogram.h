@@ -22,8 +22,7 @@ struct RunResult {
 // input; waits for it to end. With `timeoutSeconds` the program is killed (SIGALRM) when
 // it runs longer, so a hang ends as exitCode -1 instead of blocking the test run.
 inline RunResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
-                            const std::string& input = std::string(),
-                            unsigned timeoutSeconds = 0) {
+                            const std::string& input = std::string(), unsigned timeoutSeconds = 0) {
     RunResult result;
     const std::string outPath = cwd + "/.stdout", errPath = cwd + "/.stderr",
                       inPath = cwd + "/.stdin";
@@ -36,7 +35,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0) _exit(126);
+        if (::chdir(cwd.c_str()) != 0)
+            _exit(126);
         const int in = ::open(inPath.c_str(), O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -46,7 +46,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        if (timeoutSeconds != 0) ::alarm(timeoutSeconds);  // survives the exec
+        if (timeoutSeconds != 0)
+            ::alarm(timeoutSeconds);  // survives the exec
         ::execv(args[0], args.data());
         _exit(127);
     }
@@ -59,7 +60,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
         char buf[4096];
         ssize_t n;
         while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, buf + n);
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return s;
     };
     result.out = slurp(outPath);

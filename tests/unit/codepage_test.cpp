@@ -19,9 +19,9 @@ TEST(CodePageTest, LeadBytesOfTheDoubleByteCodePages) {
         unsigned char b;
         bool lead;
     } cases[] = {
-        {936, 0x80, false}, {936, 0x81, true},  {936, 0xFE, true},  {936, 0xFF, false},
-        {936, 0x5C, false}, {932, 0x9F, true},  {932, 0xA0, false}, {932, 0xE0, true},
-        {932, 0xFD, false}, {949, 0xB0, true},  {950, 0xA4, true},  {1252, 0xE9, false},
+        {936, 0x80, false},   {936, 0x81, true}, {936, 0xFE, true},  {936, 0xFF, false},
+        {936, 0x5C, false},   {932, 0x9F, true}, {932, 0xA0, false}, {932, 0xE0, true},
+        {932, 0xFD, false},   {949, 0xB0, true}, {950, 0xA4, true},  {1252, 0xE9, false},
         {65001, 0xE4, false},
     };
     for (const Case& c : cases) {
@@ -41,7 +41,9 @@ TEST(CodePageTest, TrailByteBackslashIsNotASeparator) {
 
 TEST(CodePageTest, CommaAndSubstringSearchStepWholeCharacters) {
     // 'i' (0x69) is a valid GBK trail byte: 81 69 is one character.
-    const std::string_view text = "\x81i" "ni,a";
+    const std::string_view text =
+        "\x81i"
+        "ni,a";
     EXPECT_EQ(CodePage(936).Find(text, std::string_view("ini")), npos);
     EXPECT_EQ(CodePage(1252).Find(text, std::string_view("ini")), 1u);
     EXPECT_EQ(CodePage(936).Find(text, ','), 4u);

@@ -38,7 +38,8 @@ const char kConfig[] =
 std::string BlockOnly(const std::string& before, const std::string& after, std::size_t offset) {
     EXPECT_EQ(after.size(), std::max(before.size(), offset + 64));
     for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i >= offset && i < offset + 64) continue;
+        if (i >= offset && i < offset + 64)
+            continue;
         if (i < before.size()) {
             EXPECT_EQ(after[i], before[i]) << "byte " << i;
         } else {
@@ -173,8 +174,12 @@ TEST_F(DdrTest, FailuresAndTheirMessages) {
         {"first missing", dir.File("missing.bin"), b, 0, {"Could not open file.\n"}, true},
         {"first a directory", dir.Path().string(), b, 0, {"Could not open file.\n"}, true},
         {"only blanks is a name", "   ", "", 0, {"Could not open file.\n"}, false},
-        {"both missing", dir.File("x"), dir.File("y"), 0,
-         {"Could not open file.\n", "Could not open file.\n"}, false},
+        {"both missing",
+         dir.File("x"),
+         dir.File("y"),
+         0,
+         {"Could not open file.\n", "Could not open file.\n"},
+         false},
         {"only the second", "", b, 1, {}, true},
     };
     for (const Case& c : cases) {

@@ -61,14 +61,14 @@ TEST_P(LookupTest, GetStringAnswers) {
     EXPECT_EQ(file.GetString(c.section, c.key, "dflt", 1024), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, LookupTest, ::testing::ValuesIn(kLookups),
-                         [](const auto& p) {
-                             std::string n = p.param.name;
-                             for (char& ch : n) {
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, LookupTest, ::testing::ValuesIn(kLookups), [](const auto& p) {
+    std::string n = p.param.name;
+    for (char& ch : n) {
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return n;
+});
 
 TEST(IniFileTest, TruncatesToTheBufferAndReturnsTheBytesCopied) {
     const IniFile file = IniFile::FromBytes("[s]\nk=abcdef\nq=\"abc\"\n");
@@ -196,12 +196,10 @@ const WriteCase kWrites[] = {
     {"empty file", "", "s", "k", "", "[s]\r\nk=\r\n"},
     {"new names lose leading blanks only", "[s]\r\nk=v\r\n", " t ", "\tn\t", "w",
      "[s]\r\nk=v\r\n[t ]\r\nn\t=w\r\n"},
-    {"padded names find the existing key", "[s]\r\nk=v\r\n", " s ", " k\t", "w",
-     "[s]\r\nk=w\r\n"},
+    {"padded names find the existing key", "[s]\r\nk=v\r\n", " s ", " k\t", "w", "[s]\r\nk=w\r\n"},
     {"section \"\" is the unnamed one even when empty", "[s]\r\nk=v\r\n", "", "top", "1",
      "top=1\r\n[s]\r\nk=v\r\n"},
-    {"section \"\" of a missing file has no header", std::nullopt, " ", "top", "1",
-     "top=1\r\n"},
+    {"section \"\" of a missing file has no header", std::nullopt, " ", "top", "1", "top=1\r\n"},
 };
 
 TEST(IniFileTest, WritesKeepEveryOtherByte) {

@@ -16,9 +16,11 @@ struct RecordedMessage {
 class MessageRecorder {
 public:
     MessageRecorder() {
-        m_previous = platform::SetMessageSink(
-            [this](platform::WindowHandle, const std::string&, const std::string& text,
-                   platform::MessageIcon icon) { m_messages.push_back({text, icon}); });
+        m_previous =
+            platform::SetMessageSink([this](platform::WindowHandle, const std::string&,
+                                            const std::string& text, platform::MessageIcon icon) {
+                m_messages.push_back({text, icon});
+            });
     }
     ~MessageRecorder() { platform::SetMessageSink(m_previous); }
     MessageRecorder(const MessageRecorder&) = delete;

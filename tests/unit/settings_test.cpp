@@ -50,7 +50,8 @@ TEST_F(SettingsLengthTest, RememberedPathsAreCutTo259Bytes) {
         // A quoted value is unquoted before it is cut, as the profile reader does it.
         // (Only well beyond the buffer: one reader cuts a byte more off a quoted value
         // whose unquoted length just fills it.)
-        if (size < 1000) continue;
+        if (size < 1000)
+            continue;
         dir.Write(TOOL_SETTINGS_FILE, "[BrantelCfgFile]\nPath=\"" + path + "\"\n");
         CBrantelState quoted;
         LoadToolSettings(quoted);

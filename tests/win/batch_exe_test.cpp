@@ -1,8 +1,8 @@
 // Brantel.exe in batch mode, run as a user's script runs it: a copy of the executable
 // in a temporary folder with its BrantelCfg.ini, a DDR file and two images; its message
 // boxes are answered by boxwatch, which reports caption and text.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>

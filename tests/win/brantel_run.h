@@ -220,8 +220,10 @@ private:
                         std::find(m_answered.begin(), m_answered.end(), hWnd) != m_answered.end();
                     const bool filled = !caption.empty() && !text.empty();
                     // The icon is set after the text: a filled box is read one round later.
-                    const bool seen = std::find(m_filled.begin(), m_filled.end(), hWnd) != m_filled.end();
-                    if (filled && !seen) m_filled.push_back(hWnd);
+                    const bool seen =
+                        std::find(m_filled.begin(), m_filled.end(), hWnd) != m_filled.end();
+                    if (filled && !seen)
+                        m_filled.push_back(hWnd);
                     if (filled && seen && !answered) {
                         m_answered.push_back(hWnd);
                         m_boxes.push_back({caption, text, HasIcon(hWnd)});

@@ -461,8 +461,8 @@ TEST_F(DialogTest, WriteSelectedEntryWritesEveryRecordOfItsNameAndCloses) {
         m_dir.Write("spl.bin", m_original2);
         CBrantelDlg dlg;
         ModalDriver driver;
-        driver.Run(dlg, {[&] { SelectEntry(dlg, c.selected); },
-                         [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
+        driver.Run(dlg,
+                   {[&] { SelectEntry(dlg, c.selected); }, [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
         EXPECT_FALSE(driver.closedByDriver) << "a successful write closes the dialog";
         ExpectTargetsHold(c.mode, c.number);
     }

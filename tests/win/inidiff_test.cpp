@@ -1,7 +1,7 @@
 // IniFile against the real Windows profile functions: every fixture is read (and
 // written) through both, and any difference in returned bytes or values fails.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
