@@ -17,8 +17,10 @@ echo "== in $work"
 set -x
 ./brantel use ddr_config.ini
 ./brantel u-boot.bin,spl.bin,DDR_CONFIG_0003,
-{ set +x; } 2>/dev/null
-echo "== exit code 0; bytes that changed (offset, old, new; octal offsets from 1):"
+{ rc=$?; set +x; } 2>/dev/null
+echo "== exit code $rc; the set-up that was written:"
+./brantel show DDR_CONFIG_0003
+echo "== what changed in the images:"
 for f in u-boot.bin spl.bin; do
     echo "-- $f: $(cmp -l "$top/examples/$f" "$f" | wc -l) bytes changed"
 done
