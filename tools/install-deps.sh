@@ -9,7 +9,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix
-    wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
+    wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
 )
 
 missing=()
@@ -24,5 +24,6 @@ echo "install-deps: installing ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+# With the recommended packages: Wine's own fonts, X libraries and the `wine` launcher
+# come with them.
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
