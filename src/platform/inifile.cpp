@@ -328,6 +328,20 @@ IniFile IniFile::FromBytes(std::string_view bytes, CodePage codePage) {
     return file;
 }
 
+IniFile IniFile::FromOwnedBytes(std::string&& bytes, CodePage codePage) {
+    const std::string_view head = std::string_view(bytes).substr(0, 3);
+    if (head == "\xEF\xBB\xBF" || head.substr(0, 2) == "\xFF\xFE" ||
+        head.substr(0, 2) == "\xFE\xFF") {
+        return FromBytes(bytes, codePage);  // a mark: the text is decoded into a copy
+    }
+    IniFile file;
+    *file.m_pText = std::move(bytes);
+    file.m_codePage = codePage;
+    file.m_bExists = true;
+    file.Parse();
+    return file;
+}
+
 void IniFile::Parse() {
     const std::string_view text = *m_pText;
     const CharText chars(m_codePage);

@@ -76,6 +76,9 @@ public:
     // never syntax, blanks or letters to fold. A file with a mark is read as UTF-8.
     static IniFile FromBytes(std::string_view bytes, CodePage codePage = CodePage::Active());
 
+    // The same for bytes the IniFile may keep: text without a mark is taken over, not copied.
+    static IniFile FromOwnedBytes(std::string&& bytes, CodePage codePage = CodePage::Active());
+
     // Reads and parses the file at `path`. A file that is missing, unreadable or not a
     // regular file gives an empty IniFile whose Exists() is false.
     static IniFile FromFile(const std::string& path);

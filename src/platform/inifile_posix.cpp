@@ -67,7 +67,7 @@ IniFile IniFile::FromFile(const std::string& path) {
     if (!ReadWholeFile(path, bytes, exists) || !exists) {
         return IniFile();
     }
-    return FromBytes(bytes);
+    return FromOwnedBytes(std::move(bytes));
 }
 
 bool WriteIniFile(const std::string& path, std::string_view section, std::string_view key,

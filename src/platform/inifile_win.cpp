@@ -18,7 +18,7 @@ IniFile IniFile::FromFile(const std::string& path) {
         bytes.append(chunk, n);
     }
     CloseHandle(h);
-    return ok ? FromBytes(bytes) : IniFile();
+    return ok ? FromOwnedBytes(std::move(bytes)) : IniFile();
 }
 
 }  // namespace platform
