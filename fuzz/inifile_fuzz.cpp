@@ -100,8 +100,8 @@ std::vector<Name> NamesOf(const IniFile& file, const std::string& section, const
 
 // The index agrees with a scan in file order: the first section of a folded name (the
 // unnamed section, first of all, answers ""), and in it the first entry of a folded key.
-// A name cut at a NUL may end in a blank, which a lookup trims away; such names are not
-// looked up here.
+// A name cut at a NUL may end in a blank, which a lookup trims away: such a name is never
+// found, and is not looked up here.
 void CheckIndex(const IniFile& file) {
     std::size_t count = 0;
     const auto& sections = file.Sections();
@@ -110,7 +110,7 @@ void CheckIndex(const IniFile& file) {
             continue;
         const IniFile::Section* first = nullptr;
         for (const IniFile::Section& t : sections) {
-            if (file.FoldName(t.name) == file.FoldName(s.name)) {
+            if (Trim(t.name) == t.name && file.FoldName(t.name) == file.FoldName(s.name)) {
                 first = &t;
                 break;
             }
@@ -123,7 +123,7 @@ void CheckIndex(const IniFile& file) {
                 continue;
             const IniFile::Entry* want = nullptr;
             for (const IniFile::Entry& f : first->entries) {
-                if (file.FoldName(f.key) == file.FoldName(e.key)) {
+                if (Trim(f.key) == f.key && file.FoldName(f.key) == file.FoldName(e.key)) {
                     want = &f;
                     break;
                 }
