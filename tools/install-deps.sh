@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brantel needs on Debian, when it is missing:
 # the native tool chain and test libraries, the mingw-w64 cross compiler, Wine, Xvfb and
-# the tools the window tests drive it with.
+# the tools the window tests drive it with; ncurses and tmux for the terminal interface;
+# what makes and checks the packages (NSIS, dpkg, lintian, man, the shells' completions).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
+    libncurses-dev tmux
+    nsis lintian dpkg-dev fakeroot file man-db bash-completion zsh
 )
 
 missing=()
