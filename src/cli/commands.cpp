@@ -1,181 +1,204 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "app/batch.h"
-#include "app/settings.h"
 #include "cli/options.h"
-#include "platform/cmdline.h"
+#include "cli/output.h"
 #include "version.h"
 
 namespace {
 
-constexpr const char* kCommandWords[] = {"use", "list", "show", "check", "write", "read"};
+// One command of brantel: its word, what runs it, its synopsis (after "brantel ") and
+// its description, lines indented by four blanks. The full help lists them in this order.
+struct Command {
+    std::string_view name;
+    int (*run)(std::span<char* const> args);
+    std::string_view synopsis;
+    std::string_view help;
+};
 
-}  // namespace
+constexpr Command kCommands[] = {
+    {"use", RunUse, "use FILE",
+     "    Remembers FILE's absolute path in the tool settings file as the DDR configuration\n"
+     "    file of later runs. FILE must be a readable file; a path without \"ini\" is\n"
+     "    remembered with a warning (it would not be loaded). Prints the settings file it\n"
+     "    wrote.\n"},
+    {"list", RunList, "list [--config FILE] [--encoding E] [--json]",
+     "    The set-ups that have a name: section and DDR_NAME, in table order.\n"},
+    {"show", RunShow, "show SET-UP [--config FILE] [--encoding E] [--json]",
+     "    The sixteen registers (KEY = 0x%08X) and the 64-byte block; --json prints one\n"
+     "    JSON object. A name that several set-ups share shows each.\n"},
+    {"check", RunCheck, "check [--config FILE] [--encoding E]",
+     "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
+     "    missing, duplicate or malformed keys and values, shared or missing or overlong\n"
+     "    names, sections that are never read. Exit 1 when there is a finding.\n"},
+    {"write", RunWrite,
+     "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify]",
+     "    The batch write with named options: the block at byte 16 of --first and at byte\n"
+     "    3840 of --second. A set-up whose section is not in the file is refused.\n"
+     "    --dry-run prints the old and new bytes and writes nothing; --verify reads the\n"
+     "    blocks back and fails when they differ.\n"},
+    {"read", RunRead, "read FILE [--second] [--config FILE] [--encoding E] [--json]",
+     "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
+     "    input) and names the set-ups whose block it is; exit 1 when none is, naming the\n"
+     "    closest one and the registers that differ.\n"},
+};
 
-const char kBrantelUsage[] =
-    "usage: brantel FIRST,SECOND,SECTION,\n"
-    "       brantel use FILE\n"
-    "       brantel list [--config FILE] [--encoding E]\n"
-    "       brantel show SET-UP [--config FILE] [--encoding E] [--json]\n"
-    "       brantel check [--config FILE] [--encoding E]\n"
-    "       brantel write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify]\n"
-    "       brantel read FILE [--second] [--config FILE] [--encoding E]\n"
-    "       brantel --help | --version\n"
-    "\n"
-    "FIRST,SECOND,SECTION,  the batch run: writes the 64-byte register block of SECTION\n"
-    "    (DDR_CONFIG_0001 ... DDR_CONFIG_0256) of the remembered DDR configuration file at\n"
-    "    byte 16 of FIRST and at byte 3840 of SECOND. Either name may be empty. Every field\n"
-    "    ends with a comma. Exit codes: 0 written, 1 a target was not written, 2 not a\n"
-    "    batch run.\n"
-    "use FILE       remembers FILE's absolute path in BrantelCfg.ini beside brantel; only a\n"
-    "               path that contains \"ini\" is loaded later.\n"
-    "list           the set-ups that have a name: section and DDR_NAME, in table order.\n"
-    "show SET-UP    the sixteen registers (KEY = 0x%08X) and the 64-byte block; --json\n"
-    "               prints one JSON object. A name that several set-ups share shows each.\n"
-    "check          reports, as FILE:LINE: text, what makes a write wrong or surprising:\n"
-    "               unknown, missing, duplicate or malformed keys and values, shared or\n"
-    "               missing or overlong names, sections that are never read. Exit 1 when\n"
-    "               there is a finding.\n"
-    "write SET-UP   the batch write: block at byte 16 of --first, at byte 3840 of --second.\n"
-    "               --dry-run prints the old and new bytes and writes nothing; --verify\n"
-    "               reads the blocks back and fails when they differ.\n"
-    "read FILE      decodes the block at byte 16 of FILE (3840 with --second) and names the\n"
-    "               set-ups whose block it is; exit 1 when none is.\n"
-    "\n"
+constexpr char kBatchSynopsis[] =
+    "FIRST,SECOND,SECTION, [--config FILE] [--dry-run | --verify] [-q]";
+
+constexpr char kBatchHelp[] =
+    "    The batch run: writes the 64-byte register block of SECTION (DDR_CONFIG_0001 ...\n"
+    "    DDR_CONFIG_0256) of the DDR configuration file at byte 16 of FIRST and at byte\n"
+    "    3840 of SECOND. Either name may be empty. Every field ends with a comma; text\n"
+    "    after the last comma is ignored. Options after the line: --config FILE uses FILE\n"
+    "    in place of the remembered file, --dry-run and --verify as for write. A section\n"
+    "    that the file does not have writes 64 zero bytes, with a warning. Exit codes: 0\n"
+    "    written, 1 a target was not written or the DDR configuration file cannot be read,\n"
+    "    2 not a batch run.\n";
+
+constexpr char kCommonHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n"
-    "--config FILE  the DDR configuration file to use instead of the remembered one.\n"
+    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
+    "               (- is standard input).\n"
     "--encoding E   how names are read: auto (default: a file that is valid UTF-8 is UTF-8,\n"
     "               any other is GBK), gbk or utf-8. Names are printed in UTF-8.\n"
-    "\n"
+    "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
+    "Global options (--config, --encoding, -q) may also come before the command.\n";
+
+constexpr char kExitHelp[] =
     "Exit codes of the commands: 0 done, 1 failed (a file that cannot be read or written,\n"
     "an unknown set-up, a finding of check, no match for read), 2 usage error, also when\n"
     "no DDR configuration file is given or remembered.\n";
 
-namespace {
+const Command* FindCommand(std::string_view word) {
+    for (const Command& command : kCommands) {
+        if (command.name == word) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
 
-// use FILE: remembers FILE's absolute path in the tool settings file.
-int RunUse(std::span<char* const> args) {
-    ParseResult parsed = ParseOptions("use", args, {}, 1, "FILE");
-    if (!parsed.options) {
-        return parsed.exitCode;
+// The edit distance of `a` and `b`: insertions, deletions, substitutions and swaps of
+// two neighbouring characters each count one.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
     }
-    const std::string& given = parsed.options->positionals[0];
-    if (given.find_first_of("\r\n") != std::string::npos) {
-        std::fprintf(stderr, "brantel: a path with a line break cannot be remembered\n");
-        return EXIT_FAILED;
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
     }
-    std::error_code ec;
-    const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
-    if (ec || path.empty()) {
-        std::fprintf(stderr, "brantel: %s: cannot make an absolute path\n", given.c_str());
-        return EXIT_FAILED;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
     }
-    // Only the first 259 bytes of a remembered path are read back: a longer one would
-    // name another file at the next start, so it is refused instead of cut.
-    if (path.size() >= TOOL_SETTINGS_PATH_SIZE) {
-        std::fprintf(stderr,
-                     "brantel: %s: the path is %zu bytes long; at most %u bytes can be "
-                     "remembered\n",
-                     path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
-        return EXIT_FAILED;
-    }
-    InitModuleDir();
-    CBrantelState state;
-    state.m_strConfigFile = path;
-    if (!SaveToolSettings(state)) {
-        std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
-                     ToolSettingsPath().c_str());
-        return EXIT_FAILED;
-    }
-    if (!IsUsablePath(path)) {
-        std::fprintf(stderr,
-                     "brantel: warning: %s does not contain \"ini\"; it will not be loaded and "
-                     "batch runs will not happen\n",
-                     path.c_str());
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "brantel: warning: %s is not a file\n", path.c_str());
-    }
-    std::printf("%s remembers %s\n", ToolSettingsPath().c_str(), path.c_str());
-    return EXIT_OK;
+    return d[a.size()][b.size()];
+}
+
+// The global options: those that may stand before the command word.
+bool IsGlobalOptionWithValue(std::string_view name) {
+    return name == "--config" || name == "--encoding";
 }
 
 }  // namespace
 
-bool IsExtendedCommand(std::string_view firstArgument) {
-    if (!firstArgument.empty() && firstArgument.front() == '-') {
-        return true;
+void PrintHelp(std::string_view command) {
+    if (const Command* found = FindCommand(command)) {
+        std::printf("usage: brantel %.*s\n\n%.*s\n%s", static_cast<int>(found->synopsis.size()),
+                    found->synopsis.data(), static_cast<int>(found->help.size()),
+                    found->help.data(), kCommonHelp);
+        return;
     }
-    for (const char* word : kCommandWords) {
-        if (firstArgument == word) {
-            return true;
+    std::printf("usage: brantel %s\n", kBatchSynopsis);
+    for (const Command& c : kCommands) {
+        std::printf("       brantel %.*s\n", static_cast<int>(c.synopsis.size()), c.synopsis.data());
+    }
+    std::printf("       brantel --help | --version | COMMAND --help\n\n");
+    std::printf("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
+    for (const Command& c : kCommands) {
+        std::printf("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
+                    static_cast<int>(c.help.size()), c.help.data());
+    }
+    std::printf("\n%s\n%s", kCommonHelp, kExitHelp);
+}
+
+std::string_view ClosestCommand(std::string_view word) {
+    const std::size_t allowed = word.size() >= 4 ? 2 : 1;
+    std::string_view best;
+    std::size_t bestDistance = allowed + 1;
+    for (const Command& c : kCommands) {
+        const std::size_t distance = EditDistance(word, c.name);
+        if (distance < bestDistance) {
+            best = c.name;
+            bestDistance = distance;
         }
     }
-    return false;
+    return best;
 }
 
-int RunExtendedCommand(int argc, char** args) {
-    const std::string_view command = args[0];
-    if (command == "--help" || command == "-h") {
-        std::fputs(kBrantelUsage, stdout);
-        return EXIT_OK;
-    }
-    if (command == "--version") {
-        std::printf("brantel %s\n", BRANTEL_VERSION_STRING);
-        return EXIT_OK;
-    }
-    const std::span<char* const> rest(args + 1, static_cast<std::size_t>(argc - 1));
-    if (command == "use") {
-        return RunUse(rest);
-    }
-    if (command == "list") {
-        return RunList(rest);
-    }
-    if (command == "show") {
-        return RunShow(rest);
-    }
-    if (command == "check") {
-        return RunCheck(rest);
-    }
-    if (command == "write") {
-        return RunWrite(rest);
-    }
-    if (command == "read") {
-        return RunRead(rest);
-    }
-    std::fprintf(stderr, "brantel: unknown command '%s'\nTry 'brantel --help'.\n", args[0]);
-    return EXIT_USAGE;
-}
-
-int RunBatchCommandLine() {
-    CBrantelState state;
-    const std::string text = platform::CommandLineText();
-    switch (RunStartup(state, text, nullptr)) {
-        case StartupOutcome::noCommandLine:
+int RunBrantel(int argc, char** argv) {
+    const std::span<char* const> args(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    std::size_t i = 0;
+    std::vector<char*> globals;
+    for (; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 2 || arg.front() != '-') {
             break;
-        case StartupOutcome::pathNotUsable:
-            std::fprintf(stderr,
-                         "brantel: no usable DDR configuration file is remembered in %s "
-                         "(the path must contain \"ini\"; remember one with 'brantel use FILE')\n",
-                         ToolSettingsPath().c_str());
-            break;
-        case StartupOutcome::noBatchSection:
-            if (state.m_strBatchSection.empty()) {
-                std::fprintf(stderr, "brantel: no section field in '%s'\n", text.c_str());
-            } else {
-                std::fprintf(stderr,
-                             "brantel: '%s' is not a section name (DDR_CONFIG_0001 to "
-                             "DDR_CONFIG_0256)\n",
-                             state.m_strBatchSection.c_str());
+        }
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp("");
+            return FinishOutput(EXIT_OK);
+        }
+        if (arg == "--version") {
+            std::printf("brantel %s\n", BRANTEL_VERSION_STRING);
+            return FinishOutput(EXIT_OK);
+        }
+        if (arg == "-q" || arg == "--quiet") {
+            globals.push_back(args[i]);
+            continue;
+        }
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (!IsGlobalOptionWithValue(name)) {
+            return UsageError("", "unknown command or option '" + std::string(arg) + "'");
+        }
+        globals.push_back(args[i]);
+        if (name.size() == arg.size()) {
+            if (i + 1 == args.size()) {
+                return UsageError("", std::string(name) + " needs a value");
             }
-            break;
+            globals.push_back(args[++i]);
+        }
     }
-    std::fputs("\n", stderr);
-    std::fputs(kBrantelUsage, stderr);
-    return EXIT_USAGE;
+    const std::span<char* const> rest = args.subspan(i);
+    if (rest.empty() && !globals.empty()) {
+        return UsageError("", "a command or a batch line must follow the options");
+    }
+    if (!rest.empty()) {
+        if (const Command* command = FindCommand(rest[0])) {
+            std::vector<char*> commandArgs = globals;
+            commandArgs.insert(commandArgs.end(), rest.begin() + 1, rest.end());
+            return FinishOutput(command->run(commandArgs));
+        }
+        const std::string_view word = rest[0];
+        const bool anyComma = std::any_of(rest.begin(), rest.end(), [](const char* a) {
+            return std::string_view(a).find(',') != std::string_view::npos;
+        });
+        if (!anyComma && rest.size() == 1) {
+            if (const std::string_view guess = ClosestCommand(word); !guess.empty()) {
+                return UsageError("", "unknown command '" + EscapeControlBytes(word) +
+                                          "'; did you mean '" + std::string(guess) + "'?");
+            }
+        }
+    }
+    return FinishOutput(RunBatchLine(rest, globals));
 }

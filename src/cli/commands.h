@@ -1,7 +1,9 @@
-// The front end of brantel: the batch command line and the extended commands.
+// The front end of brantel: dispatch of the command line to the batch run or a command,
+// the help texts, and the commands themselves.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 // Exit codes of brantel.
@@ -9,20 +11,34 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-// True for a first argument that selects an extended command: one of the command words
-// or anything starting with '-'.
-bool IsExtendedCommand(std::string_view firstArgument);
+// Runs brantel with the arguments of main() (argv[0] is the program) and returns the
+// exit code, after standard output was closed and checked (FinishOutput):
+//  - leading global options (--config FILE, --encoding E, -q/--quiet) apply to what
+//    follows; --help and --version print and end;
+//  - a command word then selects that command, which gets the global options before its
+//    own arguments;
+//  - anything else is the batch line (RunBatchLine); a lone word without any comma that
+//    is close to a command word is taken for a mistyped command instead.
+int RunBrantel(int argc, char** argv);
 
-// Runs the extended command args[0] with its arguments; returns the exit code.
-int RunExtendedCommand(int argc, char** args);
+// The batch run: `args` holds the batch line (joined with single blanks up to the first
+// later argument that starts with '-') and then its options (--config, --dry-run,
+// --verify, --help, -q); `globals` the global options given before it. Returns the exit
+// code: 0 written, 1 a target not written or the DDR configuration file unreadable, 2
+// not a batch run or a usage error (nothing written).
+int RunBatchLine(std::span<char* const> args, std::span<char* const> globals);
 
-// The batch run with the command line text of this process. Ends the process when the
-// third field names a section; otherwise prints why there was no batch run and the
-// usage on standard error and returns EXIT_USAGE.
-int RunBatchCommandLine();
+// Prints the help of `command` on standard output: the whole usage for "" (the batch
+// line and every command), else the synopsis and description of that command.
+void PrintHelp(std::string_view command);
 
-// The extended commands; `args` are the arguments after the command word. Each returns
-// EXIT_OK, EXIT_FAILED or EXIT_USAGE as the usage text describes.
+// The command word closest to `word` when it is within a small edit distance (a typo),
+// else empty.
+std::string_view ClosestCommand(std::string_view word);
+
+// The commands; `args` are the arguments after the command word. Each returns EXIT_OK,
+// EXIT_FAILED or EXIT_USAGE as its help describes.
+int RunUse(std::span<char* const> args);    // remember a DDR configuration file
 int RunList(std::span<char* const> args);   // the named set-ups in table order
 int RunShow(std::span<char* const> args);   // one set-up's registers and block
 int RunCheck(std::span<char* const> args);  // findings in the DDR configuration file

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/setups.h"
 
 namespace {
@@ -92,7 +93,7 @@ int RunList(std::span<char* const> args) {
         }
     }
     if (listed == 0) {
-        std::fprintf(stderr, "brantel: %s: no set-up has a DDR_NAME\n", config.Path().c_str());
+        Note(config.Path() + ": no set-up has a DDR_NAME");
     }
     return EXIT_OK;
 }
@@ -119,8 +120,8 @@ int RunShow(std::span<char* const> args) {
     }
     for (const int index : found) {
         if (!config.HasSection(index)) {
-            std::fprintf(stderr, "brantel: %s: there is no section %s; its block is all zeros\n",
-                         config.Path().c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
+            Note(config.Path() + ": there is no section " +
+                 g_pszDdrSections[static_cast<std::size_t>(index)] + "; its block is all zeros");
         }
     }
     if (options.Has("--json")) {

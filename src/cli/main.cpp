@@ -1,13 +1,10 @@
 // brantel: the command-line tool. A command line of comma-terminated fields is the batch
 // run ("brantel u-boot.bin,spl.bin,DDR_CONFIG_0003,"); a first argument that is a
-// command word or starts with '-' selects one of the extended commands.
+// command word or starts with '-' selects one of the commands.
 #include "cli/commands.h"
 #include "platform/cmdline.h"
 
 int main(int argc, char** argv) {
     platform::SetCommandLineArgs(argc, argv);
-    if (argc > 1 && IsExtendedCommand(argv[1])) {
-        return RunExtendedCommand(argc - 1, argv + 1);
-    }
-    return RunBatchCommandLine();
+    return RunBrantel(argc, argv);
 }

@@ -3,10 +3,16 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 
 int UsageError(std::string_view command, const std::string& problem) {
-    std::fprintf(stderr, "brantel: %.*s: %s\nTry 'brantel --help'.\n",
-                 static_cast<int>(command.size()), command.data(), problem.c_str());
+    if (command.empty()) {
+        std::fprintf(stderr, "brantel: %s\nTry 'brantel --help'.\n", problem.c_str());
+    } else {
+        std::fprintf(stderr, "brantel: %.*s: %s\nTry 'brantel %.*s --help'.\n",
+                     static_cast<int>(command.size()), command.data(), problem.c_str(),
+                     static_cast<int>(command.size()), command.data());
+    }
     return EXIT_USAGE;
 }
 
@@ -26,8 +32,12 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kBrantelUsage, stdout);
+            PrintHelp(command);
             return {std::nullopt, EXIT_OK};
+        }
+        if (arg == "--quiet" || arg == "-q") {
+            SetQuiet(true);
+            continue;
         }
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);

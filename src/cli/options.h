@@ -31,10 +31,11 @@ struct ParsedOptions {
     }
 };
 
-// The result of parsing: the options, or the exit code to end with. "--help" anywhere
-// prints the usage on standard output (exit 0); an unknown or repeated option, a missing
-// value or a wrong number of positional arguments prints the problem and a hint on
-// standard error (exit 2). "--" ends the options; "-" alone is a positional argument.
+// The result of parsing: the options, or the exit code to end with. "--help" (or "-h")
+// anywhere prints the command's help on standard output (exit 0); "-q"/"--quiet" anywhere
+// sets SetQuiet. An unknown or repeated option, a missing value or a wrong number of
+// positional arguments prints the problem and a one-line hint on standard error (exit 2).
+// "--" ends the options; "-" alone is a positional argument.
 struct ParseResult {
     std::optional<ParsedOptions> options;
     int exitCode = 0;
@@ -44,9 +45,7 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
                          std::span<const OptionSpec> specs, std::size_t positionalCount,
                          std::string_view positionalName);
 
-// Prints "brantel: COMMAND: PROBLEM" and the hint to see --help on standard error and
-// returns the usage exit code.
+// Prints "brantel: COMMAND: PROBLEM" and the hint "Try 'brantel COMMAND --help'." on
+// standard error and returns the usage exit code. An empty `command` leaves out both
+// mentions of it.
 int UsageError(std::string_view command, const std::string& problem);
-
-// The full usage text of brantel.
-extern const char kBrantelUsage[];

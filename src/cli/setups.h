@@ -51,6 +51,13 @@ private:
     bool m_bGbkNames = false;
 };
 
+// Writes the block of record `index` of g_DdrInfo at byte 16 of `first` and at byte
+// 3840 of `second` (an empty name is skipped) as the batch run does, with its messages;
+// with `dryRun` prints per target the old and new bytes and writes nothing; with `verify`
+// reads the blocks back after the write. Returns EXIT_OK, or EXIT_FAILED after a message.
+int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
+               const std::string& second, bool dryRun, bool verify);
+
 // "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages.
 std::string DescribeSetUp(const DdrConfig& config, int index);
 

@@ -147,31 +147,12 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
 
 }  // namespace
 
-int RunWrite(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption,        kEncodingOption,
-                                            {"--first", true},    {"--second", true},
-                                            {"--dry-run", false}, {"--verify", false}};
-    ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
-    if (options.Has("--dry-run") && options.Has("--verify")) {
-        return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
-    }
-    DdrConfig config;
-    if (const int rc = config.Load("write", options, true); rc != EXIT_OK) {
-        return rc;
-    }
-    int index = -1;
-    if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
-        return rc;
-    }
+int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
+               const std::string& second, bool dryRun, bool verify) {
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
-    const std::string first = options.Value("--first"), second = options.Value("--second");
     const std::vector<Target> targets = NamedTargets(first, second);
     const std::string block = BlockOf(index);
-    if (options.Has("--dry-run")) {
+    if (dryRun) {
         if (targets.empty()) {
             platform::ShowMessage(nullptr, "File is  not found.\n");
             return EXIT_FAILED;
@@ -193,10 +174,43 @@ int RunWrite(std::span<char* const> args) {
     if (written != BATCH_EXIT_WRITTEN) {
         return EXIT_FAILED;
     }
-    if (options.Has("--verify") && !VerifyTargets(targets, block, section)) {
+    if (verify && !VerifyTargets(targets, block, section)) {
         return EXIT_FAILED;
     }
     return EXIT_OK;
+}
+
+int RunWrite(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,        kEncodingOption,
+                                            {"--first", true},    {"--second", true},
+                                            {"--dry-run", false}, {"--verify", false}};
+    ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.Has("--dry-run") && options.Has("--verify")) {
+        return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("write", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    int index = -1;
+    if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
+        return rc;
+    }
+    // The batch line writes the zero block of a missing section, as it always has; a
+    // named write of a set-up the file does not have is a mistake.
+    if (!config.HasSection(index)) {
+        std::fprintf(stderr,
+                     "brantel: %s has no section %s; nothing is written (the batch line would "
+                     "write 64 zero bytes)\n",
+                     config.Path().c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
+        return EXIT_FAILED;
+    }
+    return WriteSetUp(config, index, options.Value("--first"), options.Value("--second"),
+                      options.Has("--dry-run"), options.Has("--verify"));
 }
 
 int RunRead(std::span<char* const> args) {

@@ -2,6 +2,7 @@
 // of it, its tool settings file, a DDR file and target images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runprogram.h"
@@ -76,7 +77,10 @@ TEST_F(BatchCliTest, RunsThatAreNotBatchRuns) {
         {"no closing comma", "ddr.ini", {"a.bin,b.bin,DDR_CONFIG_0003"}, "no section field"},
         {"lower-case section", "ddr.ini", {"a.bin,b.bin,ddr_config_0003,"}, "not a section"},
         {"section 257", "ddr.ini", {"a.bin,b.bin,DDR_CONFIG_0257,"}, "not a section"},
-        {"no arguments", "ddr.ini", {}, "usage:"},
+        {"empty section field", "ddr.ini", {"a.bin,b.bin,,"},
+         "the section field, the third of 'a.bin,b.bin,,', is empty"},
+        {"control bytes", "ddr.ini", {"a\x1b[2J,b.bin"}, "no section field in 'a\\x1B[2J,b.bin'"},
+        {"no arguments", "ddr.ini", {}, "nothing to do"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("BrantelCfg.ini"));
@@ -85,7 +89,9 @@ TEST_F(BatchCliTest, RunsThatAreNotBatchRuns) {
         const RunResult r = Brantel(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.name;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_NE(r.err.find("usage:"), std::string::npos) << c.name;
+        // The reason and a one-line hint, not the whole help.
+        EXPECT_NE(r.err.find("\nTry 'brantel --help'.\n"), std::string::npos) << c.name;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << c.name << ": " << r.err;
         EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1) << c.name;
         EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2) << c.name;
     }

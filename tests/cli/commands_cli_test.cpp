@@ -47,9 +47,9 @@ TEST_F(CommandsCliTest, OnlyCommandWordsAndOptionsLeaveTheBatchCommandLine) {
     EXPECT_EQ(ReadBytes(dir.File("list")), image);
 
     // Other words stay batch command lines; a leading '-' is always an option.
-    r = Brantel({"lists"});
+    r = Brantel({"listing"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(Contains(r.err, "no section field in 'lists'")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "no section field in 'listing'")) << r.err;
     r = Brantel({"-x,b.bin,DDR_CONFIG_0002,"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.err, "unknown command")) << r.err;
@@ -65,7 +65,14 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
                              "--encoding", "--json", "--version"}) {
         EXPECT_TRUE(Contains(r.out, word)) << word;
     }
-    EXPECT_EQ(Brantel({"show", "--help"}).out, r.out);
+    // A command's help is its own, wherever --help stands.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"show", "--help"}, {"show", "Five", "-h"}}) {
+        const RunResult help = Brantel(args);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("usage: brantel show SET-UP", 0), 0u) << help.out;
+        EXPECT_FALSE(Contains(help.out, "write SET-UP")) << help.out;
+    }
 
     r = Brantel({"--version"});
     EXPECT_EQ(r.exitCode, 0);

@@ -1,0 +1,91 @@
+// The batch line of brantel: "brantel FIRST,SECOND,SECTION, [options]".
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/settings.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/setups.h"
+
+namespace {
+
+// What SplitCommandLine leaves in a field the line does not have: no argument holds a NUL.
+const std::string kNoField("\0", 1);
+
+// Explains why `state`, split from `text`, names no section; returns EXIT_USAGE.
+int NoBatchSection(const CBrantelState& state, const std::string& text) {
+    const std::string shown = EscapeControlBytes(text);
+    if (state.m_strBatchSection == kNoField) {
+        return UsageError("", "no section field in '" + shown +
+                                  "' (a batch line is FIRST,SECOND,SECTION, with a comma after "
+                                  "each field)");
+    }
+    if (state.m_strBatchSection.empty()) {
+        return UsageError("", "the section field, the third of '" + shown +
+                                  "', is empty: name a section (DDR_CONFIG_0001 to "
+                                  "DDR_CONFIG_0256)");
+    }
+    return UsageError("", "'" + EscapeControlBytes(state.m_strBatchSection) +
+                              "' is not a section name (DDR_CONFIG_0001 to DDR_CONFIG_0256)");
+}
+
+}  // namespace
+
+int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
+    // The line is every argument up to the first later one that starts with '-'.
+    std::size_t lineEnd = args.empty() ? 0 : 1;
+    while (lineEnd < args.size() && args[lineEnd][0] != '-') {
+        ++lineEnd;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lineEnd; ++i) {
+        text += (i == 0 ? "" : " ") + std::string(args[i]);
+    }
+    std::vector<char*> optionArgs(globals.begin(), globals.end());
+    optionArgs.insert(optionArgs.end(), args.begin() + static_cast<std::ptrdiff_t>(lineEnd),
+                      args.end());
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption, kEncodingOption, {"--dry-run", false}, {"--verify", false}};
+    ParseResult parsed = ParseOptions("", optionArgs, kSpecs, 0, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.Has("--dry-run") && options.Has("--verify")) {
+        return UsageError("", "--dry-run writes nothing, so there is nothing to --verify");
+    }
+    if (text.empty()) {
+        return UsageError("", "nothing to do: give a batch line FIRST,SECOND,SECTION, or a "
+                              "command");
+    }
+
+    CBrantelState state;
+    InitModuleDir();
+    LoadToolSettings(state);
+    state.m_strBatchSection = kNoField;
+    SplitCommandLine(state, text);
+    if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
+        return UsageError("", "no usable DDR configuration file is remembered in " +
+                                  ToolSettingsPath() +
+                                  " (the path must contain \"ini\"; remember one with 'brantel "
+                                  "use FILE', or give --config FILE)");
+    }
+    const int index = FindDdrSection(state.m_strBatchSection);
+    if (index < 0) {
+        return NoBatchSection(state, text);
+    }
+
+    DdrConfig config;
+    if (const int rc = config.Load("", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    if (!config.HasSection(index)) {
+        Note("warning: " + config.Path() + " has no section " + state.m_strBatchSection +
+             "; its block is 64 zero bytes");
+    }
+    return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,
+                      options.Has("--dry-run"), options.Has("--verify"));
+}

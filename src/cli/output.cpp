@@ -1,0 +1,59 @@
+#include "cli/output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+bool g_bQuiet = false;
+}  // namespace
+
+void SetQuiet(bool quiet) {
+    g_bQuiet = quiet;
+}
+
+bool IsQuiet() {
+    return g_bQuiet;
+}
+
+void Note(std::string_view text) {
+    if (!g_bQuiet) {
+        std::fprintf(stderr, "brantel: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
+}
+
+std::string EscapeControlBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(b));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int FinishOutput(int exitCode) {
+    errno = 0;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (error == 0) {
+        error = errno;
+    }
+    if (failedBefore || !flushed || !closed) {
+        std::fprintf(stderr, "brantel: cannot write to standard output: %s\n",
+                     error != 0 ? std::strerror(error) : "write error");
+        return EXIT_FAILED;
+    }
+    return exitCode;
+}

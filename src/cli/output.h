@@ -1,0 +1,23 @@
+// What brantel prints besides its results: notes and warnings on standard error (silenced
+// by -q/--quiet; errors never are), and the check that standard output really took every
+// byte before the exit code says so.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// -q/--quiet: from now on Note prints nothing.
+void SetQuiet(bool quiet);
+bool IsQuiet();
+
+// "brantel: TEXT" on standard error unless quiet; for warnings and notes, not for errors.
+void Note(std::string_view text);
+
+// `text` with every control byte (below 0x20, and 0x7F) written as \xNN, so a name read
+// from a file cannot move the cursor or end a line of the output.
+std::string EscapeControlBytes(std::string_view text);
+
+// Flushes and closes standard output. When that or an earlier write to it failed (a full
+// disk, a closed pipe), reports it on standard error and returns EXIT_FAILED; else
+// returns `exitCode`.
+int FinishOutput(int exitCode);

@@ -1,0 +1,55 @@
+// use: remembers a DDR configuration file in the tool settings file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/settings.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/output.h"
+
+int RunUse(std::span<char* const> args) {
+    ParseResult parsed = ParseOptions("use", args, {}, 1, "FILE");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const std::string& given = parsed.options->positionals[0];
+    if (given.find_first_of("\r\n") != std::string::npos) {
+        std::fprintf(stderr, "brantel: a path with a line break cannot be remembered\n");
+        return EXIT_FAILED;
+    }
+    std::error_code ec;
+    const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
+    if (ec || path.empty()) {
+        std::fprintf(stderr, "brantel: %s: cannot make an absolute path\n", given.c_str());
+        return EXIT_FAILED;
+    }
+    // Only the first 259 bytes of a remembered path are read back: a longer one would
+    // name another file at the next start, so it is refused instead of cut.
+    if (path.size() >= TOOL_SETTINGS_PATH_SIZE) {
+        std::fprintf(stderr,
+                     "brantel: %s: the path is %zu bytes long; at most %u bytes can be "
+                     "remembered\n",
+                     path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
+        return EXIT_FAILED;
+    }
+    InitModuleDir();
+    CBrantelState state;
+    state.m_strConfigFile = path;
+    if (!SaveToolSettings(state)) {
+        std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
+                     ToolSettingsPath().c_str());
+        return EXIT_FAILED;
+    }
+    if (!IsUsablePath(path)) {
+        Note("warning: " + path +
+             " does not contain \"ini\"; it will not be loaded and batch runs will not happen");
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        Note("warning: " + path + " is not a file");
+    }
+    if (!IsQuiet()) {
+        std::printf("%s remembers %s\n", ToolSettingsPath().c_str(), path.c_str());
+    }
+    return EXIT_OK;
+}

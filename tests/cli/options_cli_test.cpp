@@ -1,0 +1,181 @@
+// How the real brantel binary reads its command line: options after the batch line,
+// global options before a command, mistyped commands, -q, and standard output that
+// cannot take what is printed.
+#include <filesystem>
+
+#include "cli_fixture.h"
+
+using testing_support::PatternBytes;
+using testing_support::ReadBytes;
+using testing_support::RunResult;
+
+namespace {
+
+const char kDdr[] =
+    "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n";
+const char kOther[] = "[DDR_CONFIG_0003]\r\nDDR_NAME=Other\r\nDDR_MODE=7\r\n";
+
+const std::string kBlock3 =
+    std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
+const std::string kBlockOther = std::string("\x07\0\0\0", 4) + std::string(60, '\0');
+
+class OptionsCliTest : public BrantelFolderTest {
+protected:
+    void SetUp() override {
+        BrantelFolderTest::SetUp();
+        dir.Write("ddr.ini", kDdr);
+        dir.Write("other.ini", kOther);
+        Remember(dir.File("ddr.ini"));
+        dir.Write("t.bin", image);
+    }
+    std::string BlockOfTarget() { return ReadBytes(dir.File("t.bin")).substr(16, 64); }
+
+    const std::string image = PatternBytes(4096, 5);
+};
+
+TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string block;  // empty: t.bin unchanged
+        const char* out;    // a part of standard output
+        const char* err;    // a part of standard error
+    } cases[] = {
+        {"plain", {"t.bin,,DDR_CONFIG_0003,"}, 0, kBlock3, "", ""},
+        {"dry run", {"t.bin,,DDR_CONFIG_0003,", "--dry-run"}, 0, "", "would be written", ""},
+        {"help", {"t.bin,,DDR_CONFIG_0003,", "--help"}, 0, "", "usage: brantel", ""},
+        {"other file", {"t.bin,,DDR_CONFIG_0003,", "--config", "other.ini"}, 0, kBlockOther, "", ""},
+        {"other file, = form", {"t.bin,,DDR_CONFIG_0003,", "--config=other.ini"}, 0, kBlockOther,
+         "", ""},
+        {"other file before the line", {"--config", "other.ini", "t.bin,,DDR_CONFIG_0003,"}, 0,
+         kBlockOther, "", ""},
+        {"verify", {"t.bin,,DDR_CONFIG_0003,", "--verify"}, 0, kBlock3, "is DDR_CONFIG_0003", ""},
+        {"quiet", {"t.bin,,DDR_CONFIG_0003,", "-q"}, 0, kBlock3, "", ""},
+        // Arguments up to the first option are joined into the line.
+        {"line in two arguments", {"t.bin,,DDR_CONFIG_0003,", "tail", "--dry-run"}, 0, "",
+         "would be written", ""},
+        {"unknown option", {"t.bin,,DDR_CONFIG_0003,", "--force"}, 2, "", "",
+         "unknown option '--force'"},
+        {"short unknown option", {"t.bin,,DDR_CONFIG_0003,", "-n"}, 2, "", "",
+         "unknown option '-n'"},
+        {"argument after options", {"t.bin,,DDR_CONFIG_0003,", "--dry-run", "x"}, 2, "", "",
+         "unexpected argument 'x'"},
+        {"config without value", {"t.bin,,DDR_CONFIG_0003,", "--config"}, 2, "", "",
+         "--config needs a value"},
+        {"dry run and verify", {"t.bin,,DDR_CONFIG_0003,", "--dry-run", "--verify"}, 2, "", "",
+         "nothing to --verify"},
+        // Inside the line's own argument, text after the last comma stays ignored.
+        {"text after the last comma", {"t.bin,,DDR_CONFIG_0003,--dry-run"}, 0, kBlock3, "", ""},
+    };
+    for (const Case& c : cases) {
+        dir.Write("t.bin", image);
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_EQ(BlockOfTarget(), c.block.empty() ? image.substr(16, 64) : c.block) << c.name;
+        EXPECT_TRUE(Contains(r.out, c.out)) << c.name << ": " << r.out;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.name << ": " << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "") << c.name;
+        }
+    }
+}
+
+TEST_F(OptionsCliTest, MistypedCommands) {
+    struct Case {
+        const char* typed;
+        const char* meant;  // nullptr: too far from every command, a batch line
+    } cases[] = {
+        {"lst", "list"},     {"lists", "list"}, {"shwo", "show"}, {"chekc", "check"},
+        {"wirte", "write"},  {"raed", "read"},  {"uSe", "use"},   {"xyzzy", nullptr},
+        {"t.bin", nullptr},  {"ls", nullptr},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel({c.typed});
+        EXPECT_EQ(r.exitCode, 2) << c.typed;
+        EXPECT_EQ(r.out, "") << c.typed;
+        if (c.meant) {
+            EXPECT_EQ(r.err, std::string("brantel: unknown command '") + c.typed +
+                                 "'; did you mean '" + c.meant + "'?\nTry 'brantel --help'.\n");
+        } else {
+            EXPECT_TRUE(Contains(r.err, std::string("no section field in '") + c.typed + "'"))
+                << r.err;
+        }
+    }
+    // A line with a comma is always a batch line, even when it starts like a command.
+    dir.Write("lst", image);
+    const RunResult r = Brantel({"lst,,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("lst")).substr(16, 64), kBlock3);
+}
+
+TEST_F(OptionsCliTest, GlobalOptionsBeforeTheCommand) {
+    RunResult r = Brantel({"--config", "other.ini", "list"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0003  Other\n");
+    r = Brantel({"--config=other.ini", "-q", "show", "DDR_CONFIG_0003", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "\"name\": \"Other\"")) << r.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"--config", "other.ini", "list", "--config", "ddr.ini"}, "--config is given twice"},
+        {{"--config"}, "--config needs a value"},
+        {{"--config", "other.ini"}, "a command or a batch line must follow"},
+        {{"--dry-run", "list"}, "unknown command or option '--dry-run'"},
+        {{"--config", "other.ini", "use", "ddr.ini"}, "use: unknown option '--config'"},
+    };
+    for (const Case& c : cases) {
+        r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.err << ": " << r.err;
+    }
+}
+
+TEST_F(OptionsCliTest, QuietLeavesOnlyErrors) {
+    // The warning that a section is missing goes with -q; the result stays.
+    RunResult r = Brantel({"t.bin,,DDR_CONFIG_0100,"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Contains(r.err, "warning: " + dir.File("ddr.ini") + " has no section "
+                                "DDR_CONFIG_0100"))
+        << r.err;
+    EXPECT_EQ(BlockOfTarget(), std::string(64, '\0'));
+    r = Brantel({"t.bin,,DDR_CONFIG_0100,", "-q"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    r = Brantel({"-q", "show", "DDR_CONFIG_0100"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Contains(r.out, "DDR_MODE = 0x00000000"));
+    // Errors are never silenced.
+    r = Brantel({"--quiet", "missing.bin,,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "Could not open file.")) << r.err;
+}
+
+TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"list"},
+        {"show", "Three", "--json"},
+        {"--help"},
+        {"--version"},
+        {"show", "--help"},
+        {"write", "Three", "--first", "t.bin", "--dry-run"},
+        {"t.bin,,DDR_CONFIG_0003,", "--dry-run"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                         dir.File("brantel")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const RunResult r = testing_support::RunProgram(argv, dir.Path().string());
+        EXPECT_EQ(r.exitCode, 1) << args[0] << " " << args.back();
+        EXPECT_TRUE(Contains(r.err, "brantel: cannot write to standard output: No space left on "
+                                    "device\n"))
+            << r.err;
+        EXPECT_EQ(BlockOfTarget(), image.substr(16, 64));
+    }
+}
+
+}  // namespace
