@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,14 +67,41 @@ void BM_LoadDdrInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDdrInfo)->Unit(benchmark::kMicrosecond);
 
+// The floor a loader can reach: read the whole file with read() into one buffer and find
+// every line end with memchr.
+std::size_t ReadAndCountLines(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    std::size_t lines = 0;
+    const char* p = bytes.data();
+    const char* const end = p + got;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) !=
+           nullptr) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
 void BM_ReadFileAndCountLines(benchmark::State& state) {
     const std::string path = Files().ddrFile;
     for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t lines = 0;
-        for (char c : bytes) lines += c == '\n';
-        benchmark::DoNotOptimize(lines);
+        std::string bytes;
+        benchmark::DoNotOptimize(ReadAndCountLines(path, bytes));
     }
 }
 BENCHMARK(BM_ReadFileAndCountLines)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
@@ -49,6 +51,19 @@ std::string BlockOnly(const std::string& before, const std::string& after, std::
     return after.substr(offset, 64);
 }
 
+// The register blocks of kConfig's records 0, 2 and 255, byte by byte: sixteen
+// little-endian 32-bit values in register key order.
+std::string Block(std::initializer_list<std::pair<int, const char*>> values) {
+    std::string block(64, '\0');
+    for (const auto& [offset, bytes] : values) block.replace(offset, 4, bytes, 4);
+    return block;
+}
+const std::string kBlock0 = Block({{0, "\x02\x01\x00\x00"},    // DDR_MODE=258
+                                   {4, "\x78\x56\x34\x12"},    // DDR_MRS=0x12345678
+                                   {60, "\xFF\xFF\xFF\xFF"}});  // DDR_DDRC_SIZE=-1
+const std::string kBlock2 = Block({{8, "\x07\x00\x00\x00"}});  // DDR_PR0_0=7
+const std::string kBlock255 = Block({{52, "\x00\x00\x00\xA0"}});  // DDR_PHY_ADDR=0xA0000000
+
 std::string BlockOf(int index) {
     unsigned char block[DDR_BLOCK_SIZE];
     EncodeRegisterBlock(g_DdrInfo[index], block);
@@ -87,7 +102,9 @@ TEST_F(DdrTest, LoadFillsEveryRecord) {
     EXPECT_EQ(g_DdrInfo[3].dwReg[0], 9u);
     EXPECT_STREQ(g_DdrInfo[255].szName, "Last");
     EXPECT_EQ(g_DdrInfo[255].dwReg[13], 0xA0000000u);
-    EXPECT_EQ(BlockOf(0).substr(0, 8), std::string("\x02\x01\0\0\x78\x56\x34\x12", 8));
+    EXPECT_EQ(BlockOf(0), kBlock0);
+    EXPECT_EQ(BlockOf(2), kBlock2);
+    EXPECT_EQ(BlockOf(255), kBlock255);
 }
 
 TEST_F(DdrTest, SecondLoadReplacesEverything) {
@@ -96,9 +113,9 @@ TEST_F(DdrTest, SecondLoadReplacesEverything) {
     EXPECT_EQ(g_DdrInfo[0].dwReg[0], 0u);
     EXPECT_EQ(std::strlen(g_DdrInfo[2].szName), 1023u);
     LoadDdrInfo(dir.File("missing.ini"));
-    for (const DDR_INFO& info : g_DdrInfo) {
-        EXPECT_STREQ(info.szName, "");
-        EXPECT_EQ(BlockOf(0), std::string(64, '\0'));
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        EXPECT_STREQ(g_DdrInfo[i].szName, "") << "record " << i;
+        EXPECT_EQ(BlockOf(i), std::string(64, '\0')) << "record " << i;
     }
     LoadDdrInfo(dir.Path().string());  // a directory reads as an empty file
     EXPECT_STREQ(g_DdrInfo[2].szName, "");
@@ -138,16 +155,16 @@ TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
     MessageRecorder messages;
     EXPECT_EQ(WriteDdrConfig(nullptr, 0, a, b), 1);
     EXPECT_EQ(messages.Texts(), Texts{});
-    EXPECT_EQ(BlockOnly(image1, ReadBytes(a), 16), BlockOf(0));
-    EXPECT_EQ(BlockOnly(image2, ReadBytes(b), 3840), BlockOf(0));
+    EXPECT_EQ(BlockOnly(image1, ReadBytes(a), 16), kBlock0);
+    EXPECT_EQ(BlockOnly(image2, ReadBytes(b), 3840), kBlock0);
 }
 
 TEST_F(DdrTest, ShortTargetsGrowToTheEndOfTheBlock) {
     const std::string small = PatternBytes(100);
     const std::string a = dir.Write("a.bin", "abc"), b = dir.Write("b.bin", small);
     EXPECT_EQ(WriteDdrConfig(nullptr, 255, a, b), 1);
-    EXPECT_EQ(BlockOnly("abc", ReadBytes(a), 16), BlockOf(255));
-    EXPECT_EQ(BlockOnly(small, ReadBytes(b), 3840), BlockOf(255));
+    EXPECT_EQ(BlockOnly("abc", ReadBytes(a), 16), kBlock255);
+    EXPECT_EQ(BlockOnly(small, ReadBytes(b), 3840), kBlock255);
 }
 
 TEST_F(DdrTest, SameFileTwiceGetsBothBlocks) {
@@ -155,8 +172,8 @@ TEST_F(DdrTest, SameFileTwiceGetsBothBlocks) {
     const std::string a = dir.Write("a.bin", image);
     EXPECT_EQ(WriteDdrConfig(nullptr, 2, a, a), 1);
     const std::string after = ReadBytes(a);
-    EXPECT_EQ(after.substr(16, 64), BlockOf(2));
-    EXPECT_EQ(after.substr(3840, 64), BlockOf(2));
+    EXPECT_EQ(after.substr(16, 64), kBlock2);
+    EXPECT_EQ(after.substr(3840, 64), kBlock2);
     EXPECT_EQ(after.substr(80, 3840 - 80), image.substr(80, 3840 - 80));
 }
 
