@@ -27,7 +27,7 @@ void LoadToolSettings(CBrantelState& state) {
     state.m_strConfigFile = buffer;
 }
 
-bool SaveToolSettings(const CBrantelState& state) {
+platform::FileReplaceResult SaveToolSettings(const CBrantelState& state) {
     return platform::WriteProfileKey(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY,
                                      state.m_strConfigFile.c_str(), ToolSettingsPath());
 }

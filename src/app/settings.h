@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/brantelstate.h"
+#include "platform/filereplace.h"
 
 // The directory of the executable without a trailing separator; empty until
 // InitModuleDir runs, and empty when the executable path holds no separator.
@@ -30,8 +31,8 @@ std::string ToolSettingsPath();
 void LoadToolSettings(CBrantelState& state);
 
 // Writes state.m_strConfigFile as the remembered path (an empty path as an empty
-// value). A failed write is silent; the result says whether it succeeded.
-bool SaveToolSettings(const CBrantelState& state);
+// value). A failed write is silent; the result says whether it succeeded, and why not.
+platform::FileReplaceResult SaveToolSettings(const CBrantelState& state);
 
 // True when `path` contains "ini" (case-sensitive, whole characters): only such a
 // remembered path is loaded at start-up and allows a batch run.

@@ -36,9 +36,9 @@ int RunUse(std::span<char* const> args) {
     InitModuleDir();
     CBrantelState state;
     state.m_strConfigFile = path;
-    if (!SaveToolSettings(state)) {
-        std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
-                     ToolSettingsPath().c_str());
+    if (const platform::FileReplaceResult saved = SaveToolSettings(state); !saved) {
+        std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
+                     ToolSettingsPath().c_str(), saved.Describe().c_str());
         return EXIT_FAILED;
     }
     if (!IsUsablePath(path)) {

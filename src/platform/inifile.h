@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/filereplace.h"
 
 namespace platform {
 
@@ -162,11 +163,12 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
                                              std::string_view value);
 
 // Writes `key` = `value` into the file at `path` with ApplyProfileWrite. The new
-// content replaces the old one whole (written beside it, then renamed over it), so a
-// failed write leaves the old file. False when the file or its folder cannot be
-// written, or `path` names something that is not a regular file.
+// content replaces the old one whole with ReplaceFileContent (written beside it, flushed,
+// renamed over it; a link is followed, owner and permissions are kept), so a failed write
+// leaves the old file; it is never edited in place. Fails, saying why, when the file or
+// its folder cannot be written or `path` names something that is not a regular file.
 // POSIX builds only; Windows writes with WritePrivateProfileStringA.
-bool WriteIniFile(const std::string& path, std::string_view section, std::string_view key,
-                  std::string_view value);
+FileReplaceResult WriteIniFile(const std::string& path, std::string_view section,
+                               std::string_view key, std::string_view value);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/filereplace.h"
 #include "platform/inifile.h"
 
 namespace platform {
@@ -42,9 +43,9 @@ private:
 
 // WritePrivateProfileStringA: sets `key` of `section` to `value` in the file at `path`,
 // creating the file, the section and the key where missing and keeping every other
-// byte of the file. False when the file cannot be written (read-only, a directory, a
-// missing folder).
-bool WriteProfileKey(const char* section, const char* key, const char* value,
-                     const std::string& path);
+// byte of the file. Fails, with the cause, when the file cannot be written (read-only, a
+// directory, a missing folder, a folder that takes no new file).
+FileReplaceResult WriteProfileKey(const char* section, const char* key, const char* value,
+                                  const std::string& path);
 
 }  // namespace platform

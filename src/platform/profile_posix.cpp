@@ -27,8 +27,8 @@ std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int de
     return m_pFile->GetInt(LookUpSection(section), key, def);
 }
 
-bool WriteProfileKey(const char* section, const char* key, const char* value,
-                     const std::string& path) {
+FileReplaceResult WriteProfileKey(const char* section, const char* key, const char* value,
+                                  const std::string& path) {
     return WriteIniFile(path, section, key, value ? value : "");
 }
 

@@ -18,9 +18,14 @@ std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int de
     return GetPrivateProfileIntA(section, key, def, m_strPath.c_str());
 }
 
-bool WriteProfileKey(const char* section, const char* key, const char* value,
-                     const std::string& path) {
-    return WritePrivateProfileStringA(section, key, value, path.c_str()) != FALSE;
+FileReplaceResult WriteProfileKey(const char* section, const char* key, const char* value,
+                                  const std::string& path) {
+    if (WritePrivateProfileStringA(section, key, value, path.c_str()) == FALSE) {
+        return FileReplaceFailure("write " + path, static_cast<long>(GetLastError()));
+    }
+    FileReplaceResult written;
+    written.ok = true;
+    return written;
 }
 
 }  // namespace platform

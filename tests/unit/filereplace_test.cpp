@@ -1,0 +1,168 @@
+// ReplaceFileContent on real files: new and replaced content, what fails and leaves the old
+// file, what is kept of the old file (owner, mode, the link to it), no file left behind.
+#include "platform/filereplace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "testfiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ReplaceFileContent;
+using testing_support::ReadBytes;
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(FileReplaceTest, CreatesAndReplacesWholeContent) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("a.ini");
+    struct Step {
+        const char* name;
+        std::string content;
+    } steps[] = {
+        {"a new file", "[s]\r\nk=v\r\n"},
+        {"longer content", std::string(100000, 'x')},
+        {"shorter content", "y"},
+        {"no content", ""},
+    };
+    for (const Step& s : steps) {
+        const platform::FileReplaceResult r = ReplaceFileContent(path, s.content);
+        ASSERT_TRUE(r) << s.name << ": " << r.Describe();
+        EXPECT_EQ(ReadBytes(path), s.content) << s.name;
+        EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"a.ini"}) << s.name;
+    }
+}
+
+TEST(FileReplaceTest, FailuresLeaveTheOldFile) {
+    testing_support::TempDir dir;
+    fs::create_directory(dir.File("folder"));
+    dir.Write("folder/inside", "kept");
+    dir.Write("ro.ini", "old");
+    fs::permissions(dir.File("ro.ini"), fs::perms::owner_read | fs::perms::group_read);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string causePart;  // part of the cause the result names
+    } cases[] = {
+        {"a folder", dir.File("folder"), "not a regular file"},
+        {"a file nobody may write", dir.File("ro.ini"), "read-only"},
+        {"a missing folder", dir.File("missing/a.ini"), ""},
+    };
+    const std::set<std::string> before = NamesIn(dir.Path());
+    for (const Case& c : cases) {
+        const platform::FileReplaceResult r = ReplaceFileContent(c.path, "new");
+        EXPECT_FALSE(r) << c.name;
+        EXPECT_FALSE(r.step.empty()) << c.name;
+        EXPECT_FALSE(r.cause.empty()) << c.name;
+        EXPECT_NE(r.Describe().find(c.causePart), std::string::npos) << c.name << ": " << r.Describe();
+    }
+    EXPECT_EQ(NamesIn(dir.Path()), before);
+    EXPECT_EQ(ReadBytes(dir.File("ro.ini")), "old");
+    EXPECT_EQ(ReadBytes(dir.File("folder/inside")), "kept");
+    fs::permissions(dir.File("ro.ini"), fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+TEST(FileReplaceTest, KeepsOwnerModeAndTheLink) {
+    testing_support::TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string file = dir.Write("real/a.ini", "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    // Another owner and group where the run may give them (as root); otherwise the
+    // caller's own, which must stay as well.
+    const bool chowned = ::chown(file.c_str(), 1234, 5678) == 0;
+    fs::create_symlink("real/a.ini", dir.File("link.ini"));
+    fs::create_symlink(dir.File("link.ini"), dir.File("link2.ini"));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    for (const char* via : {"real/a.ini", "link.ini", "link2.ini"}) {
+        const std::string content = std::string("new via ") + via;
+        const platform::FileReplaceResult r = ReplaceFileContent(dir.File(via), content);
+        ASSERT_TRUE(r) << via << ": " << r.Describe();
+        EXPECT_EQ(ReadBytes(file), content) << via;
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0640u) << via;
+        EXPECT_EQ(after.st_uid, before.st_uid) << via;
+        EXPECT_EQ(after.st_gid, before.st_gid) << via;
+        if (chowned) {
+            EXPECT_EQ(after.st_uid, 1234u) << via;
+        }
+        EXPECT_TRUE(fs::is_symlink(dir.File("link.ini"))) << via;
+        EXPECT_TRUE(fs::is_symlink(dir.File("link2.ini"))) << via;
+        EXPECT_EQ(NamesIn(dir.File("real")), std::set<std::string>{"a.ini"}) << via;
+    }
+}
+
+TEST(FileReplaceTest, DanglingLinkCreatesItsTarget) {
+    testing_support::TempDir dir;
+    fs::create_symlink("made.ini", dir.File("link.ini"));
+    ASSERT_TRUE(ReplaceFileContent(dir.File("link.ini"), "made"));
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.ini")));
+    EXPECT_EQ(ReadBytes(dir.File("made.ini")), "made");
+}
+
+TEST(FileReplaceTest, NewFileTakesTheUmask) {
+    testing_support::TempDir dir;
+    const mode_t saved = ::umask(027);
+    const platform::FileReplaceResult r = ReplaceFileContent(dir.File("new.ini"), "x");
+    ::umask(saved);
+    ASSERT_TRUE(r) << r.Describe();
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A process id that no longer runs: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        _exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(FileReplaceTest, RemovesTemporariesOfEndedProcessesOnly) {
+    testing_support::TempDir dir;
+    dir.Write("a.ini", "old");
+    const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
+    const std::set<std::string> kept = {
+        "a.ini",
+        ".a.ini.brantel-" + alive + "-abcdef",  // a replace of a running process
+        ".b.ini.brantel-" + dead + "-abcdef",   // another file's
+        ".a.ini.brantel-x" + dead + "-abcdef",  // not a name of ours
+        "a.ini.brantel-" + dead + "-abcdef",
+    };
+    for (const std::string& name : kept) {
+        if (name != "a.ini") {
+            dir.Write(name, "keep");
+        }
+    }
+    dir.Write(".a.ini.brantel-" + dead + "-abcdef", "stale");
+    dir.Write(".a.ini.brantel-" + dead + "-zz9999", "stale");
+    ASSERT_TRUE(ReplaceFileContent(dir.File("a.ini"), "new"));
+    EXPECT_EQ(NamesIn(dir.Path()), kept);
+    EXPECT_EQ(ReadBytes(dir.File("a.ini")), "new");
+}
+#endif
+
+}  // namespace
