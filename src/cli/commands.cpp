@@ -45,6 +45,13 @@ constexpr Command kCommands[] = {
      "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
      "    input) and names the set-ups whose block it is; exit 1 when none is, naming the\n"
      "    closest one and the registers that differ.\n"},
+    {"diff", RunDiff, "diff OLD NEW [--encoding E] [--json]",
+     "    What the loader reads differently from the DDR configuration files OLD and NEW:\n"
+     "    per set-up, in table order, added, removed, renamed (same section, another\n"
+     "    DDR_NAME), and each register whose value changed, old -> new in hex. The order\n"
+     "    of sections, the spelling of values (16 or 0x10), comments and copies of a\n"
+     "    section that are never read make no difference. Exit 0 when they read the same,\n"
+     "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error).\n"},
 };
 
 constexpr char kBatchSynopsis[] =

@@ -44,3 +44,4 @@ int RunShow(std::span<char* const> args);   // one set-up's registers and block
 int RunCheck(std::span<char* const> args);  // findings in the DDR configuration file
 int RunWrite(std::span<char* const> args);  // the batch write with named options
 int RunRead(std::span<char* const> args);   // decode a target's block, name its set-up
+int RunDiff(std::span<char* const> args);   // what differs between two DDR files

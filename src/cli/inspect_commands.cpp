@@ -8,39 +8,6 @@
 
 namespace {
 
-// `text` as the body of a JSON string.
-std::string JsonEscape(std::string_view text) {
-    std::string out;
-    for (const char c : SanitizeUtf8(text)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
 void PrintSetUpText(const DdrConfig& config, int index) {
     const DDR_INFO& info = g_DdrInfo[index];
     std::printf("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);

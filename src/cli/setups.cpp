@@ -91,6 +91,16 @@ std::string DdrConfig::ToUtf8(std::string_view raw) const {
     return SanitizeUtf8(raw);
 }
 
+std::optional<std::string> DdrConfig::FromUtf8(std::string_view utf8) const {
+    if (!IsValidUtf8(utf8)) {
+        return std::nullopt;
+    }
+    if (m_bGbkNames) {
+        return Utf8ToGbk(utf8);
+    }
+    return std::string(utf8);
+}
+
 std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
     const int section = FindDdrSection(std::string(setUp));
     if (section >= 0) {

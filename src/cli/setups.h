@@ -3,6 +3,7 @@
 // section or display name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,11 @@ public:
     // `raw` (a name as the file holds it) in UTF-8.
     std::string ToUtf8(std::string_view raw) const;
 
+    // `utf8` (a name given on the command line) as the file holds its names: converted to
+    // GBK when the names are read as GBK. nullopt when it is not well-formed UTF-8 or
+    // has a character the file's encoding cannot hold.
+    std::optional<std::string> FromUtf8(std::string_view utf8) const;
+
     // The display name of record `index` of g_DdrInfo in UTF-8.
     std::string DisplayName(int index) const { return ToUtf8(g_DdrInfo[index].szName); }
 
@@ -57,6 +63,10 @@ private:
 // reads the blocks back after the write. Returns EXIT_OK, or EXIT_FAILED after a message.
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
                const std::string& second, bool dryRun, bool verify);
+
+// The one record `setUp` names (see FindSetUps) in `index`: EXIT_OK, or EXIT_FAILED
+// after a message when it names none or, by a shared display name, more than one.
+int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index);
 
 // "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages.
 std::string DescribeSetUp(const DdrConfig& config, int index);

@@ -32,8 +32,8 @@ std::vector<Target> NamedTargets(const std::string& first, const std::string& se
     return targets;
 }
 
-// The one record `setUp` names; EXIT_OK, or EXIT_FAILED after a message when it names
-// none or, by a shared display name, more than one.
+}  // namespace
+
 int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
@@ -57,6 +57,8 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
     index = found.front();
     return EXIT_OK;
 }
+
+namespace {
 
 // Up to 64 bytes read at `offset` of an opened target.
 std::string ReadBlockAt(platform::TargetFile& file, long offset) {

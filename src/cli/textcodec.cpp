@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
 namespace {
@@ -106,6 +107,37 @@ std::optional<std::string> GbkToUtf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> Utf8ToGbk(std::string_view text) {
+    if (!IsValidUtf8(text)) {
+        return std::nullopt;
+    }
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        cd = iconv_open("CP936", "UTF-8");
+    }
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string out;
+    char buffer[256];
+    // iconv takes a non-const input pointer but does not write through it.
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    bool ok = true;
+    while (ok && inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        ok = rc != static_cast<std::size_t>(-1) || errno == E2BIG;
+    }
+    iconv_close(cd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return out;
+}
+
 std::optional<NameEncoding> ParseNameEncoding(std::string_view word) {
     if (word == "auto") {
         return NameEncoding::autoDetect;
@@ -117,4 +149,36 @@ std::optional<NameEncoding> ParseNameEncoding(std::string_view word) {
         return NameEncoding::utf8;
     }
     return std::nullopt;
+}
+
+std::string JsonEscape(std::string_view text) {
+    std::string out;
+    for (const char c : SanitizeUtf8(text)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
 }

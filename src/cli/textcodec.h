@@ -13,10 +13,19 @@ bool IsValidUtf8(std::string_view text);
 // by U+FFFD, so the result can always be printed as UTF-8.
 std::string SanitizeUtf8(std::string_view text);
 
+// `text` as the body of a JSON string: SanitizeUtf8 of it with quotes, backslashes and
+// control bytes escaped.
+std::string JsonEscape(std::string_view text);
+
 // GBK (code page 936) text converted to UTF-8 with the C library's converter; a byte
 // that starts no valid GBK character becomes U+FFFD. nullopt when the system offers no
 // GBK converter.
 std::optional<std::string> GbkToUtf8(std::string_view text);
+
+// UTF-8 text converted to GBK (code page 936) with the C library's converter. nullopt
+// when `text` is not well-formed UTF-8, holds a character GBK does not have, or the
+// system offers no GBK converter.
+std::optional<std::string> Utf8ToGbk(std::string_view text);
 
 // How the names of a DDR configuration file are read.
 enum class NameEncoding {
