@@ -1,6 +1,8 @@
 #include "cli/check.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -14,49 +16,43 @@ namespace {
 using platform::IniFile;
 
 constexpr char kNameKey[] = "DDR_NAME";
-constexpr std::size_t kIntReadSize = 30;  // the integer reader's buffer
+constexpr std::uint32_t kIntReadSize = 30;  // the integer reader's buffer
 constexpr int kNameKeyIndex = DDR_REG_COUNT;
+constexpr int kKnownKeyCount = DDR_REG_COUNT + 1;
 
-// A name as lookups compare it: trimmed, ASCII letters folded (the text is UTF-8 or
-// single-byte here, where no byte of a multibyte character is an ASCII letter).
-std::string FoldName(std::string_view name) {
-    while (!name.empty() && platform::IsProfileBlank(name.front())) name.remove_prefix(1);
-    while (!name.empty() && platform::IsProfileBlank(name.back())) name.remove_suffix(1);
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
-// Index of a DDR section name as the loader finds it (trimmed, ASCII case folded), or -1.
-int DdrSectionIndex(std::string_view name) {
-    const std::string folded = FoldName(name);
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (folded == FoldName(g_pszDdrSections[static_cast<std::size_t>(i)])) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
-int KnownKeyIndex(std::string_view key) {
-    const std::string folded = FoldName(key);
-    for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        if (folded == FoldName(g_pszDdrRegKeys[static_cast<std::size_t>(k)])) {
-            return k;
-        }
-    }
-    return folded == FoldName(kNameKey) ? kNameKeyIndex : -1;
-}
+// The kinds of finding, as check.h lists them.
+constexpr char kNoSetUp[] = "no-set-up";
+constexpr char kUnknownKey[] = "unknown-key";
+constexpr char kMissingKey[] = "missing-key";
+constexpr char kNoValue[] = "no-value";
+constexpr char kEmptyValue[] = "empty-value";
+constexpr char kNotAnInteger[] = "not-an-integer";
+constexpr char kOutOfRange[] = "out-of-range";
+constexpr char kTooLong[] = "too-long";
+constexpr char kDuplicateKey[] = "duplicate-key";
+constexpr char kDuplicateSection[] = "duplicate-section";
+constexpr char kSharedName[] = "shared-name";
+constexpr char kNoName[] = "no-name";
+constexpr char kLongName[] = "long-name";
+constexpr char kNul[] = "nul";
+constexpr char kNeverRead[] = "never-read";
+constexpr char kNotAHeader[] = "not-a-header";
+constexpr char kBeforeSection[] = "before-section";
 
 const char* KnownKeyName(int k) {
     return k == kNameKeyIndex ? kNameKey : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
 }
 
-std::size_t EditDistance(const std::string& a, const std::string& b) {
+// A ';' or '#' line: a key that no lookup asks for, so it changes no block.
+bool IsComment(const IniFile::Entry& entry) {
+    return !entry.key.empty() && (entry.key.front() == ';' || entry.key.front() == '#');
+}
+
+// The edit distance of `a` and `b`, or `limit` + 1 when it is larger than `limit`.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) {
+        return limit + 1;
+    }
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) {
         row[j] = j;
@@ -70,93 +66,73 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
             diagonal = above;
         }
     }
-    return row[b.size()];
+    return std::min(row[b.size()], limit + 1);
 }
 
-const char* ClosestKnownKey(std::string_view key) {
-    const std::string folded = FoldName(key);
-    int best = 0;
-    std::size_t bestDistance = SIZE_MAX;
-    for (int k = 0; k <= kNameKeyIndex; ++k) {
-        const std::size_t d = EditDistance(folded, FoldName(KnownKeyName(k)));
-        if (d < bestDistance) {
-            best = k;
-            bestDistance = d;
-        }
-    }
-    return KnownKeyName(best);
+// How many edits still make a key a likely misspelling of `known`: one in four
+// characters (two for the shortest keys), so that a key of another meaning gets no
+// suggestion.
+std::size_t SuggestionLimit(std::string_view known) {
+    return (known.size() + 3) / 4;
 }
+
+// The 32-bit value as the loader prints it in messages.
+std::string Hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+struct Problem {
+    const char* kind;
+    std::string text;
+};
 
 // What is wrong with a register value as the integer reader sees it, or nullopt.
 // `full` is the unquoted value, `read` the part the reader takes.
-std::optional<std::string> ValueProblem(const std::string& full, const std::string& read) {
-    char readsAs[40];
-    std::snprintf(readsAs, sizeof readsAs, "0x%08X",
-                  static_cast<unsigned>(platform::ParseProfileInt(read)));
+std::optional<Problem> ValueProblem(const std::string& full, const std::string& read) {
+    const std::string readsAs = Hex32(platform::ParseProfileInt(read));
     if (full.size() > read.size()) {
-        return "is " + std::to_string(full.size()) + " bytes long; the reader takes only '" + read +
-               "', which reads as " + readsAs;
+        return Problem{kTooLong, "is " + std::to_string(full.size()) +
+                                     " bytes long; the reader takes only '" + read +
+                                     "', which reads as " + readsAs};
     }
-    std::size_t pos = 0;
-    while (pos < full.size() && platform::IsProfileBlank(full[pos])) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < full.size() && (full[pos] == '+' || full[pos] == '-')) {
-        negative = full[pos] == '-';
-        ++pos;
-    }
-    unsigned base = 10;
-    if (pos + 1 < full.size() && full[pos] == '0') {
-        const char p = full[pos + 1];
-        base = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
-        if (base != 10) {
-            pos += 2;
-        }
-    }
-    std::uint64_t magnitude = 0;
-    std::size_t digits = 0;
-    for (; pos < full.size(); ++pos, ++digits) {
-        const char c = full[pos];
-        unsigned digit = 99;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        }
-        if (digit >= base) {
-            break;
-        }
-        magnitude = std::min<std::uint64_t>(magnitude * base + digit, UINT64_C(1) << 40);
-    }
-    std::size_t rest = pos;
+    const platform::ProfileIntReading reading = platform::ReadProfileInt(full);
+    std::size_t rest = reading.end;
     while (rest < full.size() && platform::IsProfileBlank(full[rest])) {
         ++rest;
     }
-    if (digits == 0 || rest != full.size()) {
-        std::string problem = "'" + full + "' is not a whole integer; it reads as " + readsAs;
+    if (reading.digits == 0 || rest != full.size()) {
+        std::string text = "'" + full + "' is not a whole integer; it reads as " + readsAs;
         if (full.find("0X") != std::string::npos || full.find("0O") != std::string::npos ||
             full.find("0B") != std::string::npos) {
-            problem += " (the prefixes 0x, 0o and 0b are lower case)";
+            text += " (the prefixes 0x, 0o and 0b are lower case)";
         }
-        return problem;
+        return Problem{kNotAnInteger, std::move(text)};
     }
-    const std::uint64_t limit = negative ? UINT64_C(0x80000000) : UINT64_C(0xFFFFFFFF);
-    if (magnitude > limit) {
-        return "'" + full + "' does not fit in 32 bits; it reads as " + std::string(readsAs);
+    if (reading.wrapped) {
+        return Problem{kOutOfRange,
+                       "'" + full + "' does not fit in 32 bits; it reads as " + readsAs};
     }
     return std::nullopt;
 }
 
 class Checker {
 public:
-    explicit Checker(const DdrConfig& config) : m_config(config), m_file(config.File()) {}
+    explicit Checker(const DdrConfig& config) : m_config(config), m_file(config.File()) {
+        for (int k = 0; k < kKnownKeyCount; ++k) {
+            m_knownFolded[static_cast<std::size_t>(k)] = m_file.FoldName(KnownKeyName(k));
+        }
+    }
 
     std::vector<CheckFinding> Run() {
         for (const IniFile::Section& section : m_file.Sections()) {
             CheckSection(section);
+        }
+        if (m_readSections.empty()) {
+            Add(0, kNoSetUp,
+                "no set-up in " + m_config.Path() +
+                    ": it has none of the sections DDR_CONFIG_0001 to DDR_CONFIG_0256");
         }
         CheckSharedNames();
         std::stable_sort(
@@ -166,9 +142,64 @@ public:
     }
 
 private:
-    void Add(unsigned line, std::string text) { m_findings.push_back({line, std::move(text)}); }
+    void Add(unsigned line, const char* kind, std::string text) {
+        m_findings.push_back({line, kind, std::move(text)});
+    }
 
     std::string Utf8(std::string_view raw) const { return m_config.ToUtf8(raw); }
+
+    // Index of a DDR section name as a lookup finds it (trimmed, ASCII case folded), or -1.
+    int DdrSectionIndex(std::string_view name) const {
+        const std::string folded = m_file.FoldName(name);
+        constexpr std::string_view kPrefix = "ddr_config_";
+        if (folded.size() != kPrefix.size() + 4 ||
+            folded.compare(0, kPrefix.size(), kPrefix) != 0) {
+            return -1;
+        }
+        int number = 0;
+        for (std::size_t i = kPrefix.size(); i < folded.size(); ++i) {
+            if (folded[i] < '0' || folded[i] > '9') {
+                return -1;
+            }
+            number = number * 10 + (folded[i] - '0');
+        }
+        return number >= 1 && number <= MAX_DDR_CONFIG ? number - 1 : -1;
+    }
+
+    // 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
+    int KnownKeyIndex(std::string_view key) const {
+        const std::string folded = m_file.FoldName(key);
+        for (int k = 0; k < kKnownKeyCount; ++k) {
+            if (folded == m_knownFolded[static_cast<std::size_t>(k)]) {
+                return k;
+            }
+        }
+        return -1;
+    }
+
+    // The known key `key` is most likely a misspelling of, or null.
+    const char* SuggestedKey(std::string_view key) const {
+        const std::string folded = m_file.FoldName(key);
+        const char* best = nullptr;
+        std::size_t bestDistance = SIZE_MAX;
+        for (int k = 0; k < kKnownKeyCount; ++k) {
+            const std::string& known = m_knownFolded[static_cast<std::size_t>(k)];
+            const std::size_t limit = SuggestionLimit(known);
+            const std::size_t d = EditDistance(folded, known, limit);
+            if (d <= limit && d < bestDistance) {
+                best = KnownKeyName(k);
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+
+    // True when the name or value `part` (a view into the file's text) was cut at a NUL.
+    bool CutAtNul(std::string_view part) const {
+        const std::string_view text = m_file.Text();
+        const std::size_t end = static_cast<std::size_t>(part.data() - text.data()) + part.size();
+        return end < text.size() && text[end] == '\0';
+    }
 
     // Where an entry of `section` belongs, for messages.
     std::string SectionLabel(const IniFile::Section& section) const {
@@ -181,58 +212,79 @@ private:
         if (entry.key.empty() || entry.key.front() != '[') {
             return false;
         }
-        Add(entry.line, "'" + Utf8(entry.key) +
-                            "' has no ']', so it is no section header; it is read as a key of " +
-                            SectionLabel(section));
+        Add(entry.line, kNotAHeader,
+            "'" + Utf8(entry.key) +
+                "' has no ']', so it is no section header; it is read as a key of " +
+                SectionLabel(section));
         return true;
     }
 
+    // A NUL in a line of a DDR section: the reader sees the key or value only up to it.
+    void CheckNul(const IniFile::Entry& entry) {
+        if (CutAtNul(entry.key)) {
+            Add(entry.line, kNul,
+                "a NUL byte cuts the key of this line: the reader sees only the key '" +
+                    Utf8(entry.key) + "'");
+        }
+        if (entry.hasValue && entry.value.size() < entry.valueEnd - entry.valueBegin) {
+            Add(entry.line, kNul,
+                "a NUL byte cuts the value of " + Utf8(entry.key) + ": the reader sees only '" +
+                    Utf8(entry.value) + "'");
+        }
+    }
+
     void CheckSection(const IniFile::Section& section) {
+        if (section.isNamed && CutAtNul(section.name)) {
+            Add(section.line, kNul,
+                "a NUL byte cuts this section header: the reader sees only the section [" +
+                    Utf8(section.name) + "]");
+        }
         const int index = section.isNamed ? DdrSectionIndex(section.name) : -1;
         if (index < 0) {
-            for (const IniFile::Entry& entry : section.entries) {
-                if (!CheckHeaderLike(section, entry) && !section.isNamed &&
-                    KnownKeyIndex(entry.key) >= 0) {
-                    Add(entry.line,
-                        Utf8(entry.key) + " stands before the first section; it is never read");
-                }
-            }
-            if (section.isNamed) {
-                CheckNeverRead(section);
-            }
+            CheckOtherSection(section);
             return;
         }
         const IniFile::Section* first = m_file.FindSection(section.name);
         if (first != &section) {
-            Add(section.line, "[" + Utf8(section.name) + "] repeats the section of line " +
-                                  std::to_string(first->line) +
-                                  "; only the first is read, nothing of this one");
+            Add(section.line, kDuplicateSection,
+                "[" + Utf8(section.name) + "] repeats the section of line " +
+                    std::to_string(first->line) + "; only the first is read, nothing of this one");
             return;
         }
         m_readSections.emplace(index, &section);
         const std::string label = SectionLabel(section);
+        // The entry each known key's lookup reads: the first of that key.
+        std::array<const IniFile::Entry*, kKnownKeyCount> read{};
         bool hasRegisters = false;
         for (const IniFile::Entry& entry : section.entries) {
+            if (IsComment(entry)) {
+                continue;
+            }
+            CheckNul(entry);
             if (CheckHeaderLike(section, entry)) {
                 continue;
             }
             const int k = KnownKeyIndex(entry.key);
             const std::string key = Utf8(entry.key);
             if (k < 0) {
-                Add(entry.line, "unknown key " + key + " in " + label +
-                                    "; the closest known key is " + ClosestKnownKey(entry.key));
+                if (!entry.key.empty() || !CutAtNul(entry.key)) {
+                    AddUnknownKey(entry, key, label);
+                }
                 continue;
             }
-            const IniFile::Entry* read = m_file.FindEntry(section.name, entry.key);
-            if (read != &entry) {
-                Add(entry.line, "duplicate key " + key + " in " + label + " (first at line " +
-                                    std::to_string(read->line) + "); only the first is read");
+            const IniFile::Entry*& firstEntry = read[static_cast<std::size_t>(k)];
+            if (firstEntry != nullptr) {
+                Add(entry.line, kDuplicateKey,
+                    "duplicate key " + key + " in " + label + " (first at line " +
+                        std::to_string(firstEntry->line) + "); only the first is read");
                 continue;
             }
+            firstEntry = &entry;
             if (!entry.hasValue) {
-                Add(entry.line, key + " has no '=', so it reads as missing: " +
-                                    (k == kNameKeyIndex ? std::string("the set-up has no name")
-                                                        : std::string("written as 0")));
+                Add(entry.line, kNoValue,
+                    key + " has no '=', so it reads as missing: " +
+                        (k == kNameKeyIndex ? std::string("the set-up has no name")
+                                            : std::string("written as 0")));
                 continue;
             }
             if (k == kNameKeyIndex) {
@@ -244,24 +296,48 @@ private:
         }
         std::string missing;
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            if (m_file.FindEntry(section.name, g_pszDdrRegKeys[static_cast<std::size_t>(k)]) ==
-                nullptr) {
-                missing += (missing.empty() ? "" : ", ") +
-                           std::string(g_pszDdrRegKeys[static_cast<std::size_t>(k)]);
+            if (read[static_cast<std::size_t>(k)] == nullptr) {
+                missing += (missing.empty() ? "" : ", ") + std::string(KnownKeyName(k));
             }
         }
         if (!missing.empty()) {
-            Add(section.line, label + " has no " + missing + ": written as 0");
+            Add(section.line, kMissingKey, label + " has no " + missing + ": written as 0");
         }
-        if (hasRegisters && m_file.GetString(section.name, kNameKey, "", DDR_NAME_SIZE).empty()) {
-            Add(section.line, label +
-                                  " has registers but no DDR_NAME: it is never listed, only its "
-                                  "section name selects it");
+        if (hasRegisters && NameOf(section).empty()) {
+            Add(section.line, kNoName,
+                label +
+                    " has registers but no DDR_NAME: it is never listed, only its "
+                    "section name selects it");
+        }
+    }
+
+    void AddUnknownKey(const IniFile::Entry& entry, const std::string& key,
+                       const std::string& label) {
+        std::string text = "unknown key " + key + " in " + label;
+        if (const char* suggested = SuggestedKey(entry.key)) {
+            text += "; the closest known key is " + std::string(suggested);
+        } else {
+            text += "; it is never read";
+        }
+        Add(entry.line, kUnknownKey, std::move(text));
+    }
+
+    // A section the loader does not read, or the lines before the first section.
+    void CheckOtherSection(const IniFile::Section& section) {
+        for (const IniFile::Entry& entry : section.entries) {
+            if (!CheckHeaderLike(section, entry) && !section.isNamed &&
+                KnownKeyIndex(entry.key) >= 0) {
+                Add(entry.line, kBeforeSection,
+                    Utf8(entry.key) + " stands before the first section; it is never read");
+            }
+        }
+        if (section.isNamed) {
+            CheckNeverRead(section);
         }
     }
 
     void CheckNeverRead(const IniFile::Section& section) {
-        const std::string folded = FoldName(section.name);
+        const std::string folded = m_file.FoldName(section.name);
         if (folded.rfind("ddr_config", 0) != 0) {
             return;
         }
@@ -279,36 +355,47 @@ private:
                         std::string(g_pszDdrSections[static_cast<std::size_t>(number - 1)]) + "?";
             }
         }
-        Add(section.line, text);
+        Add(section.line, kNeverRead, text);
+    }
+
+    // The display name the loader reads from `section`.
+    std::string NameOf(const IniFile::Section& section) const {
+        char name[DDR_NAME_SIZE];
+        const std::uint32_t size = m_file.GetString(&section, kNameKey, "", name, sizeof name);
+        return std::string(name, size);
     }
 
     void CheckName(const IniFile::Section& section, const IniFile::Entry& entry) {
-        const std::string full = m_file.GetString(
-            section.name, kNameKey, "", static_cast<std::uint32_t>(entry.value.size() + 1));
+        std::string full(entry.value.size() + 1, '\0');
+        full.resize(m_file.GetString(&section, kNameKey, "", full.data(),
+                                     static_cast<std::uint32_t>(full.size())));
         if (full.size() > DDR_NAME_SIZE - 1) {
-            Add(entry.line, "DDR_NAME is " + std::to_string(full.size()) +
-                                " bytes long; only its first 1023 bytes are read");
+            Add(entry.line, kLongName,
+                "DDR_NAME is " + std::to_string(full.size()) +
+                    " bytes long; only its first 1023 bytes are read");
         }
     }
 
     void CheckValue(const IniFile::Section& section, const IniFile::Entry& entry,
                     const std::string& key) {
-        const std::string full = m_file.GetString(
-            section.name, entry.key, "", static_cast<std::uint32_t>(entry.value.size() + 1));
+        std::string full(entry.value.size() + 1, '\0');
+        full.resize(m_file.GetString(&section, entry.key, "", full.data(),
+                                     static_cast<std::uint32_t>(full.size())));
         if (full.empty()) {
-            Add(entry.line, key + " has an empty value: written as 0");
+            Add(entry.line, kEmptyValue, key + " has an empty value: written as 0");
             return;
         }
-        const std::string read = m_file.GetString(section.name, entry.key, "", kIntReadSize);
-        if (std::optional<std::string> problem = ValueProblem(full, read)) {
-            Add(entry.line, key + " " + Utf8(*problem));
+        char read[kIntReadSize];
+        const std::uint32_t readSize = m_file.GetString(&section, entry.key, "", read, sizeof read);
+        if (std::optional<Problem> problem = ValueProblem(full, std::string(read, readSize))) {
+            Add(entry.line, problem->kind, key + " " + Utf8(problem->text));
         }
     }
 
     void CheckSharedNames() {
         std::map<std::string, int> firstWithName;
         for (const auto& [index, section] : m_readSections) {
-            const std::string name = m_file.GetString(section->name, kNameKey, "", DDR_NAME_SIZE);
+            const std::string name = NameOf(*section);
             if (name.empty()) {
                 continue;
             }
@@ -316,18 +403,45 @@ private:
             if (inserted) {
                 continue;
             }
-            const IniFile::Entry* entry = m_file.FindEntry(section->name, kNameKey);
-            Add(entry->line, "[" + Utf8(section->name) + "] has the name '" + Utf8(name) + "' of " +
-                                 g_pszDdrSections[static_cast<std::size_t>(it->second)] +
-                                 "; choosing that name writes both");
+            const IniFile::Entry* entry = m_file.FindEntry(*section, kNameKey);
+            Add(entry->line, kSharedName,
+                "[" + Utf8(section->name) + "] has the name '" + Utf8(name) + "' of " +
+                    g_pszDdrSections[static_cast<std::size_t>(it->second)] +
+                    "; choosing that name writes both");
         }
     }
 
     const DdrConfig& m_config;
     const IniFile& m_file;
+    std::array<std::string, kKnownKeyCount> m_knownFolded;
     std::map<int, const IniFile::Section*> m_readSections;  // in table order
     std::vector<CheckFinding> m_findings;
 };
+
+void PrintText(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
+    for (const CheckFinding& f : findings) {
+        if (f.line == 0) {
+            std::printf("%s: %s\n", config.Path().c_str(), f.text.c_str());
+        } else {
+            std::printf("%s:%u: %s\n", config.Path().c_str(), f.line, f.text.c_str());
+        }
+    }
+}
+
+// One JSON object: the file and its findings, each with file, line (null for the whole
+// file), kind and text.
+void PrintJson(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
+    const std::string file = JsonEscape(config.Path());
+    std::string json = "{\"config\": \"" + file + "\", \"findings\": [";
+    for (std::size_t n = 0; n < findings.size(); ++n) {
+        const CheckFinding& f = findings[n];
+        json += n == 0 ? "" : ", ";
+        json += "{\"file\": \"" + file +
+                "\", \"line\": " + (f.line == 0 ? std::string("null") : std::to_string(f.line)) +
+                ", \"kind\": \"" + f.kind + "\", \"text\": \"" + JsonEscape(f.text) + "\"}";
+    }
+    std::printf("%s]}\n", json.c_str());
+}
 
 }  // namespace
 
@@ -336,23 +450,25 @@ std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config) {
 }
 
 int RunCheck(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption};
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
     ParseResult parsed = ParseOptions("check", args, kSpecs, 0, "");
     if (!parsed.options) {
         return parsed.exitCode;
     }
     DdrConfig config;
-    if (const int rc = config.Load("check", *parsed.options, false); rc != EXIT_OK) {
-        return rc;
+    if (config.Load("check", *parsed.options, false) != EXIT_OK) {
+        // As linters do: 1 is kept for findings, so a file that cannot be checked is 2.
+        return EXIT_USAGE;
     }
     const std::vector<CheckFinding> findings = CheckDdrConfig(config);
-    for (const CheckFinding& f : findings) {
-        std::printf("%s:%u: %s\n", config.Path().c_str(), f.line, f.text.c_str());
+    if (parsed.options->Has("--json")) {
+        PrintJson(config, findings);
+    } else {
+        PrintText(config, findings);
+        if (!findings.empty()) {
+            std::fprintf(stderr, "brantel: %zu finding%s in %s\n", findings.size(),
+                         findings.size() == 1 ? "" : "s", config.Path().c_str());
+        }
     }
-    if (!findings.empty()) {
-        std::fprintf(stderr, "brantel: %zu finding%s in %s\n", findings.size(),
-                     findings.size() == 1 ? "" : "s", config.Path().c_str());
-        return EXIT_FAILED;
-    }
-    return EXIT_OK;
+    return findings.empty() ? EXIT_OK : EXIT_FAILED;
 }

@@ -8,20 +8,29 @@
 class DdrConfig;
 
 struct CheckFinding {
-    unsigned line;     // 1-based line of the file the finding is about
+    unsigned line;     // 1-based line of the file the finding is about; 0: the whole file
+    const char* kind;  // one fixed word per kind of finding, for scripts (see below)
     std::string text;  // one line, UTF-8, without a line break
 };
 
-// All findings for the file `config` has read, ordered by line:
-//  - an unknown key in a DDR section, with the closest known key;
-//  - a register key that is missing, has no '=' or an empty value (written as 0);
-//  - a register value that is not a whole integer of the accepted forms, does not fit
-//    in 32 bits, or is longer than the 29 bytes the integer reader takes;
-//  - a duplicate key or DDR section (only the first is read);
-//  - two records with one display name;
-//  - a section with registers but no name (never listed);
-//  - a name longer than 1023 bytes (cut);
-//  - a section that looks like a DDR section but is never read, a '[' line without ']',
-//    and register keys before the first section.
-// Uses only config.File(); g_DdrInfo is not needed.
+// All findings for the file `config` has read, ordered by line, each with its kind:
+//  - no-set-up: the file has no section the loader reads (empty, or not such a file);
+//  - unknown-key: a key of a DDR section that no lookup reads, with the closest known
+//    key when one is a few edits away (';' and '#' lines are comments: never reported);
+//  - missing-key, no-value, empty-value: a register key that is missing, has no '=' or
+//    has an empty value (written as 0);
+//  - not-an-integer, out-of-range, too-long: a register value that is not a whole
+//    integer of the accepted forms, does not fit in 32 bits, or is longer than the 29
+//    bytes the integer reader takes;
+//  - duplicate-key, duplicate-section: only the first is read;
+//  - shared-name: two records with one display name;
+//  - no-name: a section with registers but no name (never listed);
+//  - long-name: a name longer than 1023 bytes (cut);
+//  - nul: a NUL byte in a section header or in a line of a DDR section, which cuts the
+//    name or value the reader sees;
+//  - never-read: a section that looks like a DDR section but is never read;
+//  - not-a-header: a '[' line without ']';
+//  - before-section: a register key before the first section.
+// Takes time linear in the size of the file. Uses only config.File() and config.Path();
+// g_DdrInfo is not needed.
 std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config);

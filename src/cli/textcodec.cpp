@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 

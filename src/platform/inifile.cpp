@@ -482,6 +482,10 @@ std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int 
 }
 
 std::uint32_t ParseProfileInt(std::string_view text) {
+    return ReadProfileInt(text).value;
+}
+
+ProfileIntReading ReadProfileInt(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && IsProfileBlank(text[pos])) {
         ++pos;
@@ -510,15 +514,26 @@ std::uint32_t ParseProfileInt(std::string_view text) {
             pos += 2;
         }
     }
+    ProfileIntReading reading;
     std::uint32_t value = 0;
-    for (; pos < text.size(); ++pos) {
+    // The value the digits stand for, held until it is past any 32-bit limit.
+    std::uint64_t magnitude = 0;
+    constexpr std::uint64_t kPastLimit = std::uint64_t{1} << 33;
+    for (; pos < text.size(); ++pos, ++reading.digits) {
         const int digit = DigitValue(text[pos]);
         if (digit >= base) {
             break;
         }
         value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+        if (magnitude < kPastLimit) {
+            magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        }
     }
-    return negative ? 0u - value : value;
+    reading.value = negative ? 0u - value : value;
+    reading.end = pos;
+    reading.wrapped =
+        magnitude > (negative ? std::uint64_t{0x80000000} : std::uint64_t{0xFFFFFFFF});
+    return reading;
 }
 
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,

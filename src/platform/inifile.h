@@ -150,6 +150,19 @@ constexpr bool IsProfileBlank(char c) {
 // 2^32 and negated for '-'. No digits at all give 0.
 std::uint32_t ParseProfileInt(std::string_view text);
 
+// ParseProfileInt with an account of what it took from `text`, for callers that judge a
+// value: `end` is the offset just after the digits (after the blanks, sign and prefix
+// when there are none), `digits` their number, and `wrapped` true when the digits
+// are worth more than 32 bits hold (above 0xFFFFFFFF, or above 0x80000000 after '-'),
+// so that `value` is what is left modulo 2^32.
+struct ProfileIntReading {
+    std::uint32_t value = 0;
+    std::size_t end = 0;
+    std::size_t digits = 0;
+    bool wrapped = false;
+};
+ProfileIntReading ReadProfileInt(std::string_view text);
+
 // What WritePrivateProfileStringA makes of a file's bytes (nullopt: the file does not
 // exist): the key's value replaced where the key is, the key appended at the end of its
 // section where it is missing, the section appended at the end where it is missing.

@@ -1,5 +1,6 @@
 // 'brantel check' on real files: every kind of finding with its line, and a clean file.
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "cli_fixture.h"
@@ -13,6 +14,12 @@ constexpr char kAllRegisters[] =
     "DDR_PR2_0=\"0x10\"\nDDR_PR2_1='8'\nDDR_PR3_0=  9\nDDR_PR3_1=4294967295\n"
     "DDR_PR133_0=-2147483648\nDDR_PR133_1=0\nDDR_PHY_CTRL=0xFFFFFFFF\nDDR_PHY_ADDR=010\n"
     "DDR_DDRC_WIDTH=16\nDDR_DDRC_SIZE=0x08000000\n";
+
+// Text with NUL bytes in it: the whole array but its closing NUL.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
 
 class CheckCliTest : public BrantelFolderTest {
 protected:
@@ -32,11 +39,16 @@ protected:
 };
 
 TEST_F(CheckCliTest, CleanFileReportsNothing) {
-    // Every accepted integer form, quotes, blanks, mixed case names, comments, other
-    // sections and keys outside the DDR sections, CRLF and a UTF-8 mark.
+    // Every accepted integer form, quotes, blanks, mixed case names, comments (also
+    // inside the DDR sections, and commented-out keys), other sections and keys outside
+    // the DDR sections, CRLF and a UTF-8 mark.
     const std::string text = "\xEF\xBB\xBF; set-ups\r\n[General]\r\nVersion=2\r\nnote\r\n" +
-                             std::string("[DDR_CONFIG_0001]\nDDR_NAME=One\n") + kAllRegisters +
-                             "\n[ ddr_config_0256 ]\nddr_name = \"Last one\"\n" + kAllRegisters;
+                             std::string(
+                                 "[DDR_CONFIG_0001]\n; the board's first set-up\n"
+                                 "DDR_NAME=One\n# DDR_MODE=7\n;DDR_MRS\n") +
+                             kAllRegisters + "  ; [DDR_CONFIG_0002]\n" +
+                             "\n[ ddr_config_0256 ]\nddr_name = \"Last one\"\n" + kAllRegisters +
+                             "#\n;\n";
     dir.Write("ddr.ini", text);
     const RunResult r = Brantel({"check", "--config", "ddr.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -116,6 +128,28 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
         EXPECT_EQ(findings[i].rfind(prefix + expected[i].second, 0), 0u)
             << "want " << prefix << expected[i].second << "\n got " << findings[i];
     }
+
+    // The same findings in JSON, each with the word for its kind.
+    const RunResult json = Brantel({"check", "--config", "ddr.ini", "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    const std::vector<std::string> kinds = {
+        "before-section", "missing-key",    "shared-name",    "unknown-key",       "not-an-integer",
+        "duplicate-key",  "out-of-range",   "not-an-integer", "not-an-integer",    "no-value",
+        "empty-value",    "not-an-integer", "out-of-range",   "too-long",          "not-an-integer",
+        "missing-key",    "no-name",        "long-name",      "duplicate-section", "never-read",
+        "never-read",     "not-a-header",   "duplicate-key",
+    };
+    std::vector<std::string> lineAndKind;
+    const std::regex finding(
+        "\\{\"file\": \"ddr\\.ini\", \"line\": (\\d+), \"kind\": \"([a-z-]+)\"");
+    for (auto it = std::sregex_iterator(json.out.begin(), json.out.end(), finding);
+         it != std::sregex_iterator(); ++it) {
+        lineAndKind.push_back((*it)[1].str() + " " + (*it)[2].str());
+    }
+    ASSERT_EQ(lineAndKind.size(), expected.size()) << json.out;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lineAndKind[i], std::to_string(expected[i].first) + " " + kinds[i]);
+    }
 }
 
 TEST_F(CheckCliTest, FindingsAgreeWithWhatIsWritten) {
@@ -147,6 +181,182 @@ TEST_F(CheckCliTest, GbkNamesInFindingsAreUtf8) {
     EXPECT_EQ(findings[0],
               "20: [DDR_CONFIG_0002] has the name '\xE5\x86\x85\xE5\xAD\x98' of "
               "DDR_CONFIG_0001; choosing that name writes both");
+}
+
+TEST_F(CheckCliTest, UnknownKeysAreSuggestedOnlyAFewEditsAway) {
+    const std::string longKey(5000, 'D');
+    const std::string text = "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters) +
+                             "DDR_MOD=1\n"         // 19
+                             "ddr_nam=x\n"         // 20
+                             "DDR_PHYCTRL=1\n"     // 21
+                             "DDR_DDRC_WITH=16\n"  // 22
+                             "Vendor=Acme\n"       // 23
+                             "NAME=One\n"          // 24
+                             "MODE=1\n"            // 25
+                             "X=1\n" +             // 26
+                             longKey +
+                             "=1\n";  // 27
+    const std::vector<std::string> findings = Findings(text, 1);
+    const std::vector<std::string> expected = {
+        "19: unknown key DDR_MOD in [DDR_CONFIG_0001]; the closest known key is DDR_MODE",
+        "20: unknown key ddr_nam in [DDR_CONFIG_0001]; the closest known key is DDR_NAME",
+        "21: unknown key DDR_PHYCTRL in [DDR_CONFIG_0001]; the closest known key is DDR_PHY_CTRL",
+        "22: unknown key DDR_DDRC_WITH in [DDR_CONFIG_0001]; the closest known key is "
+        "DDR_DDRC_WIDTH",
+        "23: unknown key Vendor in [DDR_CONFIG_0001]; it is never read",
+        "24: unknown key NAME in [DDR_CONFIG_0001]; it is never read",
+        "25: unknown key MODE in [DDR_CONFIG_0001]; it is never read",
+        "26: unknown key X in [DDR_CONFIG_0001]; it is never read",
+        "27: unknown key " + longKey + " in [DDR_CONFIG_0001]; it is never read",
+    };
+    EXPECT_EQ(findings, expected);
+}
+
+TEST_F(CheckCliTest, FileWithoutSetUpsIsAFinding) {
+    // Any bytes at all, as a --config that names the wrong file gives them.
+    std::string noise;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 8192; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    const std::string noSetUp =
+        " no set-up in ddr.ini: it has none of the sections DDR_CONFIG_0001 to DDR_CONFIG_0256";
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"blank lines", "\r\n\n \t \n"},
+        {"a UTF-16 mark and nothing else", "\xFF\xFE"},
+        {"only other sections and comments", "; DDR set-ups\n[General]\nDDR_CONFIG_0001=x\n"},
+        {"section numbers never read", "[DDR_CONFIG_1]\nDDR_MODE=1\n"},
+        {"an image", std::string(4096, '\xFF') + Bytes("\0\0\x10\x20\r\n")},
+        {"noise", noise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> findings = Findings(c.text, 1);
+        ASSERT_FALSE(findings.empty());
+        EXPECT_EQ(findings.front(), noSetUp);
+        EXPECT_EQ(std::count(findings.begin(), findings.end(), noSetUp), 1);
+    }
+    // A file with a single DDR section, even an empty one, has a set-up (with zeros).
+    const std::vector<std::string> one = Findings("[DDR_CONFIG_0007]\n", 1);
+    ASSERT_EQ(one.size(), 1u) << ::testing::PrintToString(one);
+    EXPECT_EQ(one[0].rfind("1: [DDR_CONFIG_0007] has no DDR_MODE, DDR_MRS", 0), 0u) << one[0];
+}
+
+TEST_F(CheckCliTest, NulBytesThatCutWhatTheReaderSeesAreReported) {
+    // Line 1 is the header, 2 the name, 3 the line under test, 4-19 the registers.
+    const auto withLine = [](const std::string& line) {
+        return "[DDR_CONFIG_0001]\nDDR_NAME=N\n" + line + "\n" + kAllRegisters;
+    };
+    const std::string duplicateMode =
+        "4: duplicate key DDR_MODE in [DDR_CONFIG_0001] (first at line 3); only the first is "
+        "read";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> expected;
+        std::string shown;  // a line of 'show DDR_CONFIG_0001': what the loader read
+    } cases[] = {
+        {"a key cut to a known key",
+         withLine(Bytes("DDR_MODE\0old=5")),
+         {"3: a NUL byte cuts the key of this line: the reader sees only the key 'DDR_MODE'",
+          duplicateMode},
+         "DDR_MODE = 0x00000005"},
+        {"a key cut to an unknown key",
+         withLine(Bytes("DDR_MO\0DE=5")),
+         {"3: a NUL byte cuts the key of this line: the reader sees only the key 'DDR_MO'",
+          "3: unknown key DDR_MO in [DDR_CONFIG_0001]; the closest known key is DDR_MODE"},
+         "DDR_MODE = 0x00000001"},
+        {"a value cut",
+         withLine(Bytes("DDR_MODE=12\0"
+                        "3")),
+         {"3: a NUL byte cuts the value of DDR_MODE: the reader sees only '12'", duplicateMode},
+         "DDR_MODE = 0x0000000C"},
+        {"a line that starts with a NUL",
+         withLine(Bytes("\0DDR_MODE=9")),
+         {"3: a NUL byte cuts the key of this line: the reader sees only the key ''"},
+         "DDR_MODE = 0x00000001"},
+        {"a name cut",
+         Bytes("[DDR_CONFIG_0001]\nDDR_NAME=Ab\0cd\n") + kAllRegisters,
+         {"2: a NUL byte cuts the value of DDR_NAME: the reader sees only 'Ab'"},
+         "DDR_CONFIG_0001  Ab"},
+        {"a section header cut",
+         Bytes("[DDR_CONFIG_0001\0 old]\nDDR_NAME=N\n") + kAllRegisters,
+         {"1: a NUL byte cuts this section header: the reader sees only the section "
+          "[DDR_CONFIG_0001]"},
+         "DDR_MODE = 0x00000001"},
+        {"a comment", withLine(Bytes("; DDR_MODE\0=9")), {}, "DDR_MODE = 0x00000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Findings(c.text, c.expected.empty() ? 0 : 1), c.expected);
+        const RunResult shown = Brantel({"show", "DDR_CONFIG_0001", "--config", "ddr.ini"});
+        EXPECT_TRUE(Contains(shown.out, c.shown + "\n")) << shown.out;
+    }
+}
+
+TEST_F(CheckCliTest, JsonFindingsCarryFileLineKindAndText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        std::string json;
+    } cases[] = {
+        {"clean", "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters), 0,
+         "{\"config\": \"ddr.ini\", \"findings\": []}\n"},
+        {"findings, escaped",
+         "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters) +
+             "DDR_MODE=2\nSay \"hi\"\\\t=1\n",
+         1,
+         "{\"config\": \"ddr.ini\", \"findings\": [{\"file\": \"ddr.ini\", \"line\": 19, "
+         "\"kind\": \"duplicate-key\", \"text\": \"duplicate key DDR_MODE in [DDR_CONFIG_0001] "
+         "(first at line 3); only the first is read\"}, {\"file\": \"ddr.ini\", \"line\": 20, "
+         "\"kind\": \"unknown-key\", \"text\": \"unknown key Say \\\"hi\\\"\\\\ in "
+         "[DDR_CONFIG_0001]; it is never read\"}]}\n"},
+        {"the whole file", "", 1,
+         "{\"config\": \"ddr.ini\", \"findings\": [{\"file\": \"ddr.ini\", \"line\": null, "
+         "\"kind\": \"no-set-up\", \"text\": \"no set-up in ddr.ini: it has none of the "
+         "sections DDR_CONFIG_0001 to DDR_CONFIG_0256\"}]}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("ddr.ini", c.text);
+        const RunResult r = Brantel({"check", "--json", "--config", "ddr.ini"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, c.json);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(CheckCliTest, ExitCodesAsLintersUseThem) {
+    dir.Write("clean.ini", "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters));
+    dir.Write("findings.ini", "[DDR_CONFIG_0001]\nDDR_NAME=One\n");
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* err;
+    } cases[] = {
+        {{"check", "--config", "clean.ini"}, 0, ""},
+        {{"check", "--config", "findings.ini"}, 1, "1 finding in findings.ini"},
+        {{"check", "--config", "findings.ini", "--json"}, 1, ""},
+        {{"check", "--config", "gone.ini"}, 2, "gone.ini: no such file"},
+        {{"check", "--config", "gone.ini", "--json"}, 2, "gone.ini: no such file"},
+        {{"check", "--config", "folder.ini"}, 2, "folder.ini: not a regular file"},
+        {{"check", "--config", "clean.ini", "--encoding", "latin1"}, 2, "--encoding takes"},
+        {{"check", "--config", "clean.ini", "--strict"}, 2, "unknown option '--strict'"},
+        {{"check", "clean.ini"}, 2, "unexpected argument 'clean.ini'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << ::testing::PrintToString(c.args) << r.err;
+        EXPECT_TRUE(c.err[0] == '\0' ? r.err.empty() : Contains(r.err, c.err))
+            << ::testing::PrintToString(c.args) << r.err;
+    }
 }
 
 }  // namespace

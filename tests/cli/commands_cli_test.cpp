@@ -188,7 +188,7 @@ TEST_F(CommandsCliTest, CommandsWithoutAReadableConfigurationFile) {
         {"remembered file missing", "gone.ini", {"list"}, 1, "gone.ini: no such file"},
         {"given file missing",
          nullptr,
-         {"check", "--config", "gone.ini"},
+         {"list", "--config", "gone.ini"},
          1,
          "gone.ini: no such file"},
         {"given folder", nullptr, {"show", "Five", "--config", "."}, 1, "not a regular file"},

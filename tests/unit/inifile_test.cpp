@@ -145,6 +145,36 @@ TEST(IniFileTest, IntegerForms) {
     }
 }
 
+TEST(IniFileTest, IntegerReadingAccountsForWhatItTook) {
+    struct Case {
+        const char* value;
+        std::uint32_t expected;
+        std::size_t end, digits;
+        bool wrapped;
+    } cases[] = {
+        {"4294967295", 0xFFFFFFFFu, 10, 10, false},
+        {"4294967296", 0, 10, 10, true},
+        {"-2147483648", 0x80000000u, 11, 10, false},
+        {"-2147483649", 0x7FFFFFFFu, 11, 10, true},
+        {"0xFFFFFFFF", 0xFFFFFFFFu, 10, 8, false},
+        {"0x100000000", 0, 11, 9, true},
+        {"0x0000000000000000000001", 1, 24, 22, false},
+        {"99999999999999999999999999", 0xE3FFFFFFu, 26, 26, true},
+        {"  12abc", 12, 4, 2, false},
+        {"0x", 0, 2, 0, false},
+        {"-", 0, 1, 0, false},
+        {"", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const platform::ProfileIntReading r = platform::ReadProfileInt(c.value);
+        EXPECT_EQ(r.value, c.expected) << c.value;
+        EXPECT_EQ(r.value, ParseProfileInt(c.value)) << c.value;
+        EXPECT_EQ(r.end, c.end) << c.value;
+        EXPECT_EQ(r.digits, c.digits) << c.value;
+        EXPECT_EQ(r.wrapped, c.wrapped) << c.value;
+    }
+}
+
 TEST(IniFileTest, GetIntUsesDefaultOnlyForEmptyValues) {
     const IniFile file = IniFile::FromBytes(
         "[s]\nempty=\nquoted=\" 12\"\nbare\ntext=x\nlong=00000000000000000000000000000123\n");

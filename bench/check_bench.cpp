@@ -1,0 +1,63 @@
+// 'brantel check' on files with many lines in one DDR section: unknown keys and repeated
+// register keys, each half of the lines. The time per line should stay the same as the
+// file grows (the complexity fit reports it).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/check.h"
+#include "cli/setups.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A DDR configuration file with one full set-up followed by `lines` / 2 unknown keys and
+// `lines` / 2 repeated DDR_MODE lines.
+std::string WriteFile(std::int64_t lines) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("brantel-check-bench-" + std::to_string(getpid()) + "-" +
+                           std::to_string(lines) + ".ini");
+    std::ofstream out(path, std::ios::binary);
+    out << "[DDR_CONFIG_0001]\r\nDDR_NAME=Many lines\r\n";
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        out << g_pszDdrRegKeys[static_cast<std::size_t>(k)] << "=" << k << "\r\n";
+    }
+    for (std::int64_t i = 0; i < lines / 2; ++i) {
+        out << "DDR_UNKNOWN_" << i << "=1\r\nDDR_MODE=" << i << "\r\n";
+    }
+    return path.string();
+}
+
+void BM_CheckManyLines(benchmark::State& state) {
+    const std::string path = WriteFile(state.range(0));
+    ParsedOptions options;
+    options.values.emplace("--config", path);
+    DdrConfig config;
+    if (config.Load("check", options, false) != 0) {
+        state.SkipWithError("the file cannot be read");
+        return;
+    }
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        findings = CheckDdrConfig(config).size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    state.SetComplexityN(state.range(0));
+    fs::remove(path);
+}
+BENCHMARK(BM_CheckManyLines)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
