@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/setups.h"
 
 namespace {
@@ -418,12 +419,15 @@ private:
     std::vector<CheckFinding> m_findings;
 };
 
+// One line per finding, control bytes of names and paths escaped.
 void PrintText(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
+    const std::string file = EscapeControlBytes(config.Path());
     for (const CheckFinding& f : findings) {
+        const std::string text = EscapeControlBytes(f.text);
         if (f.line == 0) {
-            std::printf("%s: %s\n", config.Path().c_str(), f.text.c_str());
+            std::printf("%s: %s\n", file.c_str(), text.c_str());
         } else {
-            std::printf("%s:%u: %s\n", config.Path().c_str(), f.line, f.text.c_str());
+            std::printf("%s:%u: %s\n", file.c_str(), f.line, text.c_str());
         }
     }
 }
@@ -466,8 +470,8 @@ int RunCheck(std::span<char* const> args) {
     } else {
         PrintText(config, findings);
         if (!findings.empty()) {
-            std::fprintf(stderr, "brantel: %zu finding%s in %s\n", findings.size(),
-                         findings.size() == 1 ? "" : "s", config.Path().c_str());
+            Note(std::to_string(findings.size()) +
+                 (findings.size() == 1 ? " finding" : " findings") + " in " + config.Path());
         }
     }
     return findings.empty() ? EXIT_OK : EXIT_FAILED;

@@ -33,10 +33,9 @@ constexpr Command kCommands[] = {
      "    JSON object. A name that several set-ups share shows each.\n"},
     {"check", RunCheck, "check [--config FILE] [--encoding E] [--json]",
      "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
-     "    missing, duplicate or malformed keys and values, shared or missing or overlong\n"
-     "    names, NUL bytes, sections that are never read, a file without set-ups; ';' and\n"
-     "    '#' lines are comments. --json prints one JSON object: findings with file, line,\n"
-     "    kind and text. Exit 0 clean, 1 findings, 2 usage or a file it cannot read.\n"},
+     "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
+     "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
+     "    findings, 2 usage or a file it cannot read.\n"},
     {"write", RunWrite,
      "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify]",
      "    The batch write with named options: the block at byte 16 of --first and at byte\n"
