@@ -53,6 +53,24 @@ constexpr Command kCommands[] = {
      "    of sections, the spelling of values (16 or 0x10), comments and copies of a\n"
      "    section that are never read make no difference. Exit 0 when they read the same,\n"
      "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error).\n"},
+    {"set", RunSet, "set SET-UP KEY=VALUE... [--name NAME] [--config FILE] [--dry-run]",
+     "    Changes registers (KEY is DDR_MODE ... DDR_DDRC_SIZE) and with --name the display\n"
+     "    name of one set-up in the DDR configuration file, as the Windows profile writer\n"
+     "    does: the first occurrence of a key gets the new value, a missing key or section\n"
+     "    is appended, and every other byte of the file stays. A VALUE must be a whole\n"
+     "    integer that fits in 32 bits (decimal, 0x, 0o or 0b, optional sign) and read\n"
+     "    back as written; a name given in UTF-8 is written in the file's encoding. The\n"
+     "    file is replaced whole, then loaded again: when it does not read as asked the\n"
+     "    old content is put back. Prints the changes as diff does; --dry-run only prints\n"
+     "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
+     "    2 for a bad KEY=VALUE or name.\n"},
+    {"import", RunImport,
+     "import IMAGE --section SECTION --name NAME [--second] [--force] [--dry-run | --print]",
+     "    Takes the block at byte 16 of IMAGE (3840 with --second) and writes it into the\n"
+     "    DDR configuration file as the set-up SECTION (DDR_CONFIG_0001 ... DDR_CONFIG_0256)\n"
+     "    with the display name NAME, in the way set writes (--config FILE as there).\n"
+     "    A section that already has registers is replaced only with --force. --print\n"
+     "    prints the section as INI text and writes nothing.\n"},
 };
 
 constexpr char kBatchSynopsis[] =

@@ -45,3 +45,5 @@ int RunCheck(std::span<char* const> args);  // findings in the DDR configuration
 int RunWrite(std::span<char* const> args);  // the batch write with named options
 int RunRead(std::span<char* const> args);   // decode a target's block, name its set-up
 int RunDiff(std::span<char* const> args);   // what differs between two DDR files
+int RunSet(std::span<char* const> args);    // change registers and name of one set-up
+int RunImport(std::span<char* const> args);  // a target's block as a set-up of the file

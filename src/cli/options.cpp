@@ -69,7 +69,7 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
             return {std::nullopt, UsageError(command, std::string(name) + " needs a value")};
         }
     }
-    if (options.positionals.size() != positionalCount) {
+    if (positionalCount != kAnyPositionalCount && options.positionals.size() != positionalCount) {
         std::string problem;
         if (positionalCount == 0) {
             problem = "unexpected argument '" + options.positionals.front() + "'";

@@ -41,6 +41,9 @@ struct ParseResult {
     int exitCode = 0;
 };
 
+// A positionalCount that takes any number of positional arguments; the command checks them.
+inline constexpr std::size_t kAnyPositionalCount = static_cast<std::size_t>(-1);
+
 ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
                          std::span<const OptionSpec> specs, std::size_t positionalCount,
                          std::string_view positionalName);

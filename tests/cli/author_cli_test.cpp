@@ -1,8 +1,13 @@
 // The real brantel binary on real DDR configuration files: diff, set and import.
-#include "cli_fixture.h"
+#include <sys/stat.h>
 
+#include "cli_fixture.h"
+#include "tmpfs.h"
+
+using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunResult;
+using testing_support::Tmpfs;
 
 namespace {
 
@@ -19,7 +24,8 @@ class AuthorCliTest : public BrantelFolderTest {};
 TEST_F(AuthorCliTest, HelpNamesTheCommands) {
     const RunResult all = Brantel({"--help"});
     EXPECT_EQ(all.exitCode, 0);
-    for (const std::string command : {"diff OLD NEW"}) {
+    for (const std::string command : {"diff OLD NEW", "set SET-UP KEY=VALUE...",
+                                      "import IMAGE --section SECTION --name NAME"}) {
         EXPECT_TRUE(Contains(all.out, "       brantel " + command)) << command;
         const std::string word = command.substr(0, command.find(' '));
         const RunResult one = Brantel({word, "--help"});
@@ -109,6 +115,290 @@ TEST_F(AuthorCliTest, DiffTroubleIsExitTwo) {
         EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(AuthorCliTest, SetChangesOnlyTheBytesOfTheValue) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::vector<std::string> args;  // after "set"
+        std::string after;
+    } cases[] = {
+        {"CRLF file, first key of a duplicate, others untouched",
+         "; bench values\r\n[DDR_CONFIG_0001]\r\nDDR_NAME=One\r\nDDR_MODE = 16   \r\n"
+         "DDR_MRS=1\r\nDDR_MODE=99\r\n\r\n[DDR_CONFIG_0002]\r\nDDR_MODE=16\r\n",
+         {"DDR_CONFIG_0001", "DDR_MODE=0x20"},
+         "; bench values\r\n[DDR_CONFIG_0001]\r\nDDR_NAME=One\r\nDDR_MODE = 0x20\r\n"
+         "DDR_MRS=1\r\nDDR_MODE=99\r\n\r\n[DDR_CONFIG_0002]\r\nDDR_MODE=16\r\n"},
+        {"LF file, by display name, two keys, lower-case key given",
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=1\nDDR_DDRC_SIZE=0x08000000\n",
+         {"Three", "ddr_ddrc_size=0x10000000", "DDR_MODE=-1"},
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=-1\nDDR_DDRC_SIZE=0x10000000\n"},
+        {"a key without '=' gets the value, the later one stays",
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MRS\r\nDDR_MRS=5\r\n",
+         {"DDR_CONFIG_0003", "DDR_MRS=6"},
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MRS=6\r\nDDR_MRS=5\r\n"},
+        {"the first of two sections is the one changed",
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\n[DDR_CONFIG_0003]\r\nDDR_MODE=7\r\n",
+         {"DDR_CONFIG_0003", "DDR_MODE=8"},
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=8\r\n[DDR_CONFIG_0003]\r\nDDR_MODE="
+         "7\r\n"},
+        {"a missing key goes at the end of its section, a missing section at the end",
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\n\r\n[OTHER]\r\nX=1",
+         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine"},
+         "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\n\r\n[OTHER]\r\nX=1\r\n"
+         "[DDR_CONFIG_0009]\r\nDDR_NAME=Nine\r\nDDR_MODE=1\r\n"},
+        {"a GBK file gets the name in GBK",
+         std::string("[DDR_CONFIG_0004]\r\nDDR_NAME=") + kGbkName + " A\r\nDDR_MODE=4\r\n",
+         {"DDR_CONFIG_0004", "--name", std::string(kUtf8Name) + " B"},
+         std::string("[DDR_CONFIG_0004]\r\nDDR_NAME=") + kGbkName + " B\r\nDDR_MODE=4\r\n"},
+        {"a UTF-8 file with a mark keeps it",
+         "\xEF\xBB\xBF[DDR_CONFIG_0004]\nDDR_NAME=x\n",
+         {"DDR_CONFIG_0004", "--name", kUtf8Name},
+         std::string("\xEF\xBB\xBF[DDR_CONFIG_0004]\nDDR_NAME=") + kUtf8Name + "\n"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("ddr.ini", c.before);
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--config", "ddr.ini"});
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), c.after) << c.name;
+    }
+}
+
+TEST_F(AuthorCliTest, SetPrintsTheChangeAndTheLoaderReadsIt) {
+    dir.Write("ddr.ini", kOld);
+    RunResult r = Brantel({"set", "DDR2 64MB", "DDR_MRS=0x21", "DDR_PHY_CTRL=3", "--name",
+                           "DDR2 64MB tuned", "--config", "ddr.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "DDR_CONFIG_0001: renamed \"DDR2 64MB\" -> \"DDR2 64MB tuned\"\n"
+              "  DDR_MRS 0x00000020 -> 0x00000021\n  DDR_PHY_CTRL 0x00000000 -> 0x00000003\n");
+    r = Brantel({"show", "DDR_CONFIG_0001", "--config", "ddr.ini"});
+    EXPECT_TRUE(Contains(r.out,
+                         "DDR_CONFIG_0001  DDR2 64MB tuned\nDDR_MODE = 0x00000010\n"
+                         "DDR_MRS = 0x00000021\n"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "DDR_PHY_CTRL = 0x00000003\n")) << r.out;
+
+    // --dry-run prints the same and leaves the file.
+    const std::string before = ReadBytes(dir.File("ddr.ini"));
+    r = Brantel({"set", "DDR_CONFIG_0002", "DDR_MODE=7", "--config", "ddr.ini", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "DDR_CONFIG_0002: changed \"DDR3 128MB\"\n  DDR_MODE 0x00000000 -> 0x00000007\n");
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), before);
+
+    // Through a link: the file it names changes, the link stays.
+    std::filesystem::create_symlink("ddr.ini", dir.File("link.ini"));
+    r = Brantel({"set", "DDR_CONFIG_0002", "DDR_MODE=7", "--config", "link.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=7\r\n"));
+}
+
+TEST_F(AuthorCliTest, SetRefusalsLeaveTheFileAsItWas) {
+    const std::string gbk =
+        std::string("[DDR_CONFIG_0001]\r\nDDR_NAME=") + kGbkName + "\r\nDDR_MODE=1\r\n";
+    dir.Write("ddr.ini", kOld);
+    dir.Write("gbk.ini", gbk);
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    struct Case {
+        std::vector<std::string> args;  // after "set"
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{"DDR_CONFIG_0001", "DDR_MODE=0X10"},
+         2,
+         "DDR_MODE: '0X10' is not a whole integer; it reads as 0x00000000 (the prefixes 0x, 0o "
+         "and 0b are lower case)"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=12abc"},
+         2,
+         "'12abc' is not a whole integer; it reads as 0x0000000C"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=4294967296"},
+         2,
+         "'4294967296' does not fit in 32 bits; it reads as 0x00000000"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=-2147483649"}, 2, "does not fit in 32 bits"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=0x00000000000000000000000000010"},
+         2,
+         "is 31 bytes long; the reader takes only the first 29"},
+        {{"DDR_CONFIG_0001", "DDR_MODE="}, 2, "'' is not a whole integer"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=\"16\""}, 2, "has quotes"},
+        {{"DDR_CONFIG_0001", "DDR_MODE=1", "DDR_MODE=2"}, 2, "DDR_MODE is given twice"},
+        {{"DDR_CONFIG_0001", "DDR_MOD=1"},
+         2,
+         "unknown register key 'DDR_MOD'; the keys are DDR_MODE"},
+        {{"DDR_CONFIG_0001", "DDR_NAME=x"}, 2, "give the display name with --name"},
+        {{"DDR_CONFIG_0001", "DDR_MODE"}, 2, "'DDR_MODE' is not KEY=VALUE"},
+        {{"DDR_CONFIG_0001"}, 2, "nothing to set"},
+        {{"DDR_CONFIG_0001", "--name", " padded"}, 2, "would read back as 'padded'"},
+        {{"DDR_CONFIG_0001", "--name", "two\nlines"}, 2, "has a line break"},
+        {{"DDR_CONFIG_0001", "--name", std::string(1024, 'n')},
+         2,
+         "is 1024 bytes long in the file; the reader keeps only the first 1023"},
+        {{"Nobody", "DDR_MODE=1"}, 1, "no set-up 'Nobody'"},
+        {{"DDR_CONFIG_0257", "DDR_MODE=1"}, 1, "no set-up 'DDR_CONFIG_0257'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--config", "ddr.ini"});
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.err << "\n" << r.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kOld) << c.err;
+    }
+
+    // A name GBK cannot hold is refused for a GBK file; files that cannot be read.
+    RunResult r =
+        Brantel({"set", "DDR_CONFIG_0001", "--name", "\xF0\x9F\x98\x80", "--config", "gbk.ini"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, "its names are GBK, which has no such character")) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("gbk.ini")), gbk);
+    r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "missing.ini"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: missing.ini: no such file\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ini")));
+    r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "folder.ini"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: folder.ini: not a regular file\n");
+
+    // A file nobody may write is refused whole, as the profile writer refuses it.
+    ASSERT_EQ(::chmod(dir.File("ddr.ini").c_str(), 0444), 0);
+    r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=2", "--config", "ddr.ini"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "brantel: ddr.ini: not changed: ")) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kOld);
+}
+
+TEST_F(AuthorCliTest, SetInAReadOnlyFolderLeavesTheFile) {
+    Tmpfs fs(dir.File("ro"), "size=1m");
+    if (!fs.Mounted())
+        GTEST_SKIP() << fs.Why();
+    dir.Write("ro/ddr.ini", kOld);
+    if (!fs.RemountReadOnly())
+        GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "DDR_CONFIG_0001", "DDR_MODE=2", "--config",
+                                   "ro/ddr.ini"},
+          {"import", "image.bin", "--section", "DDR_CONFIG_0009", "--name", "Nine", "--config",
+           "ro/ddr.ini"}}) {
+        dir.Write("image.bin", PatternBytes(4096, 1));
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_TRUE(Contains(r.err, "brantel: ro/ddr.ini: not changed: ")) << r.err;
+        EXPECT_EQ(ReadBytes(dir.File("ro/ddr.ini")), kOld);
+    }
+}
+
+TEST_F(AuthorCliTest, ImportRoundTripsAWrittenBlock) {
+    dir.Write("ddr.ini", kOld);
+    dir.Write("u-boot.bin", PatternBytes(4096, 7));
+    dir.Write("spl.bin", PatternBytes(8192, 8));
+    const RunResult shown = Brantel({"show", "DDR_CONFIG_0002", "--config", "ddr.ini"});
+    RunResult r = Brantel({"write", "DDR_CONFIG_0002", "--first", "u-boot.bin", "--second",
+                           "spl.bin", "--config", "ddr.ini"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    for (const bool second : {false, true}) {
+        const std::string section = second ? "DDR_CONFIG_0011" : "DDR_CONFIG_0010";
+        std::vector<std::string> args = {"import",    second ? "spl.bin" : "u-boot.bin",
+                                         "--section", section,
+                                         "--name",    "Copy " + section,
+                                         "--config",  "ddr.ini"};
+        if (second)
+            args.push_back("--second");
+        r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, section + ": added \"Copy " + section + "\"\n")) << r.out;
+        const RunResult copy = Brantel({"show", section, "--config", "ddr.ini"});
+        EXPECT_EQ(copy.exitCode, 0) << copy.err;
+        // The same registers and block as the set-up written, under the new name.
+        EXPECT_EQ(copy.out.substr(copy.out.find('\n')), shown.out.substr(shown.out.find('\n')));
+    }
+    // The old set-ups read as before; only the two new ones differ.
+    dir.Write("old.ini", kOld);
+    r = Brantel({"diff", "old.ini", "ddr.ini"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.find("DDR_CONFIG_0010: added"), 0u) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\nDDR_CONFIG_0011: added")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "DDR_CONFIG_000")) << r.out;
+    const std::string written = ReadBytes(dir.File("ddr.ini"));
+    EXPECT_EQ(written.substr(0, sizeof kOld - 1), kOld);
+    EXPECT_TRUE(Contains(written,
+                         "\r\n[DDR_CONFIG_0010]\r\nDDR_NAME=Copy DDR_CONFIG_0010\r\n"
+                         "DDR_MODE=0x00000000\r\nDDR_MRS=0x00000000\r\n"))
+        << written;
+}
+
+TEST_F(AuthorCliTest, ImportRefusesToReplaceRegistersWithoutForce) {
+    dir.Write("ddr.ini", kOld);
+    std::string image = PatternBytes(4096, 3);
+    const std::string block = std::string("\x10\0\0\0\x20\0\0\0", 8) + std::string(56, '\x01');
+    image.replace(16, 64, block);
+    dir.Write("image.bin", image);
+    dir.Write("short.bin", std::string(70, 'x'));
+    struct Case {
+        std::vector<std::string> args;  // after "import"
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {{"image.bin", "--section", "DDR_CONFIG_0001", "--name", "X"},
+         1,
+         "brantel: ddr.ini: DDR_CONFIG_0001 already has registers (DDR_MODE on line 3); give "
+         "--force to replace them\n"},
+        {{"image.bin", "--section", "DDR_CONFIG_1", "--name", "X"}, 2, "is not a section name"},
+        {{"image.bin", "--name", "X"}, 2, "missing --section"},
+        {{"image.bin", "--section", "DDR_CONFIG_0005"}, 2, "missing --name"},
+        {{"short.bin", "--section", "DDR_CONFIG_0005", "--name", "X"},
+         1,
+         "brantel: short.bin: the file ends before byte 80, the end of its block\n"},
+        {{"missing.bin", "--section", "DDR_CONFIG_0005", "--name", "X"},
+         1,
+         "brantel: missing.bin: cannot be opened\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--config", "ddr.ini"});
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+        EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kOld);
+    }
+    // With --force the registers and name are replaced in place.
+    RunResult r = Brantel({"import", "image.bin", "--section", "DDR_CONFIG_0001", "--name", "X",
+                           "--config", "ddr.ini", "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string written = ReadBytes(dir.File("ddr.ini"));
+    EXPECT_EQ(written.rfind("[DDR_CONFIG_0001]\r\nDDR_NAME=X\r\nDDR_MODE=0x00000010\r\n"
+                            "DDR_MRS=0x00000020\r\nDDR_PR0_0=0x01010101\r\n",
+                            0),
+              0u)
+        << written;
+    EXPECT_TRUE(Contains(
+        written, "[DDR_CONFIG_0002]\r\nDDR_NAME=DDR3 128MB\r\nDDR_DDRC_SIZE=0x08000000\r\n"));
+
+    // --print writes nothing and needs no configuration file.
+    r = Brantel(
+        {"import", "image.bin", "--section", "DDR_CONFIG_0007", "--name", kUtf8Name, "--print"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = std::string("[DDR_CONFIG_0007]\nDDR_NAME=") + kUtf8Name +
+                           "\nDDR_MODE=0x00000010\nDDR_MRS=0x00000020\n";
+    for (std::size_t k = 2; k < 16; ++k) {
+        static const char* const kRest[] = {
+            "DDR_PR0_0",    "DDR_PR0_1",    "DDR_PR1_0",      "DDR_PR1_1",    "DDR_PR2_0",
+            "DDR_PR2_1",    "DDR_PR3_0",    "DDR_PR3_1",      "DDR_PR133_0",  "DDR_PR133_1",
+            "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"};
+        expected += std::string(kRest[k - 2]) + "=0x01010101\n";
+    }
+    EXPECT_EQ(r.out, expected);
+    r = Brantel({"import", "image.bin", "--section", "DDR_CONFIG_0007", "--name", kUtf8Name,
+                 "--print", "--encoding", "gbk"});
+    EXPECT_TRUE(Contains(r.out, std::string("DDR_NAME=") + kGbkName + "\n")) << r.out;
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 
 #include "runprogram.h"
 #include "testfiles.h"
+#include "tmpfs.h"
 
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
 using testing_support::RunResult;
+using testing_support::Tmpfs;
 
 namespace {
 
@@ -33,36 +35,6 @@ const char kDdr[] =
 std::string Block3() {
     return std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
 }
-
-// A tmpfs file system mounted on a folder for the lifetime of the object. Mounting needs
-// privileges a test run may not have: Mounted() says whether it worked, and Why() why not.
-class Tmpfs {
-public:
-    Tmpfs(const std::string& folder, const char* options) : m_strFolder(folder) {
-        std::filesystem::create_directories(folder);
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0) {
-            m_bMounted = true;
-        } else {
-            m_strWhy = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-        }
-    }
-    ~Tmpfs() {
-        if (m_bMounted)
-            ::umount2(m_strFolder.c_str(), MNT_DETACH);
-    }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-
-    bool Mounted() const { return m_bMounted; }
-    const std::string& Why() const { return m_strWhy; }
-    bool RemountReadOnly() {
-        return ::mount("tmpfs", m_strFolder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    std::string m_strFolder, m_strWhy;
-    bool m_bMounted = false;
-};
 
 // Fills the file system of `folder` until it takes no more bytes.
 void FillUp(const std::string& folder) {
