@@ -315,11 +315,19 @@ std::string RegisterKeyList() {
 
 int RunDiff(std::span<char* const> args) {
     static constexpr OptionSpec kSpecs[] = {kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("diff", args, kSpecs, 2, "OLD and NEW");
+    ParseResult parsed = ParseOptions("diff", args, kSpecs, kAnyPositionalCount, "");
     if (!parsed.options) {
         return parsed.exitCode;
     }
     const ParsedOptions& options = *parsed.options;
+    if (options.positionals.size() < 2) {
+        return UsageError("diff",
+                          options.positionals.empty() ? "missing OLD and NEW" : "missing NEW");
+    }
+    if (options.positionals.size() > 2) {
+        return UsageError("diff", "compares two files, OLD and NEW, not '" +
+                                      EscapeControlBytes(options.positionals[2]) + "' as well");
+    }
     DdrConfig oldConfig, newConfig;
     SetUpTable oldTable, newTable;
     // Any trouble is exit 2, since 1 means that the files differ.

@@ -106,7 +106,9 @@ TEST_F(AuthorCliTest, DiffTroubleIsExitTwo) {
     } cases[] = {
         {{"diff", "old.ini", "missing.ini"}, "brantel: missing.ini: no such file\n"},
         {{"diff", "folder.ini", "old.ini"}, "brantel: folder.ini: not a regular file\n"},
-        {{"diff", "old.ini"}, "missing OLD and NEW"},
+        {{"diff"}, "brantel: diff: missing OLD and NEW\n"},
+        {{"diff", "old.ini"}, "brantel: diff: missing NEW\n"},
+        {{"diff", "old.ini", "old.ini", "x.ini"}, "not 'x.ini' as well"},
         {{"diff", "old.ini", "old.ini", "--encoding", "latin"}, "--encoding takes"},
     };
     for (const Case& c : cases) {
