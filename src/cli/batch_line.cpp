@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/pick.h"
 #include "cli/setups.h"
 
 namespace {
@@ -67,6 +68,11 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     LoadToolSettings(state);
     state.m_strBatchSection = kNoField;
     SplitCommandLine(state, text);
+    // Without a section the dialog opens for the line; on a terminal, so does pick.
+    if ((state.m_strBatchSection == kNoField || state.m_strBatchSection.empty()) &&
+        !options.Has("--dry-run") && !options.Has("--verify") && OnTerminal()) {
+        return RunPickForCommandLine(state, options);
+    }
     if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
         return UsageError("", "no usable DDR configuration file is remembered in " +
                                   ToolSettingsPath() +

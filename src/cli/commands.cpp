@@ -7,6 +7,7 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/pick.h"
 #include "version.h"
 
 namespace {
@@ -71,6 +72,16 @@ constexpr Command kCommands[] = {
      "    with the display name NAME, in the way set writes (--config FILE as there).\n"
      "    A section that already has registers is replaced only with --force. --print\n"
      "    prints the section as INI text and writes nothing.\n"},
+    {"pick", RunPick, "pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes]",
+     "    Chooses the set-up in the terminal: the names under \"DDR \xE5\x99\xA8\xE4\xBB\xB6"
+     "\xE5\x88\x97\xE8\xA1\xA8\" in\n"
+     "    table order, the radio mark on the first. Arrows, Page Up/Down, Home/End move; /\n"
+     "    filters by name (Enter keeps, Esc clears); Space moves the mark; Enter writes every\n"
+     "    set-up of the selected name, after showing the old and new bytes of each target\n"
+     "    (--yes does not ask); o opens another DDR configuration file and remembers it; ?\n"
+     "    shows the keys; q or Esc leaves. A batch line without a section field opens it\n"
+     "    too when run on a terminal. Exit codes: 0 written, 1 a target was not written, 2\n"
+     "    usage (also without a terminal), 3 left without writing.\n"},
 };
 
 constexpr char kBatchSynopsis[] =

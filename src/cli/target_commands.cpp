@@ -9,6 +9,7 @@
 #include "app/batch.h"
 #include "cli/commands.h"
 #include "cli/setups.h"
+#include "cli/target_preview.h"
 #include "ddr/ddrwrite.h"
 #include "platform/message.h"
 #include "platform/targetfile.h"
@@ -89,34 +90,12 @@ std::string FormatPartialBlock(const std::string& bytes, std::string_view indent
 // Prints what writing `block` into `target` would change; false when the write would
 // fail because the file cannot be opened or read.
 bool DryRunTarget(const Target& target, const std::string& block) {
-    platform::TargetFile file;
-    if (!file.Open(target.name)) {
-        std::fprintf(stderr, "brantel: %s: could not open file: the write would fail\n",
-                     target.name.c_str());
-        return false;
+    const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block);
+    std::fputs(preview.text.c_str(), stdout);
+    if (!preview.ok) {
+        std::fprintf(stderr, "brantel: %s\n", preview.error.c_str());
     }
-    std::string old;
-    try {
-        old = ReadBlockAt(file, target.offset);
-    } catch (const platform::CFileException& e) {
-        std::fprintf(stderr, "brantel: %s\n",
-                     platform::WithoutTrailingLineBreak(platform::DescribeFileError(e)).c_str());
-        return false;
-    }
-    file.Close();
-    std::printf("%s: byte %ld (0x%lX), %d bytes\n", target.name.c_str(), target.offset,
-                static_cast<unsigned long>(target.offset), DDR_BLOCK_SIZE);
-    std::printf("  old:\n%s", FormatPartialBlock(old, "    ").c_str());
-    std::printf("  new:\n%s", FormatPartialBlock(block, "    ").c_str());
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(target.name, ec);
-    const auto end = static_cast<std::uintmax_t>(target.offset + DDR_BLOCK_SIZE);
-    if (!ec && size < end) {
-        std::printf("  the file would grow from %ju to %ju bytes\n", size, end);
-    } else if (old == block) {
-        std::printf("  unchanged\n");
-    }
-    return true;
+    return preview.ok;
 }
 
 // Reads the blocks back after a write; false after a message when one differs.
@@ -148,6 +127,41 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
 }
 
 }  // namespace
+
+TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block) {
+    TargetPreview preview;
+    platform::TargetFile file;
+    if (!file.Open(name)) {
+        preview.error = name + ": could not open file: the write would fail";
+        return preview;
+    }
+    std::string old;
+    try {
+        old = ReadBlockAt(file, offset);
+    } catch (const platform::CFileException& e) {
+        preview.error = platform::WithoutTrailingLineBreak(platform::DescribeFileError(e));
+        return preview;
+    }
+    file.Close();
+    char line[256];
+    std::snprintf(line, sizeof line, ": byte %ld (0x%lX), %d bytes\n", offset,
+                  static_cast<unsigned long>(offset), DDR_BLOCK_SIZE);
+    preview.text = name + line;
+    preview.text += "  old:\n" + FormatPartialBlock(old, "    ");
+    preview.text += "  new:\n" + FormatPartialBlock(block, "    ");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(name, ec);
+    const auto end = static_cast<std::uintmax_t>(offset + DDR_BLOCK_SIZE);
+    if (!ec && size < end) {
+        std::snprintf(line, sizeof line, "  the file would grow from %ju to %ju bytes\n", size,
+                      end);
+        preview.text += line;
+    } else if (old == block) {
+        preview.text += "  unchanged\n";
+    }
+    preview.ok = true;
+    return preview;
+}
 
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
                const std::string& second, bool dryRun, bool verify) {

@@ -1,0 +1,571 @@
+#include "cli/pick.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/pick_model.h"
+#include "cli/pick_screen.h"
+#include "cli/setups.h"
+#include "cli/target_preview.h"
+#include "ddr/ddrinfo.h"
+#include "ddr/ddrwrite.h"
+#include "platform/fileerror.h"
+#include "platform/message.h"
+
+namespace {
+
+// What a pick run starts from.
+struct PickSetup {
+    bool configGiven = false;  // --config: an unreadable file ends the run before the screen
+    std::string config;        // --config, else the remembered path (may be empty)
+    std::string encoding;      // --encoding, empty for the default
+    std::string first, second;
+    bool yes = false;
+};
+
+// Runs `call` with standard error going into a temporary file and returns what it
+// wrote there, so that a message of the core never lands on top of the screen.
+template <typename Call>
+std::string CaptureStderr(Call&& call) {
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* capture = std::tmpfile();
+    if (saved < 0 || capture == nullptr) {
+        if (saved >= 0) {
+            ::close(saved);
+        }
+        if (capture != nullptr) {
+            std::fclose(capture);
+        }
+        call();
+        return std::string();
+    }
+    ::dup2(::fileno(capture), 2);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string text;
+    std::rewind(capture);
+    char buffer[1024];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0) {
+        text.append(buffer, n);
+    }
+    std::fclose(capture);
+    return text;
+}
+
+// Wide-character output needs a UTF-8 locale; the names are UTF-8 whatever the
+// terminal's locale says.
+void UseUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+            std::setlocale(LC_CTYPE, "en_US.UTF-8");
+        }
+    }
+}
+
+const char kKeys[] =
+    "Up, Down, Page Up, Page Down, Home, End\n"
+    "        move the selection\n"
+    "Enter   write the selected set-up into the target files\n"
+    "Space   put the radio mark on the selected entry\n"
+    "/       filter the names as you type; Enter keeps the filter, Esc clears it\n"
+    "o       open another DDR configuration file (Tab completes the name)\n"
+    "?       these keys\n"
+    "q, Esc  leave without writing\n"
+    "Mouse   a click selects, a double-click writes\n"
+    "\n"
+    "Exit codes: 0 written, 1 a target was not written, 3 left without writing.";
+
+class PickSession {
+public:
+    explicit PickSession(PickSetup setup) : m_setup(std::move(setup)) {}
+
+    // Loads the DDR configuration file before the screen starts. With --config, a file
+    // that cannot be read is the result (EXIT_FAILED or EXIT_USAGE, the reason in
+    // `messages`); a remembered one that cannot be read leaves the list empty, with the
+    // reason in `messages` to be shown on the screen.
+    int LoadGiven(std::string& messages);
+
+    // Runs on `screen` until the user leaves or a write succeeded; returns the exit
+    // code. `startMessage`, when not empty, is shown first.
+    int Run(PickScreen& screen, const std::string& startMessage);
+
+    // What to print once the screen has gone: the messages shown, and the result.
+    const std::vector<std::string>& Log() const { return m_log; }
+    const std::string& Written() const { return m_strWritten; }
+    bool FileChosen() const { return m_bFileChosen; }
+    const std::string& ConfigPath() const { return m_strConfigPath; }
+
+private:
+    int Load(const std::string& path, std::string& messages);
+    void FillList();
+    void Draw();
+    void Handle(const PickEvent& event);
+    void HandleFilterKey(const PickEvent& event);
+    void Move(const PickEvent& event);
+    void Write();
+    void ChooseFile();
+    void Show(const std::string& text, platform::MessageIcon icon = platform::MessageIcon::none);
+
+    PickScreen* m_pScreen = nullptr;
+    PickSetup m_setup;
+    DdrConfig m_config;
+    PickList m_list;
+    std::string m_strConfigPath;  // the file loaded, or the one that could not be
+    std::string m_strConfigNote;  // why nothing is loaded
+    bool m_bEditingFilter = false;
+    bool m_bDone = false;
+    bool m_bFileChosen = false;
+    bool m_bWriteFailed = false;
+    int m_nExitCode = EXIT_LEFT_WITHOUT_WRITING;
+    std::vector<std::string> m_log;
+    std::string m_strWritten;
+};
+
+int PickSession::Load(const std::string& path, std::string& messages) {
+    ParsedOptions options;
+    options.values.emplace("--config", path);
+    if (!m_setup.encoding.empty()) {
+        options.values.emplace("--encoding", m_setup.encoding);
+    }
+    DdrConfig config;
+    int rc = EXIT_OK;
+    messages = CaptureStderr([&] { rc = config.Load("pick", options, true); });
+    if (rc == EXIT_OK) {
+        m_config = std::move(config);
+        m_strConfigPath = path;
+        m_strConfigNote.clear();
+        FillList();
+    }
+    return rc;
+}
+
+void PickSession::FillList() {
+    std::vector<PickEntry> entries;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (g_DdrInfo[i].szName[0] != '\0') {
+            entries.push_back({i, g_DdrInfo[i].szName, m_config.DisplayName(i)});
+        }
+    }
+    // The entry of the first record carries the radio mark after each fill.
+    m_list.Fill(std::move(entries), 0);
+}
+
+int PickSession::LoadGiven(std::string& messages) {
+    messages.clear();
+    if (m_setup.configGiven) {
+        return Load(m_setup.config, messages);
+    }
+    m_strConfigPath = m_setup.config;
+    if (m_setup.config.empty()) {
+        m_strConfigNote = "(none remembered; o opens one)";
+    } else if (!IsUsablePath(m_setup.config)) {
+        m_strConfigNote = "  (not loaded: no \"ini\" in the path)";
+    } else if (Load(m_setup.config, messages) != EXIT_OK) {
+        m_strConfigNote = "  (cannot be read)";
+    }
+    return EXIT_OK;
+}
+
+void PickSession::Draw() {
+    PickView view;
+    view.configLine = m_strConfigPath + m_strConfigNote;
+    view.firstTarget = m_setup.first;
+    view.secondTarget = m_setup.second;
+    view.editingFilter = m_bEditingFilter;
+    m_pScreen->Draw(m_list, view);
+}
+
+void PickSession::Show(const std::string& text, platform::MessageIcon icon) {
+    platform::ShowMessage(nullptr, text, icon);
+}
+
+int PickSession::Run(PickScreen& screen, const std::string& startMessage) {
+    m_pScreen = &screen;
+    m_pScreen->SetRedraw([this] { Draw(); });
+    // Every message of the core goes into a box of the screen, and into the log that
+    // is printed when the screen has gone.
+    const platform::MessageSink previous =
+        platform::SetMessageSink([this](platform::WindowHandle, const std::string& caption,
+                                        const std::string& text, platform::MessageIcon icon) {
+            m_log.push_back(caption + ": " + platform::WithoutTrailingLineBreak(text));
+            m_pScreen->ShowMessage(caption, text, icon == platform::MessageIcon::stop);
+        });
+    m_log.clear();
+    if (!startMessage.empty()) {
+        Show(startMessage, platform::MessageIcon::stop);
+    }
+    while (!m_bDone) {
+        Draw();
+        Handle(m_pScreen->NextEvent());
+    }
+    platform::SetMessageSink(previous);
+    m_pScreen->SetRedraw(nullptr);
+    m_pScreen = nullptr;
+    return m_nExitCode;
+}
+
+void PickSession::Move(const PickEvent& event) {
+    const int page = std::max(1, m_pScreen->ListRows() - 1);
+    switch (event.key) {
+        case PickKey::up:
+            m_list.MoveBy(-1);
+            break;
+        case PickKey::down:
+            m_list.MoveBy(1);
+            break;
+        case PickKey::pageUp:
+            m_list.MoveBy(-page);
+            break;
+        case PickKey::pageDown:
+            m_list.MoveBy(page);
+            break;
+        case PickKey::home:
+            m_list.MoveHome();
+            break;
+        case PickKey::end:
+            m_list.MoveEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+void PickSession::HandleFilterKey(const PickEvent& event) {
+    if (event.kind == PickEvent::character) {
+        m_list.SetFilter(m_list.Filter() + event.ch);
+        return;
+    }
+    if (event.kind != PickEvent::press) {
+        return;
+    }
+    switch (event.key) {
+        case PickKey::enter:
+            m_bEditingFilter = false;
+            break;
+        case PickKey::escape:
+            m_list.SetFilter(std::wstring());
+            m_bEditingFilter = false;
+            break;
+        case PickKey::backspace: {
+            std::wstring filter = m_list.Filter();
+            if (!filter.empty()) {
+                filter.pop_back();
+                m_list.SetFilter(filter);
+            }
+            break;
+        }
+        case PickKey::clearLine:
+            m_list.SetFilter(std::wstring());
+            break;
+        case PickKey::interrupt:
+            m_bDone = true;
+            break;
+        default:
+            Move(event);
+            break;
+    }
+}
+
+void PickSession::Handle(const PickEvent& event) {
+    switch (event.kind) {
+        case PickEvent::click:
+            m_list.SelectRow(event.row);
+            return;
+        case PickEvent::doubleClick:
+            if (m_list.SelectRow(event.row)) {
+                Write();
+            }
+            return;
+        case PickEvent::wheelUp:
+            m_list.MoveBy(-3);
+            return;
+        case PickEvent::wheelDown:
+            m_list.MoveBy(3);
+            return;
+        default:
+            break;
+    }
+    if (m_bEditingFilter) {
+        HandleFilterKey(event);
+        return;
+    }
+    if (event.kind == PickEvent::character) {
+        switch (event.ch) {
+            case L' ':
+                m_list.CheckSelected();
+                break;
+            case L'/':
+                m_bEditingFilter = true;
+                break;
+            case L'o':
+                ChooseFile();
+                break;
+            case L'?':
+                m_pScreen->ShowMessage("Keys", kKeys, false);
+                break;
+            case L'q':
+                m_bDone = true;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (event.kind != PickEvent::press) {
+        return;
+    }
+    switch (event.key) {
+        case PickKey::enter:
+            Write();
+            break;
+        case PickKey::escape:
+        case PickKey::interrupt:
+            m_bDone = true;
+            break;
+        default:
+            Move(event);
+            break;
+    }
+}
+
+void PickSession::Write() {
+    const int selected = m_list.Selected();
+    if (selected < 0) {
+        Show("You have not selected one ddr, please select one.\n");
+        return;
+    }
+    const PickEntry& entry = m_list.Entries()[static_cast<std::size_t>(selected)];
+    // Every record of that name, compared as the file holds it, in table order.
+    std::vector<int> records;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (entry.raw == g_DdrInfo[i].szName) {
+            records.push_back(i);
+        }
+    }
+    if (records.empty()) {
+        return;
+    }
+    const std::string& first = m_setup.first;
+    const std::string& second = m_setup.second;
+    if (!m_setup.yes && (!first.empty() || !second.empty())) {
+        std::string text = "\"" + entry.name + "\" (";
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            text += (k == 0 ? "" : ", ") +
+                    std::string(g_pszDdrSections[static_cast<std::size_t>(records[k])]);
+        }
+        text += ")\n";
+        if (records.size() > 1) {
+            text +=
+                "Each set-up of this name is written, in table order; the files keep the "
+                "block of the last, " +
+                std::string(g_pszDdrSections[static_cast<std::size_t>(records.back())]) + ".\n";
+        }
+        const std::string block = BlockOf(records.back());
+        for (const auto& [name, offset] :
+             {std::pair{first, TARGET1_BLOCK_OFFSET}, std::pair{second, TARGET2_BLOCK_OFFSET}}) {
+            if (name.empty()) {
+                continue;
+            }
+            const TargetPreview preview = PreviewTargetWrite(name, offset, block);
+            text += "\n" + preview.text;
+            if (!preview.ok) {
+                text += preview.error + "\n";
+            }
+        }
+        if (!m_pScreen->Confirm("Write", text, "Write this into the target files? (y/n)")) {
+            return;
+        }
+    }
+    bool written = false, everyTarget = true;
+    try {
+        for (const int i : records) {
+            if (WriteDdrConfig(nullptr, i, first, second) != 0) {
+                written = true;
+            } else {
+                everyTarget = false;
+            }
+        }
+    } catch (const platform::CFileException& e) {
+        Show(platform::DescribeFileError(e), platform::MessageIcon::stop);
+        everyTarget = false;
+    }
+    if (!written) {
+        m_bWriteFailed = true;
+        m_nExitCode = EXIT_FAILED;
+        return;
+    }
+    m_strWritten.clear();
+    for (const int i : records) {
+        m_strWritten += (m_strWritten.empty() ? "" : ", ") + DescribeSetUp(m_config, i);
+    }
+    m_nExitCode = everyTarget ? EXIT_OK : EXIT_FAILED;
+    m_bDone = true;
+}
+
+void PickSession::ChooseFile() {
+    const auto check = [](const std::string& typed) -> std::string {
+        if (typed.empty()) {
+            return "Type the name of a file.";
+        }
+        const std::string path = ExpandHome(typed);
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (!std::filesystem::exists(status)) {
+            return path + ": no such file.";
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return path + ": not a file.";
+        }
+        return std::string();
+    };
+    const std::optional<std::string> typed =
+        m_pScreen->PromptPath("Open a DDR configuration file", std::string(), check);
+    if (!typed) {
+        return;
+    }
+    std::error_code ec;
+    std::string path =
+        std::filesystem::absolute(ExpandHome(*typed), ec).lexically_normal().string();
+    if (ec) {
+        path = ExpandHome(*typed);
+    }
+    std::string messages;
+    if (Load(path, messages) != EXIT_OK) {
+        Show(messages.empty() ? path + ": cannot be read\n" : messages,
+             platform::MessageIcon::stop);
+        return;
+    }
+    m_bFileChosen = true;
+    if (!messages.empty()) {
+        Show(messages);
+    }
+}
+
+int RunSession(PickSetup setup) {
+    UseUtf8Locale();
+    if (!OnTerminal()) {
+        return UsageError("pick",
+                          "standard input and output must be a terminal (in scripts use "
+                          "'brantel write SET-UP --first F --second F')");
+    }
+    InitModuleDir();
+    PickSession session(std::move(setup));
+    std::string messages;
+    // Loading comes before the screen takes over, so an unreadable --config ends the run
+    // with its message in the terminal as it is.
+    if (const int rc = session.LoadGiven(messages); rc != EXIT_OK) {
+        std::fputs(messages.c_str(), stderr);
+        return rc;
+    }
+    int rc = EXIT_OK;
+    {
+        PickScreen screen;
+        if (!screen.Started()) {
+            const char* term = std::getenv("TERM");
+            std::fprintf(stderr, "brantel: pick: cannot drive this terminal (TERM is '%s')\n",
+                         term != nullptr ? term : "");
+            return EXIT_FAILED;
+        }
+        rc = session.Run(screen, messages);
+    }
+    // The screen has gone: what it showed stays readable in the terminal.
+    for (const std::string& line : session.Log()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (session.FileChosen()) {
+        CBrantelState state;
+        state.m_strConfigFile = session.ConfigPath();
+        if (!SaveToolSettings(state)) {
+            std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
+                         ToolSettingsPath().c_str());
+        }
+    }
+    if (!session.Written().empty()) {
+        std::printf("%s written\n", session.Written().c_str());
+    }
+    return rc;
+}
+
+}  // namespace
+
+bool OnTerminal() {
+    return ::isatty(0) != 0 && ::isatty(1) != 0;
+}
+
+namespace {
+
+// The setup from the options --config, --encoding, --first, --second and --yes, with
+// `remembered` as the file when --config is not given. EXIT_OK, or a usage error.
+int SetupFromOptions(const ParsedOptions& options, const std::string& remembered,
+                     PickSetup& setup) {
+    if (options.Has("--encoding") && !ParseNameEncoding(options.Value("--encoding"))) {
+        return UsageError("pick", "--encoding takes gbk, utf-8 or auto, not '" +
+                                      options.Value("--encoding") + "'");
+    }
+    setup.encoding = options.Value("--encoding");
+    setup.first = options.Value("--first");
+    setup.second = options.Value("--second");
+    setup.yes = options.Has("--yes");
+    setup.config = remembered;
+    if (options.Has("--config")) {
+        setup.configGiven = true;
+        setup.config = options.Value("--config");
+        if (setup.config.empty()) {
+            return UsageError("pick", "--config needs a file name");
+        }
+        if (setup.config == "-") {
+            return UsageError("pick",
+                              "the keys come from standard input, so --config - "
+                              "cannot read the file from it");
+        }
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int RunPick(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption, kEncodingOption, {"--first", true}, {"--second", true}, {"--yes", false}};
+    ParseResult parsed = ParseOptions("pick", args, kSpecs, 0, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    InitModuleDir();
+    CBrantelState state;
+    LoadToolSettings(state);
+    PickSetup setup;
+    if (const int rc = SetupFromOptions(*parsed.options, state.m_strConfigFile, setup);
+        rc != EXIT_OK) {
+        return rc;
+    }
+    return RunSession(std::move(setup));
+}
+
+int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& options) {
+    PickSetup setup;
+    if (const int rc = SetupFromOptions(options, state.m_strConfigFile, setup); rc != EXIT_OK) {
+        return rc;
+    }
+    setup.first = state.m_strTargetFile1;
+    setup.second = state.m_strTargetFile2;
+    return RunSession(std::move(setup));
+}

@@ -1,0 +1,27 @@
+// brantel pick: the interactive way in a terminal. The set-ups' names as radio entries
+// under the root item "DDR 器件列表"; the selected one is written into the target files
+// as the dialog's write command writes it.
+#pragma once
+
+#include <span>
+
+#include "app/brantelstate.h"
+#include "cli/options.h"
+
+// Exit code of pick when the user leaves without writing.
+constexpr int EXIT_LEFT_WITHOUT_WRITING = 3;
+
+// pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes]. Exit codes: 0 a
+// set-up was written into every named target; 1 a target was not written (or the file
+// of --config cannot be read, or the terminal cannot be driven); 2 usage error, also
+// when standard input or output is not a terminal; 3 left without writing.
+int RunPick(std::span<char* const> args);
+
+// pick for a batch command line without a section field, with its target names, the
+// --config and --encoding of the line in `options`, else the remembered DDR
+// configuration file in `state`. The caller has checked that standard input and output
+// are a terminal. Same exit codes as RunPick.
+int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& options);
+
+// True when standard input and standard output are both a terminal.
+bool OnTerminal();

@@ -1,0 +1,553 @@
+#include "cli/pick_screen.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr char kRootCaption[] =
+    "DDR \xE5\x99\xA8\xE4\xBB\xB6\xE5\x88\x97\xE8\xA1\xA8";  // DDR 器件列表
+
+// Colour pairs.
+enum : short {
+    kTitle = 1,     // the caption bar
+    kSelected = 2,  // the selected entry
+    kBox = 3,       // a message box
+    kStop = 4,      // an error box
+    kHint = 5,      // the line of keys, notes
+    kField = 6,     // the path being typed
+};
+
+PickKey KeyOf(int code) {
+    switch (code) {
+        case KEY_UP:
+            return PickKey::up;
+        case KEY_DOWN:
+            return PickKey::down;
+        case KEY_PPAGE:
+            return PickKey::pageUp;
+        case KEY_NPAGE:
+            return PickKey::pageDown;
+        case KEY_HOME:
+        case KEY_A1:
+            return PickKey::home;
+        case KEY_END:
+        case KEY_C1:
+            return PickKey::end;
+        case '\n':
+        case '\r':
+        case KEY_ENTER:
+            return PickKey::enter;
+        case 27:
+            return PickKey::escape;
+        case KEY_BACKSPACE:
+        case 127:
+        case 8:
+            return PickKey::backspace;
+        case '\t':
+            return PickKey::tab;
+        case 3:
+            return PickKey::interrupt;
+        case 21:
+            return PickKey::clearLine;
+        default:
+            return PickKey::other;
+    }
+}
+
+// Draws `text` at (y, x) in at most `columns` columns.
+void Put(int y, int x, const std::string& text, int columns, bool keepEnd = false) {
+    const std::wstring fitted = FitText(text, columns, keepEnd);
+    mvaddnwstr(y, x, fitted.c_str(), static_cast<int>(fitted.size()));
+}
+
+void PutWide(int y, int x, const std::wstring& text) {
+    mvaddnwstr(y, x, text.c_str(), static_cast<int>(text.size()));
+}
+
+// Fills row y from column x to the right edge with blanks in the current attributes.
+void ClearRight(int y, int x) {
+    for (int c = x; c < COLS; ++c) {
+        mvaddch(y, c, ' ');
+    }
+}
+
+attr_t Colour(short pair) {
+    return has_colors() ? COLOR_PAIR(pair) : A_NORMAL;
+}
+
+// Reads one key or character. A mouse event comes as kind none with `mouse` set.
+PickEvent ReadKey(bool* mouse = nullptr) {
+    wint_t c = 0;
+    const int rc = get_wch(&c);
+    PickEvent event;
+    if (mouse != nullptr) {
+        *mouse = false;
+    }
+    if (rc == KEY_CODE_YES) {
+        if (c == KEY_RESIZE) {
+            event.kind = PickEvent::resize;
+        } else if (c == KEY_MOUSE) {
+            if (mouse != nullptr) {
+                *mouse = true;
+            }
+        } else {
+            event.kind = PickEvent::press;
+            event.key = KeyOf(static_cast<int>(c));
+        }
+    } else if (rc == OK) {
+        if (c < 0x20 || c == 0x7F) {
+            event.kind = PickEvent::press;
+            event.key = KeyOf(static_cast<int>(c));
+        } else {
+            event.kind = PickEvent::character;
+            event.ch = static_cast<wchar_t>(c);
+        }
+    }
+    return event;
+}
+
+}  // namespace
+
+PickScreen::PickScreen() {
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
+        return;
+    }
+    m_pScreen = screen;
+    m_bStarted = true;
+    set_escdelay(25);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    curs_set(0);
+    mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED,
+              nullptr);
+    mouseinterval(300);
+    if (has_colors()) {
+        start_color();
+        use_default_colors();
+        init_pair(kTitle, COLOR_BLACK, COLOR_CYAN);
+        init_pair(kSelected, COLOR_WHITE, COLOR_BLUE);
+        init_pair(kBox, COLOR_BLACK, COLOR_WHITE);
+        init_pair(kStop, COLOR_WHITE, COLOR_RED);
+        init_pair(kHint, COLOR_CYAN, -1);
+        init_pair(kField, COLOR_WHITE, COLOR_BLUE);
+    }
+}
+
+PickScreen::~PickScreen() {
+    if (m_bStarted) {
+        endwin();
+        delscreen(static_cast<SCREEN*>(m_pScreen));
+    }
+}
+
+void PickScreen::Draw(PickList& list, const PickView& view) {
+    erase();
+    const int height = LINES, width = COLS;
+    // Lines around the list, dropped from the first when the terminal is too low to
+    // show at least one entry with all of them.
+    bool showTitle = true, showRule = true, showKeys = true, showTargets = true;
+    auto fixed = [&] {
+        return 1 /* root */ + 1 /* file */ + (showTitle ? 1 : 0) + (showRule ? 1 : 0) +
+               (showKeys ? 1 : 0) + (showTargets ? 2 : 0);
+    };
+    for (bool* line : {&showTitle, &showRule, &showTargets, &showKeys}) {
+        if (height - fixed() >= 1) {
+            break;
+        }
+        *line = false;
+    }
+    int y = 0;
+    if (showTitle) {
+        attrset(Colour(kTitle) | A_BOLD);
+        ClearRight(0, 0);
+        Put(0, 1, "brantel pick: choose a DDR set-up", width - 1);
+        const std::string keys = "? keys";
+        if (width > 40) {
+            Put(0, width - 1 - TextColumns(keys), keys, TextColumns(keys));
+        }
+        attrset(A_NORMAL);
+        ++y;
+    }
+    attrset(A_BOLD);
+    Put(y, 0, kRootCaption, width);
+    attrset(A_NORMAL);
+    ++y;
+
+    m_nListY = y;
+    m_nListRows = std::max(0, height - fixed());
+    const std::vector<int>& shown = list.Shown();
+    m_nShownCount = static_cast<int>(shown.size());
+    m_nListTop = list.ScrollTop(std::max(m_nListRows, 1));
+    for (int row = 0; row < m_nListRows; ++row) {
+        const int r = m_nListTop + row;
+        if (r >= m_nShownCount) {
+            break;
+        }
+        const int entry = shown[static_cast<std::size_t>(r)];
+        const bool selected = r == list.SelectedRow();
+        const std::string mark = entry == list.Checked() ? "(\u2022) " : "( ) ";
+        if (selected) {
+            attrset(Colour(kSelected) | A_BOLD | (has_colors() ? A_NORMAL : A_REVERSE));
+            ClearRight(y + row, 0);
+        }
+        // The last column is kept for the marks of rows hidden above and below.
+        Put(y + row, 2, mark + list.Entries()[static_cast<std::size_t>(entry)].name, width - 3);
+        attrset(A_NORMAL);
+    }
+    if (m_nShownCount == 0 && m_nListRows > 0) {
+        attrset(Colour(kHint));
+        if (list.Entries().empty()) {
+            Put(y, 2, "(no set-up with a name)", width - 2);
+        } else {
+            Put(y, 2, "(no name contains the filter)", width - 2);
+        }
+        attrset(A_NORMAL);
+    }
+    // A mark at the right edge when rows are hidden above or below.
+    if (m_nListRows > 0 && width > 4) {
+        attrset(Colour(kHint));
+        if (m_nListTop > 0) {
+            mvaddwstr(y, width - 1, L"\u2191");
+        }
+        if (m_nListTop + m_nListRows < m_nShownCount) {
+            mvaddwstr(y + m_nListRows - 1, width - 1, L"\u2193");
+        }
+        attrset(A_NORMAL);
+    }
+    y += m_nListRows;
+
+    if (showRule) {
+        attrset(Colour(kHint));
+        mvhline(y, 0, ACS_HLINE, width);
+        attrset(A_NORMAL);
+        ++y;
+    }
+    const auto field = [&](const std::string& label, const std::string& value, bool keepEnd) {
+        attrset(A_BOLD);
+        Put(y, 0, label, width);
+        attrset(A_NORMAL);
+        const int x = TextColumns(label) + 1;
+        if (x < width) {
+            Put(y, x, value, width - x, keepEnd);
+        }
+        ++y;
+    };
+    field("Config File:", view.configLine, true);
+    if (showTargets) {
+        field("First:      ",
+              view.firstTarget.empty() ? "(none given)" : view.firstTarget + "  (byte 16)", true);
+        field("Second:     ",
+              view.secondTarget.empty() ? "(none given)" : view.secondTarget + "  (byte 3840)",
+              true);
+    }
+    if (showKeys) {
+        if (view.editingFilter) {
+            attrset(A_BOLD);
+            Put(y, 0, "Filter: ", width);
+            attrset(A_NORMAL);
+            std::wstring filter = list.Filter();
+            const int x = 8;
+            const int room = width - x - 1;
+            // The end of a long filter stays in view, with the cursor after it.
+            while (!filter.empty() && WideColumns(filter) > room) {
+                filter.erase(filter.begin());
+            }
+            if (room > 0) {
+                PutWide(y, x, filter);
+                attrset(A_REVERSE);
+                addch(' ');
+                attrset(A_NORMAL);
+            }
+            const int keysX = x + WideColumns(filter) + 3;
+            attrset(Colour(kHint));
+            if (keysX < width) {
+                Put(y, keysX, "Enter keep  Esc clear", width - keysX);
+            }
+            attrset(A_NORMAL);
+        } else {
+            attrset(Colour(kHint));
+            std::string keys = "Enter write  Space check  / filter  o open  ? keys  q quit";
+            if (!list.Filter().empty()) {
+                keys = "Filter: " + Utf8FromWide(list.Filter()) + "  |  " + keys;
+            }
+            Put(y, 0, keys, width);
+            attrset(A_NORMAL);
+        }
+        ++y;
+    }
+    refresh();
+}
+
+PickEvent PickScreen::NextEvent() {
+    bool isMouse = false;
+    PickEvent event = ReadKey(&isMouse);
+    if (!isMouse) {
+        return event;
+    }
+    MEVENT mouse{};
+    if (getmouse(&mouse) != OK) {
+        return PickEvent{};
+    }
+    PickEvent result;
+    if (mouse.bstate & BUTTON4_PRESSED) {
+        result.kind = PickEvent::wheelUp;
+    } else if (mouse.bstate & BUTTON5_PRESSED) {
+        result.kind = PickEvent::wheelDown;
+    } else if (mouse.bstate & BUTTON1_DOUBLE_CLICKED) {
+        result.kind = PickEvent::doubleClick;
+    } else if (mouse.bstate & BUTTON1_CLICKED) {
+        result.kind = PickEvent::click;
+    } else {
+        return PickEvent{};
+    }
+    const int row = mouse.y - m_nListY;
+    if (row >= 0 && row < m_nListRows && m_nListTop + row < m_nShownCount) {
+        result.row = m_nListTop + row;
+    }
+    return result;
+}
+
+void PickScreen::RedrawBehind() {
+    if (m_redraw) {
+        m_redraw();
+    } else {
+        erase();
+    }
+}
+
+PickScreen::BoxGeometry PickScreen::DrawBox(const std::string& caption, int innerHeight,
+                                            int innerWidth, int colour) {
+    BoxGeometry box{};
+    box.width = std::min(COLS, innerWidth + 4);
+    box.height = std::min(LINES, innerHeight + 2);
+    box.y = std::max(0, (LINES - box.height) / 2);
+    box.x = std::max(0, (COLS - box.width) / 2);
+    attrset(Colour(static_cast<short>(colour)));
+    for (int r = 0; r < box.height; ++r) {
+        for (int c = 0; c < box.width; ++c) {
+            mvaddch(box.y + r, box.x + c, ' ');
+        }
+    }
+    if (box.height >= 2 && box.width >= 2) {
+        mvaddch(box.y, box.x, ACS_ULCORNER);
+        mvhline(box.y, box.x + 1, ACS_HLINE, box.width - 2);
+        mvaddch(box.y, box.x + box.width - 1, ACS_URCORNER);
+        mvvline(box.y + 1, box.x, ACS_VLINE, box.height - 2);
+        mvvline(box.y + 1, box.x + box.width - 1, ACS_VLINE, box.height - 2);
+        mvaddch(box.y + box.height - 1, box.x, ACS_LLCORNER);
+        mvhline(box.y + box.height - 1, box.x + 1, ACS_HLINE, box.width - 2);
+        mvaddch(box.y + box.height - 1, box.x + box.width - 1, ACS_LRCORNER);
+    }
+    if (!caption.empty() && box.width > 6) {
+        attron(A_BOLD);
+        Put(box.y, box.x + 2, " " + caption + " ", box.width - 4);
+        attroff(A_BOLD);
+    }
+    return box;
+}
+
+void PickScreen::ShowMessage(const std::string& caption, const std::string& text, bool stop) {
+    std::string body = text;
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) {
+        body.pop_back();
+    }
+    const std::string button = "[ OK ]";
+    for (;;) {
+        RedrawBehind();
+        const int maxInner = std::max(1, COLS - 4);
+        int inner = std::max(30, TextColumns(caption) + 2);
+        for (const std::wstring& line : WrapText(body, maxInner)) {
+            inner = std::max(inner, WideColumns(line));
+        }
+        inner = std::min(maxInner, inner);
+        const std::vector<std::wstring> lines = WrapText(body, inner);
+        const int colour = stop ? kStop : kBox;
+        const BoxGeometry box = DrawBox(caption, static_cast<int>(lines.size()) + 2, inner, colour);
+        const int rows = std::max(0, box.height - 4);
+        for (int r = 0; r < rows && r < static_cast<int>(lines.size()); ++r) {
+            PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(r)]);
+        }
+        if (box.height >= 3) {
+            attron(A_REVERSE);
+            Put(box.y + box.height - 2, box.x + (box.width - TextColumns(button)) / 2, button,
+                box.width - 2);
+            attroff(A_REVERSE);
+        }
+        attrset(A_NORMAL);
+        refresh();
+        bool isMouse = false;
+        const PickEvent event = ReadKey(&isMouse);
+        if (isMouse) {
+            MEVENT mouse{};
+            if (getmouse(&mouse) == OK &&
+                (mouse.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED))) {
+                return;
+            }
+            continue;
+        }
+        if (event.kind == PickEvent::resize || event.kind == PickEvent::none) {
+            continue;
+        }
+        return;
+    }
+}
+
+bool PickScreen::Confirm(const std::string& caption, const std::string& text,
+                         const std::string& question) {
+    int top = 0;
+    for (;;) {
+        RedrawBehind();
+        const int inner = std::max(1, std::min(COLS - 4, 72));
+        const std::vector<std::wstring> lines = WrapText(text, inner);
+        const std::vector<std::wstring> asked = WrapText(question, inner);
+        const int wanted = static_cast<int>(lines.size() + asked.size()) + 1;
+        const BoxGeometry box = DrawBox(caption, wanted, inner, kBox);
+        // Rows inside the border: the text, a blank row, the question at the bottom.
+        const int inside = std::max(0, box.height - 2);
+        const int questionRows = std::min(inside, static_cast<int>(asked.size()));
+        const int textRows = std::max(0, inside - questionRows - 1);
+        const int maxTop = std::max(0, static_cast<int>(lines.size()) - textRows);
+        top = std::clamp(top, 0, maxTop);
+        for (int r = 0; r < textRows && top + r < static_cast<int>(lines.size()); ++r) {
+            PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(top + r)]);
+        }
+        if (top > 0) {
+            mvaddwstr(box.y + 1, box.x + box.width - 2, L"\u2191");
+        }
+        if (top < maxTop && textRows > 0) {
+            mvaddwstr(box.y + textRows, box.x + box.width - 2, L"\u2193");
+        }
+        attron(A_BOLD);
+        for (int r = 0; r < questionRows; ++r) {
+            PutWide(box.y + box.height - 1 - questionRows + r, box.x + 2,
+                    asked[static_cast<std::size_t>(r)]);
+        }
+        attrset(A_NORMAL);
+        refresh();
+        bool isMouse = false;
+        const PickEvent event = ReadKey(&isMouse);
+        if (isMouse) {
+            MEVENT mouse{};
+            if (getmouse(&mouse) == OK) {
+                top += (mouse.bstate & BUTTON4_PRESSED)   ? -3
+                       : (mouse.bstate & BUTTON5_PRESSED) ? 3
+                                                          : 0;
+            }
+            continue;
+        }
+        if (event.kind == PickEvent::character) {
+            if (event.ch == L'y' || event.ch == L'Y') {
+                return true;
+            }
+            if (event.ch == L'n' || event.ch == L'N' || event.ch == L'q') {
+                return false;
+            }
+        } else if (event.kind == PickEvent::press) {
+            switch (event.key) {
+                case PickKey::escape:
+                case PickKey::interrupt:
+                    return false;
+                case PickKey::up:
+                    --top;
+                    break;
+                case PickKey::down:
+                    ++top;
+                    break;
+                case PickKey::pageUp:
+                    top -= std::max(1, textRows - 1);
+                    break;
+                case PickKey::pageDown:
+                    top += std::max(1, textRows - 1);
+                    break;
+                case PickKey::home:
+                    top = 0;
+                    break;
+                case PickKey::end:
+                    top = maxTop;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+std::optional<std::string> PickScreen::PromptPath(
+    const std::string& caption, const std::string& initial,
+    const std::function<std::string(const std::string&)>& check) {
+    std::wstring text = WideFromUtf8(initial);
+    std::string note;  // a refusal or the names that fit, under the field
+    const auto utf8 = [](const std::wstring& wide) { return Utf8FromWide(wide); };
+    curs_set(1);
+    for (;;) {
+        RedrawBehind();
+        const int inner = std::max(1, std::min(COLS - 4, 72));
+        const std::vector<std::wstring> noteLines =
+            note.empty() ? std::vector<std::wstring>() : WrapText(note, inner);
+        const int noteRows = std::min(static_cast<int>(noteLines.size()), std::max(0, LINES - 8));
+        const BoxGeometry box = DrawBox(caption, 3 + noteRows, inner, kBox);
+        Put(box.y + 1, box.x + 2, "Tab completes, Enter opens, Esc cancels", inner);
+        for (int r = 0; r < noteRows && box.y + 3 + r < box.y + box.height - 1; ++r) {
+            PutWide(box.y + 3 + r, box.x + 2, noteLines[static_cast<std::size_t>(r)]);
+        }
+        // The field: the end of the text stays in view, the cursor after it.
+        const int fieldY = box.y + 2;
+        attrset(Colour(kField) | (has_colors() ? A_NORMAL : A_REVERSE));
+        for (int c = 0; c < inner; ++c) {
+            mvaddch(fieldY, box.x + 2 + c, ' ');
+        }
+        const std::wstring fitted = FitText(utf8(text), inner - 1, true);
+        PutWide(fieldY, box.x + 2, fitted);
+        attrset(A_NORMAL);
+        move(fieldY, box.x + 2 + WideColumns(fitted));
+        refresh();
+        const PickEvent event = ReadKey();
+        if (event.kind == PickEvent::character) {
+            text += event.ch;
+            note.clear();
+            continue;
+        }
+        if (event.kind != PickEvent::press) {
+            continue;
+        }
+        if (event.key == PickKey::escape || event.key == PickKey::interrupt) {
+            curs_set(0);
+            return std::nullopt;
+        }
+        if (event.key == PickKey::backspace) {
+            if (!text.empty()) {
+                text.pop_back();
+            }
+            note.clear();
+        } else if (event.key == PickKey::clearLine) {
+            text.clear();
+            note.clear();
+        } else if (event.key == PickKey::tab) {
+            const PathCompletion completion = CompletePath(utf8(text));
+            text = WideFromUtf8(completion.text);
+            if (completion.candidates.empty()) {
+                note = "No file name fits.";
+            } else if (completion.candidates.size() == 1) {
+                note.clear();
+            } else {
+                note.clear();
+                for (const std::string& candidate : completion.candidates) {
+                    note += (note.empty() ? "" : "  ") + candidate;
+                }
+            }
+        } else if (event.key == PickKey::enter) {
+            const std::string path = utf8(text);
+            note = check(path);
+            if (note.empty()) {
+                curs_set(0);
+                return path;
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+// The terminal side of the picker: draws the list and its surroundings with ncurses,
+// reads keys and mouse events, and shows the boxes that stand in for the dialog's
+// message boxes, its file chooser and a question. Knows nothing of DDR files.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/pick_model.h"
+
+// What the main screen shows beside the list.
+struct PickView {
+    std::string configLine;    // the DDR configuration file, or why there is none
+    std::string firstTarget;   // empty: none given
+    std::string secondTarget;  // empty: none given
+    bool editingFilter = false;
+};
+
+// The keys the picker reacts to, whatever the terminal sends for them.
+enum class PickKey {
+    other,
+    up,
+    down,
+    pageUp,
+    pageDown,
+    home,
+    end,
+    enter,
+    escape,
+    backspace,
+    tab,
+    interrupt,  // Ctrl-C
+    clearLine,  // Ctrl-U
+};
+
+// One thing the user did.
+struct PickEvent {
+    enum Kind { none, press, character, resize, click, doubleClick, wheelUp, wheelDown };
+    Kind kind = none;
+    PickKey key = PickKey::other;  // kind press
+    wchar_t ch = 0;                // kind character: a printable character
+    int row = -1;  // mouse kinds: the shown row of the list under the pointer, or -1
+};
+
+class PickScreen {
+public:
+    // Takes over the terminal of standard input and output. Started() is false when the
+    // terminal cannot be driven (no usable TERM); the terminal is then left as it was.
+    PickScreen();
+    // Gives the terminal back as it was.
+    ~PickScreen();
+    PickScreen(const PickScreen&) = delete;
+    PickScreen& operator=(const PickScreen&) = delete;
+
+    bool Started() const { return m_bStarted; }
+
+    // Draws the main screen: caption, root item, the shown entries with their radio
+    // marks and the selection, the file and the targets, and a line of keys or the
+    // filter being typed. Scrolls `list` so the selection is in view.
+    void Draw(PickList& list, const PickView& view);
+
+    // Rows the list had when it was last drawn.
+    int ListRows() const { return m_nListRows; }
+
+    // Waits for the next key, character, mouse event or change of the terminal size.
+    PickEvent NextEvent();
+
+    // Draws the main screen again; the boxes below call it when the terminal is resized.
+    void SetRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
+
+    // A box with `caption` and `text` over the screen until a key is pressed. `stop`
+    // draws it as an error.
+    void ShowMessage(const std::string& caption, const std::string& text, bool stop);
+
+    // A box with `text` (scrolled with the arrows and Page Up/Down when it is taller
+    // than the screen) and `question`; true for y, false for n, Escape or q.
+    bool Confirm(const std::string& caption, const std::string& text, const std::string& question);
+
+    // A one-line prompt for a path, starting with `initial`. Tab completes the file name
+    // (and lists what fits); Enter hands the text to `check`, which returns an empty
+    // string to accept it or the reason it is refused, shown under the prompt. Escape
+    // cancels (nullopt).
+    std::optional<std::string> PromptPath(
+        const std::string& caption, const std::string& initial,
+        const std::function<std::string(const std::string&)>& check);
+
+private:
+    struct BoxGeometry {
+        int y, x, height, width;
+    };
+    void RedrawBehind();
+    BoxGeometry DrawBox(const std::string& caption, int innerHeight, int innerWidth, int colour);
+
+    bool m_bStarted = false;
+    void* m_pScreen = nullptr;  // the SCREEN of newterm
+    std::function<void()> m_redraw;
+    int m_nListY = 0;     // first screen row of the list
+    int m_nListRows = 0;  // rows the list has
+    int m_nListTop = 0;   // shown row drawn at m_nListY
+    int m_nShownCount = 0;
+};

@@ -1,0 +1,22 @@
+// pick where the build has no terminal library (the console tool on Windows): the
+// command says so and points to the dialog, and a batch line without a section field
+// stays a usage error.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/pick.h"
+
+int RunPick(std::span<char* const>) {
+    std::fprintf(stderr,
+                 "brantel: pick is not available in this build; Brantel.exe is the interactive "
+                 "way here\n");
+    return EXIT_USAGE;
+}
+
+int RunPickForCommandLine(const CBrantelState&, const ParsedOptions&) {
+    return RunPick({});
+}
+
+bool OnTerminal() {
+    return false;
+}

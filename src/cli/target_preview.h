@@ -1,0 +1,16 @@
+// What a write would change in one target file, as `write --dry-run` shows it.
+#pragma once
+
+#include <string>
+
+struct TargetPreview {
+    bool ok = false;    // the file can be opened and read, so the write can happen
+    std::string text;   // "NAME: byte 16 (0x10), 64 bytes", the old and the new bytes, a note
+    std::string error;  // why the write would fail, when it would
+};
+
+// Opens `name` as a write does (exclusively, never creating it), reads the up to 64
+// bytes at `offset` and describes them beside `block`: four lines of sixteen hex pairs
+// each, "--" for bytes the file does not have yet, then "the file would grow ..." or
+// "unchanged" where that is so. Writes nothing.
+TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block);

@@ -1,0 +1,608 @@
+// brantel pick run as a person runs it: the real binary on a real terminal (tmux), keys
+// typed, the screen read back, the bytes of the target files compared.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "tmux_terminal.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TmuxTerminal;
+
+const std::string kRoot = "DDR \xE5\x99\xA8\xE4\xBB\xB6\xE5\x88\x97\xE8\xA1\xA8";  // DDR 器件列表
+
+// The register keys in block order, as the DDR configuration file names them.
+const char* const kRegKeys[] = {"DDR_MODE",     "DDR_MRS",      "DDR_PR0_0",      "DDR_PR0_1",
+                                "DDR_PR1_0",    "DDR_PR1_1",    "DDR_PR2_0",      "DDR_PR2_1",
+                                "DDR_PR3_0",    "DDR_PR3_1",    "DDR_PR133_0",    "DDR_PR133_1",
+                                "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"};
+
+// The 64-byte block of `section` read straight from a plain DDR configuration file (one
+// KEY=value per line, values decimal or 0x hex), as the oracle for what must land in
+// the targets.
+std::string ExpectedBlock(const std::string& iniText, const std::string& section) {
+    std::map<std::string, std::uint32_t> values;
+    std::istringstream in(iniText);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.starts_with("[")) {
+            current = line.substr(1, line.find(']') - 1);
+        } else if (current == section && line.find('=') != std::string::npos) {
+            const std::string key = line.substr(0, line.find('='));
+            values[key] = static_cast<std::uint32_t>(
+                std::strtoul(line.substr(line.find('=') + 1).c_str(), nullptr, 0));
+        }
+    }
+    std::string block;
+    for (const char* key : kRegKeys) {
+        const std::uint32_t v = values[key];
+        for (int b = 0; b < 4; ++b) {
+            block += static_cast<char>(v >> (8 * b) & 0xFF);
+        }
+    }
+    return block;
+}
+
+// A section with a name and sixteen values derived from `seed`.
+std::string Section(int number, const std::string& name, unsigned seed) {
+    char header[32];
+    std::snprintf(header, sizeof header, "[DDR_CONFIG_%04d]\r\n", number);
+    std::string text = header;
+    if (!name.empty()) {
+        text += "DDR_NAME=" + name + "\r\n";
+    }
+    for (int k = 0; k < 16; ++k) {
+        text += std::string(kRegKeys[k]) + "=" + std::to_string(seed * 1000 + k) + "\r\n";
+    }
+    return text;
+}
+
+// Terminal columns of a UTF-8 row: two for the wide East Asian characters, one for any
+// other character.
+int WideColumnsOf(const std::string& row) {
+    int columns = 0;
+    for (std::size_t i = 0; i < row.size();) {
+        const auto b = static_cast<unsigned char>(row[i]);
+        const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        std::uint32_t cp = len == 1 ? b : b & (0x7F >> len);
+        for (std::size_t k = 1; k < len && i + k < row.size(); ++k) {
+            cp = cp << 6 | (static_cast<unsigned char>(row[i + k]) & 0x3F);
+        }
+        const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                          (cp >= 0xFF00 && cp <= 0xFF60);
+        columns += wide ? 2 : 1;
+        i += len;
+    }
+    return columns;
+}
+
+// The text of the row drawn as selected (white on blue), without its escapes.
+std::string SelectedRow(const std::string& escaped) {
+    std::istringstream in(escaped);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("\x1b[44m") == std::string::npos) {
+            continue;
+        }
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\x1b') {
+                while (i < line.size() && line[i] != 'm') {
+                    ++i;
+                }
+                continue;
+            }
+            plain += line[i];
+        }
+        return plain;
+    }
+    return std::string();
+}
+
+// "" when `actual` equals `expected`, else where they first differ (no dump of the bytes).
+std::string Difference(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return std::string();
+    }
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+        ++i;
+    }
+    return std::to_string(actual.size()) + " bytes where " + std::to_string(expected.size()) +
+           " were expected; the first difference is at byte " + std::to_string(i);
+}
+
+class PickTest : public BrantelFolderTest {
+protected:
+    void SetUp() override {
+        BrantelFolderTest::SetUp();
+        for (const char* name : {"ddr_config.ini", "u-boot.bin", "spl.bin"}) {
+            std::filesystem::copy_file(std::string(BRANTEL_EXAMPLES_DIR) + "/" + name,
+                                       dir.File(name));
+        }
+        iniText = ReadBytes(dir.File("ddr_config.ini"));
+        uboot = ReadBytes(dir.File("u-boot.bin"));
+        spl = ReadBytes(dir.File("spl.bin"));
+    }
+
+    // Runs brantel with `args` on a terminal of `width` x `height` and waits for its
+    // list; the test fails when the list does not show.
+    std::unique_ptr<TmuxTerminal> Start(const std::vector<std::string>& args, int width = 80,
+                                        int height = 24) {
+        std::string command = "./brantel";
+        for (const std::string& a : args) {
+            command += " " + TmuxTerminal::Quote(a);
+        }
+        auto term = std::make_unique<TmuxTerminal>(
+            dir.Path().string(), width, height, command,
+            std::vector<std::string>{"HOME=" + dir.Path().string(),
+                                     "XDG_CONFIG_HOME=" + dir.Path().string()});
+        EXPECT_TRUE(term->Started());
+        EXPECT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        return term;
+    }
+
+    // Sends keys and waits until the screen shows `text`.
+    static void KeysUntil(const TmuxTerminal& term, const std::vector<std::string>& keys,
+                          const std::string& text) {
+        term.Keys(keys);
+        EXPECT_TRUE(term.WaitFor(text)) << "waiting for '" << text << "':\n" << term.Screen();
+    }
+
+    // The target files with `block` at byte 16 and at byte 3840.
+    std::string UbootWith(const std::string& block) const {
+        return uboot.substr(0, 16) + block + uboot.substr(80);
+    }
+    std::string SplWith(const std::string& block) const {
+        return spl.substr(0, 3840) + block + spl.substr(3904);
+    }
+
+    std::string iniText, uboot, spl;
+};
+
+// Moving the selection decides which set-up is written into both targets.
+TEST_F(PickTest, MovingSelectsTheSetUpThatIsWrittenIntoBothTargets) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        const char* selected;  // the row drawn as selected afterwards
+        const char* section;   // what Enter then writes
+    };
+    // 12 rows: five rows of list, so a page moves four rows.
+    const Case cases[] = {
+        {"start", {}, "DDR2 64MB 400MHz x16", "DDR_CONFIG_0001"},
+        {"down twice", {"Down", "Down"}, "DDR2 128MB 533MHz x16", "DDR_CONFIG_0003"},
+        {"down then up", {"Down", "Down", "Up"}, "DDR2 128MB 400MHz x16", "DDR_CONFIG_0002"},
+        {"up at the top stays", {"Up"}, "DDR2 64MB 400MHz x16", "DDR_CONFIG_0001"},
+        {"end",
+         {"End"},
+         "DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
+         "DDR_CONFIG_0012"},
+        {"end then home", {"End", "Home"}, "DDR2 64MB 400MHz x16", "DDR_CONFIG_0001"},
+        {"page down", {"NPage"}, "DDR3 256MB 800MHz x16", "DDR_CONFIG_0005"},
+        {"page down twice, page up",
+         {"NPage", "NPage", "PPage"},
+         "DDR3 256MB 800MHz x16",
+         "DDR_CONFIG_0005"},
+        {"down at the end stays",
+         {"End", "Down"},
+         "DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
+         "DDR_CONFIG_0012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        dir.Write("u-boot.bin", uboot);
+        dir.Write("spl.bin", spl);
+        auto term = Start(
+            {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"},
+            80, 12);
+        term->Keys(c.keys);
+        // The selection is drawn once the keys are handled.
+        for (int i = 0;
+             i < 100 && SelectedRow(term->Screen(true)).find(c.selected) == std::string::npos;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_NE(SelectedRow(term->Screen(true)).find(c.selected), std::string::npos)
+            << term->Screen();
+        KeysUntil(*term, {"Enter"}, "Write this into the target files? (y/n)");
+        EXPECT_TRUE(Contains(term->Screen(), c.section)) << term->Screen();
+        term->Keys({"y"});
+        EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+        EXPECT_TRUE(Contains(term->History(), std::string(c.section) + " (")) << term->History();
+        const std::string block = ExpectedBlock(iniText, c.section);
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
+    }
+}
+
+// The screen shows the root, the names in table order (the GBK name of the example
+// decoded), the radio mark on the first entry, the file and both targets.
+TEST_F(PickTest, ShowsWhatTheDialogShows) {
+    auto term = Start(
+        {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"});
+    const std::string screen = term->Screen();
+    const std::vector<std::string> rows = {
+        kRoot,
+        "  (\xE2\x80\xA2) DDR2 64MB 400MHz x16",
+        "  ( ) DDR2 128MB 400MHz x16",
+        "  ( ) LPDDR2 128MB 533MHz x32",
+        "  ( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
+        "Config File: ddr_config.ini",
+        "u-boot.bin  (byte 16)",
+        "spl.bin  (byte 3840)",
+    };
+    std::size_t at = 0;
+    for (const std::string& row : rows) {
+        const std::size_t found = screen.find(row, at);
+        EXPECT_NE(found, std::string::npos) << "'" << row << "' in order in\n" << screen;
+        at = found == std::string::npos ? at : found;
+    }
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3);
+}
+
+// Space moves the radio mark; the selection, not the mark, decides what is written.
+TEST_F(PickTest, SpaceChecksTheSelectedRadioAndTheSelectionIsWritten) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
+    KeysUntil(*term, {"Down", "Down", "Space"}, "(\xE2\x80\xA2) DDR2 128MB 533MHz x16");
+    EXPECT_TRUE(term->WaitFor("( ) DDR2 64MB 400MHz x16")) << term->Screen();
+    term->Keys({"Up", "Enter"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0002"))),
+              "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+}
+
+// The filter narrows the list as it is typed, ignoring case; Backspace edits it, Escape
+// clears it, Enter keeps it.
+TEST_F(PickTest, FilterNarrowsTheListAsItIsTyped) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
+    term->Keys({"/"});
+    term->Type("ddr3l");
+    EXPECT_TRUE(term->WaitFor("DDR2 64MB", false)) << term->Screen();
+    EXPECT_TRUE(Contains(term->Screen(), "DDR3L 256MB 800MHz x16"));
+    EXPECT_TRUE(Contains(term->Screen(), "DDR3L 512MB 1066MHz x16"));
+    EXPECT_FALSE(Contains(term->Screen(), "DDR3 128MB"));
+    KeysUntil(*term, {"BSpace"}, "DDR3 128MB 800MHz x16");
+    EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
+    KeysUntil(*term, {"Escape"}, "DDR2 64MB 400MHz x16");
+    EXPECT_TRUE(Contains(term->Screen(), "Enter write"));
+
+    // A kept filter: Enter ends the typing, the keys move and write in what is shown.
+    term->Keys({"/"});
+    term->Type("1066MHZ");
+    EXPECT_TRUE(term->WaitFor("DDR2 64MB", false)) << term->Screen();
+    KeysUntil(*term, {"Enter"}, "Filter: 1066MHZ  |  Enter write");
+    term->Keys({"Down", "Enter"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0007"))),
+              "");
+}
+
+// Nothing to write: an empty list, and a filter that hides every name.
+TEST_F(PickTest, EnterWithNothingSelectedAsksForASelection) {
+    dir.Write("empty.ini", Section(1, "", 1) + Section(2, "", 2));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string filter;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"no set-up has a name", {"pick", "--config", "empty.ini"}, "", "(no set-up with a name)"},
+        {"the filter hides all",
+         {"pick", "--config", "ddr_config.ini"},
+         "nothing like this",
+         "(no name contains the filter)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        auto term = Start(c.args);
+        if (!c.filter.empty()) {
+            term->Keys({"/"});
+            term->Type(c.filter);
+            term->Keys({"Enter"});
+        }
+        EXPECT_TRUE(term->WaitFor(c.note)) << term->Screen();
+        KeysUntil(*term, {"Enter"}, "You have not selected one ddr, please select one.");
+        // The message stays until a key is pressed; the picker is still there after it.
+        KeysUntil(*term, {"x"}, "Enter write");
+        EXPECT_FALSE(Contains(term->Screen(), "You have not selected"));
+        term->Keys({"q"});
+        EXPECT_EQ(term->WaitExit(), 3);
+    }
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+}
+
+// Two records of one name: two entries; writing one writes both, in table order.
+TEST_F(PickTest, DuplicateNamesAreListedTwiceAndBothWritten) {
+    dir.Write("dup.ini", Section(1, "Alpha", 1) + Section(2, "Same", 2) + Section(3, "Beta", 3) +
+                             Section(5, "Same", 5));
+    const std::string dupText = ReadBytes(dir.File("dup.ini"));
+    auto term = Start({"pick", "--config", "dup.ini", "--first", "u-boot.bin"});
+    const std::string screen = term->Screen();
+    const std::size_t first = screen.find("( ) Same");
+    ASSERT_NE(first, std::string::npos) << screen;
+    EXPECT_NE(screen.find("( ) Same", first + 1), std::string::npos) << screen;
+    EXPECT_LT(screen.find("Beta"), screen.find("( ) Same", first + 1));
+    KeysUntil(*term, {"Down", "Enter"}, "Write this into");
+    EXPECT_TRUE(Contains(term->Screen(), "DDR_CONFIG_0002, DDR_CONFIG_0005")) << term->Screen();
+    term->Keys({"y"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(ExpectedBlock(dupText, "DDR_CONFIG_0005"))),
+              "");
+}
+
+// The patcher's messages appear in the interface and stay until a key; the picker stays
+// open after a failed write, and ends with 1.
+TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> targets;
+        bool asks;            // targets named: the old and new bytes are shown first
+        const char* preview;  // a line of that preview
+        const char* message;  // what the patcher says
+        bool splWritten;
+    };
+    const Case cases[] = {
+        {"no targets", {}, false, "", "File is  not found.", false},
+        {"a first target that cannot be opened",
+         {"--first", "missing.bin", "--second", "spl.bin"},
+         true,
+         "missing.bin: could not open file: the write would fail",
+         "Could not open file.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        dir.Write("spl.bin", spl);
+        std::vector<std::string> args = {"pick", "--config", "ddr_config.ini"};
+        args.insert(args.end(), c.targets.begin(), c.targets.end());
+        auto term = Start(args);
+        if (c.targets.empty()) {
+            EXPECT_TRUE(Contains(term->Screen(), "(none given)"));
+        }
+        term->Keys({"Down", "Enter"});
+        if (c.asks) {
+            EXPECT_TRUE(term->WaitFor(c.preview)) << term->Screen();
+            EXPECT_TRUE(term->WaitFor("spl.bin: byte 3840 (0xF00), 64 bytes")) << term->Screen();
+            term->Keys({"y"});
+        }
+        EXPECT_TRUE(term->WaitFor(c.message)) << term->Screen();
+        EXPECT_TRUE(Contains(term->Screen(), "[ OK ]"));
+        KeysUntil(*term, {"Enter"}, "Enter write");
+        EXPECT_FALSE(Contains(term->Screen(), c.message)) << term->Screen();
+        term->Keys({"q"});
+        EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
+        EXPECT_TRUE(Contains(term->History(), std::string("brantel: ") + c.message))
+            << term->History();
+        EXPECT_EQ(
+            Difference(ReadBytes(dir.File("spl.bin")),
+                       c.splWritten ? SplWith(ExpectedBlock(iniText, "DDR_CONFIG_0002")) : spl),
+            "");
+        EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+    }
+}
+
+// Leaving: q and Escape end without writing (3), also after a question answered no.
+TEST_F(PickTest, LeavingWritesNothing) {
+    const std::vector<std::vector<std::string>> ways = {
+        {"q"}, {"Escape"}, {"C-c"}, {"Enter", "n", "q"}, {"Enter", "Escape", "Escape"}};
+    for (const auto& keys : ways) {
+        SCOPED_TRACE(keys.front() + " ... " + keys.back());
+        std::filesystem::remove(dir.File("exit-code"));
+        auto term = Start(
+            {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"});
+        for (const std::string& key : keys) {
+            term->Keys({key});
+            if (key == "Enter") {
+                EXPECT_TRUE(term->WaitFor("(y/n)")) << term->Screen();
+            }
+        }
+        EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+    }
+}
+
+// The screen follows the terminal's size: narrow rows are cut, not wrapped, and the
+// selection stays in view.
+TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"}, 80, 24);
+    term->Keys({"End"});
+    EXPECT_TRUE(term->WaitFor("(byte 16)"));
+    term->Resize(26, 9);
+    // Nine rows leave two rows of list; the selected last entry is the lower one, cut.
+    EXPECT_TRUE(term->WaitFor("  ( ) DDR3 256MB 800MHz \xE2\x80\xA6")) << term->Screen();
+    EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR3 256MB 800MHz \xE2\x80\xA6"));
+    EXPECT_TRUE(Contains(term->Screen(), "( ) LPDDR2 128MB 533MH\xE2\x80\xA6")) << term->Screen();
+    std::istringstream rows(term->Screen());
+    std::string row;
+    int count = 0;
+    while (std::getline(rows, row)) {
+        ++count;
+        EXPECT_LE(WideColumnsOf(row), 26) << row;
+    }
+    EXPECT_LE(count, 9);
+    EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
+    term->Resize(100, 30);
+    EXPECT_TRUE(term->WaitFor("( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97"))
+        << term->Screen();
+    EXPECT_TRUE(Contains(term->Screen(), "DDR2 64MB 400MHz x16"));
+    term->Keys({"Enter", "y"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0012"))),
+              "");
+}
+
+// Names are shown right from a GBK file and from a UTF-8 file.
+TEST_F(PickTest, NamesOfGbkAndUtf8FilesAreShownRight) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // the DDR_NAME as the file holds it
+    };
+    const std::string shown = "\xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97 DDR3";  // 低功耗 DDR3
+    const Case cases[] = {
+        {"GBK", "\xB5\xCD\xB9\xA6\xBA\xC4 DDR3"},
+        {"UTF-8", shown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        dir.Write("names.ini", Section(1, "Plain", 1) + Section(2, c.bytes, 2));
+        auto term = Start({"pick", "--config", "names.ini", "--first", "u-boot.bin", "--yes"});
+        EXPECT_TRUE(term->WaitFor("( ) " + shown)) << term->Screen();
+        // The filter finds the decoded name too.
+        term->Keys({"/"});
+        term->Type("\xE5\x8A\x9F");  // 功
+        EXPECT_TRUE(term->WaitFor("Plain", false)) << term->Screen();
+        term->Keys({"Enter", "Enter"});
+        EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                             UbootWith(ExpectedBlock(ReadBytes(dir.File("names.ini")),
+                                                     "DDR_CONFIG_0002"))),
+                  "");
+        dir.Write("u-boot.bin", uboot);
+    }
+}
+
+// A batch command line without a section field opens the picker on a terminal, with
+// its targets and the remembered file.
+TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
+    Remember(dir.File("ddr_config.ini"));
+    auto term = Start({"u-boot.bin,spl.bin,"});
+    EXPECT_TRUE(Contains(term->Screen(), "u-boot.bin  (byte 16)")) << term->Screen();
+    EXPECT_TRUE(Contains(term->Screen(), "spl.bin  (byte 3840)"));
+    EXPECT_TRUE(Contains(term->Screen(), dir.File("ddr_config.ini")));
+    KeysUntil(*term, {"End", "Enter"}, "(y/n)");
+    term->Keys({"y"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    const std::string block = ExpectedBlock(iniText, "DDR_CONFIG_0012");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
+
+    // Without a terminal the same line, and pick, stay usage errors.
+    const auto batch = Brantel({"u-boot.bin,spl.bin,"});
+    EXPECT_EQ(batch.exitCode, 2);
+    EXPECT_TRUE(Contains(batch.err, "no section field")) << batch.err;
+    const auto pick = Brantel({"pick", "--config", "ddr_config.ini"});
+    EXPECT_EQ(pick.exitCode, 2);
+    EXPECT_TRUE(Contains(pick.err, "must be a terminal")) << pick.err;
+}
+
+// o opens another file: a prompt that completes names; the list is reloaded, and the
+// file is remembered when the picker ends.
+TEST_F(PickTest, OpenAnotherFileCompletesReloadsAndRemembers) {
+    Remember(dir.File("ddr_config.ini"));
+    std::filesystem::create_directory(dir.Path() / "boards");
+    dir.Write("boards/second_board.ini", Section(3, "Second board", 3) + Section(1, "First", 1));
+    dir.Write("boards/second_notes.txt", "");
+    auto term = Start({"pick", "--first", "u-boot.bin"});
+    KeysUntil(*term, {"o"}, "Open a DDR configuration file");
+    term->Type("bo");
+    KeysUntil(*term, {"Tab"}, "boards/");
+    term->Type("se");
+    KeysUntil(*term, {"Tab"}, "second_");
+    KeysUntil(*term, {"Tab"}, "second_board.ini  second_notes.txt");
+    term->Type("x");
+    KeysUntil(*term, {"Enter"}, "second_x: no such file.");
+    term->Keys({"BSpace"});
+    term->Type("b");
+    KeysUntil(*term, {"Tab"}, "boards/second_board.ini");
+    KeysUntil(*term, {"Enter"}, "( ) Second board");
+    // The first record has the mark again after the reload; the others are gone.
+    EXPECT_TRUE(Contains(term->Screen(), "(\xE2\x80\xA2) First")) << term->Screen();
+    EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
+    EXPECT_TRUE(Contains(term->Screen(), dir.File("boards/second_board.ini")));
+    // Escape in the prompt changes nothing.
+    KeysUntil(*term, {"o"}, "Tab completes");
+    KeysUntil(*term, {"Escape"}, "Enter write");
+    EXPECT_TRUE(Contains(term->Screen(), "( ) Second board"));
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3);
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("BrantelCfg.ini")),
+                         "Path=" + dir.File("boards/second_board.ini")))
+        << ReadBytes(dir.File("BrantelCfg.ini"));
+}
+
+// Without a usable remembered file the list is empty and says why; ? shows the keys.
+TEST_F(PickTest, NoFileRememberedAndTheKeys) {
+    struct Case {
+        const char* name;
+        const char* remembered;  // nullptr: no tool settings file
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"nothing remembered", nullptr, "(none remembered; o opens one)"},
+        {"a path without ini", "/tmp/ddr.cfg",
+         "/tmp/ddr.cfg  (not loaded: no \"ini\" in the path)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        std::filesystem::remove(dir.File("BrantelCfg.ini"));
+        if (c.remembered != nullptr) {
+            Remember(c.remembered);
+        }
+        auto term = Start({"pick"});
+        EXPECT_TRUE(term->WaitFor(c.shown)) << term->Screen();
+        EXPECT_TRUE(Contains(term->Screen(), "(no set-up with a name)"));
+        KeysUntil(*term, {"?"}, "3 left without writing");
+        EXPECT_TRUE(Contains(term->Screen(), "filter the names as you type"));
+        KeysUntil(*term, {"Space"}, "Enter write");
+        term->Keys({"q"});
+        EXPECT_EQ(term->WaitExit(), 3);
+        // Nothing was chosen, so nothing is remembered anew.
+        EXPECT_EQ(std::filesystem::exists(dir.File("BrantelCfg.ini")), c.remembered != nullptr);
+    }
+}
+
+// The mouse: a click selects, a double-click writes (xterm mouse reports).
+TEST_F(PickTest, ClickSelectsAndDoubleClickWrites) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
+    // A press and a release as the terminal reports them (ESC [ M, button, column and
+    // row, each plus 32; columns and rows count from 1: the title, the root, the entries).
+    const auto press = [&](int column, int row) {
+        const std::string at{static_cast<char>(32 + column), static_cast<char>(32 + row)};
+        term->Bytes("\x1b[M " + at);
+        term->Bytes("\x1b[M#" + at);
+    };
+    press(10, 5);
+    for (int i = 0; i < 100 && !Contains(SelectedRow(term->Screen(true)), "533MHz"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR2 128MB 533MHz x16"))
+        << term->Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    press(10, 6);
+    press(10, 6);
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0004"))),
+              "");
+}
+
+}  // namespace
