@@ -32,7 +32,6 @@ public:
     HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
     HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
-    HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
     HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
     HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
     HTREEITEM GetNextVisibleItem(HTREEITEM item) const {
@@ -70,7 +69,6 @@ public:
         return reinterpret_cast<HIMAGELIST>(
             SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(which), 0));
     }
-    UINT GetCount() const { return static_cast<UINT>(SendMessage(TVM_GETCOUNT)); }
 
 protected:
     // Called when the tree view window is being destroyed: detaches the image lists the
@@ -92,8 +90,6 @@ public:
         return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(startAfter),
                                             reinterpret_cast<LPARAM>(text)));
     }
-    int GetCurSel() const { return static_cast<int>(SendMessage(CB_GETCURSEL)); }
-    int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
 };
 
 class CEdit : public CWnd {

@@ -34,7 +34,6 @@ public:
         return m_hImageList != nullptr;
     }
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }
-    int GetImageCount() const { return m_hImageList ? ::ImageList_GetImageCount(m_hImageList) : 0; }
     BOOL DeleteImageList() {
         if (m_hImageList == nullptr) {
             return FALSE;

@@ -157,7 +157,6 @@ protected:                                                                    \
     return map;                                                                      \
     }
 
-#define ON_MESSAGE_VOID(msg, handler) {msg, 0, 0, &::framework::msgmap::Void<handler>},
 #define ON_MESSAGE(msg, handler) {msg, 0, 0, &::framework::msgmap::Raw<handler>},
 #define ON_WM_LBUTTONDOWN() \
     {WM_LBUTTONDOWN, 0, 0, &::framework::msgmap::Mouse<&ThisClass::OnLButtonDown>},

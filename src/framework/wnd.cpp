@@ -95,17 +95,6 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     return SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
-HWND CWnd::UnsubclassWindow() {
-    HWND hWnd = m_hWnd;
-    if (hWnd != nullptr && m_pfnSuper != nullptr) {
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-    }
-    if (hWnd != nullptr) {
-        Unbind();
-    }
-    return hWnd;
-}
-
 LPCSTR CWnd::OwnWindowClass() {
     static const ATOM atom = [] {
         WNDCLASSA wc = {};

@@ -44,8 +44,6 @@ public:
     BOOL SubclassWindow(HWND hWnd);
     // Binds this object to the control `id` of `parent`.
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
-    // Gives the window back its own procedure and forgets it.
-    HWND UnsubclassWindow();
 
     // Creates a window bound to this object. A system class (EDIT, COMBOBOX,
     // SysTreeView32 ...) is subclassed right after creation.

@@ -93,7 +93,14 @@ void CTreeOptionsCtrl::OnLButtonDown(UINT, POINT point) {
     UINT flags = 0;
     const HTREEITEM hItem = HitTest(point, &flags);
     if (hItem != nullptr && (flags & TOGGLE_HIT_MASK) != 0) {
-        ToggleItem(hItem, ItemImage(hItem));
+        const int image = ItemImage(hItem);
+        ToggleItem(hItem, image);
+        if (image == TOI_RADIO_OFF) {
+            // The tree view selects nothing on a press in the indentation or right of the
+            // label: without this the mark would move while the selection, which an owner
+            // acts on, stayed on another item.
+            SelectItem(hItem);
+        }
     }
     Default();
 }

@@ -2,7 +2,9 @@
 // picture. An item's kind and state are its image index in the twelve-picture strip;
 // image and selected image always hold the same index. A click or the space bar toggles
 // a check box or moves the check inside a radio group (all children of one parent);
-// disabled items and picture items never change.
+// disabled items and picture items never change. A click that checks a radio also
+// makes it the caret item, wherever on the row it lands, so the checked radio and the
+// selection an owner acts on never disagree.
 //
 // An item whose data (lParam) is the address of an editor class's run-time class record
 // gets an in-place editor right of its label when it is selected or clicked: its text
@@ -99,7 +101,8 @@ protected:
     // Builds the image list when the object is bound to its window.
     void PreSubclassWindow() override;
 
-    // Called on a left button press: toggles the hit item, then the tree view's own handling.
+    // Called on a left button press: toggles the hit item (a radio it checks becomes the
+    // caret item), then the tree view's own handling.
     void OnLButtonDown(UINT nFlags, POINT point);
     // Called on a character: the space bar toggles the caret item.
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

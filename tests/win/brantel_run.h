@@ -315,6 +315,30 @@ public:
         return point;
     }
 
+    // A screen point on the item's row whose hit test has `flag` (TVHT_ONITEMINDENT,
+    // TVHT_ONITEMRIGHT ...), searched along the row's middle; {-1, -1} when there is none.
+    POINT PointOn(HTREEITEM item, UINT flag) const {
+        RECT row = {};
+        std::memcpy(&row, &item, sizeof item);
+        ::WriteProcessMemory(m_process, m_remote, &row, sizeof row, nullptr);
+        ::SendMessageA(m_tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(m_remote));
+        ::ReadProcessMemory(m_process, m_remote, &row, sizeof row, nullptr);
+        const LONG y = (row.top + row.bottom) / 2;
+        for (LONG x = row.left; x < row.right; ++x) {
+            TVHITTESTINFO hit = {};
+            hit.pt = POINT{x, y};
+            ::WriteProcessMemory(m_process, m_remote, &hit, sizeof hit, nullptr);
+            ::SendMessageA(m_tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(m_remote));
+            ::ReadProcessMemory(m_process, m_remote, &hit, sizeof hit, nullptr);
+            if (hit.hItem == item && (hit.flags & flag) != 0) {
+                POINT point{x, y};
+                ::ClientToScreen(m_tree, &point);
+                return point;
+            }
+        }
+        return POINT{-1, -1};
+    }
+
 private:
     HANDLE m_process;
     HWND m_tree;

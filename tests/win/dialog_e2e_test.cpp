@@ -234,4 +234,47 @@ TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {
     EXPECT_EQ(remembered, m_ddr);
 }
 
+// A click in an entry's indentation or right of its label checks its radio; what OK
+// then writes is that entry, also when another entry was selected before.
+TEST_F(BrantelExeTest, TheEntryAClickAnywhereOnItsRowChecksIsTheOneOkWrites) {
+    struct Case {
+        const char* where;
+        UINT flag;
+        std::size_t entry;
+        std::string block;
+    } cases[] = {
+        {"indentation", TVHT_ONITEMINDENT, 2, BlockOf(0x404, 4)},
+        {"right of the label", TVHT_ONITEMRIGHT, 1, BlockOf(0x202, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Remember(m_ddr);
+        m_dir.Write("u-boot.bin", m_original1);
+        m_dir.Write("spl.bin", m_original2);
+        BrantelRun run(m_exe, Dir(), "u-boot.bin,spl.bin,");
+        const HWND dlg = run.WaitForDialog(kCaptionStart);
+        ASSERT_NE(dlg, nullptr);
+        RemoteTree tree(run.Process(), ::GetDlgItem(dlg, 1000));
+        const auto entries = tree.Children(tree.Next(nullptr, TVGN_ROOT));
+        ASSERT_EQ(entries.size(), 3u);
+        // The first entry is selected (a click on its label), the check is then moved.
+        ASSERT_TRUE(testing_support::ClickAt(tree.LabelCentre(entries[0].handle)));
+        for (int i = 0; i < 250 && tree.Next(nullptr, TVGN_CARET) != entries[0].handle; ++i)
+            ::Sleep(20);
+        ASSERT_EQ(tree.Next(nullptr, TVGN_CARET), entries[0].handle);
+        const POINT point = tree.PointOn(entries[c.entry].handle, c.flag);
+        ASSERT_NE(point.x, -1);
+        ASSERT_TRUE(testing_support::ClickAt(point));
+        for (int i = 0; i < 250 && tree.Get(entries[c.entry].handle).image != 3; ++i) ::Sleep(20);
+        EXPECT_EQ(tree.Get(entries[c.entry].handle).image, 3) << "the click checks the radio";
+        EXPECT_EQ(tree.Get(entries[0].handle).image, 2);
+        EXPECT_EQ(tree.Next(nullptr, TVGN_CARET), entries[c.entry].handle);
+        ASSERT_TRUE(testing_support::PressKey("Return"));
+        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_TRUE(run.Boxes().empty());
+        EXPECT_TRUE(ReadBytes(m_first) == Patched(m_original1, 16, c.block));
+        EXPECT_TRUE(ReadBytes(m_second) == Patched(m_original2, 3840, c.block));
+    }
+}
+
 }  // namespace

@@ -188,6 +188,40 @@ TEST_F(TreeOptions, AClickOnAnUncheckedRadioMovesTheCheckWithinItsGroupOnly) {
     EXPECT_TRUE(HaveKinds(m_tree, {group, other}, {TOI_WINDOW, TOI_WINDOW}));
 }
 
+// A click that checks a radio makes it the caret item wherever on its row it lands, so
+// the mark and the selection agree; a click that checks nothing leaves the selection to
+// the tree view, which selects nothing in the indentation or right of the label.
+TEST_F(TreeOptions, AClickThatChecksARadioMakesItTheCaretItemAnywhereOnTheRow) {
+    struct Case {
+        const char* where;
+        UINT flag;
+        int kind;
+        bool selects;
+    };
+    const Case cases[] = {
+        {"label", TVHT_ONITEMLABEL, TOI_RADIO_OFF, true},
+        {"icon", TVHT_ONITEMICON, TOI_RADIO_OFF, true},
+        {"indentation", TVHT_ONITEMINDENT, TOI_RADIO_OFF, true},
+        {"right of the label", TVHT_ONITEMRIGHT, TOI_RADIO_OFF, true},
+        {"indentation, checked radio", TVHT_ONITEMINDENT, TOI_RADIO_ON, false},
+        {"right of the label, checked radio", TVHT_ONITEMRIGHT, TOI_RADIO_ON, false},
+        {"indentation, check box", TVHT_ONITEMINDENT, TOI_CHECK_OFF, false},
+        {"right of the label, disabled radio", TVHT_ONITEMRIGHT, TOI_RADIO_OFF_DISABLED, false},
+    };
+    for (const Case& c : cases) {
+        const HTREEITEM group = Insert("group", TOI_WINDOW);
+        const std::vector<HTREEITEM> items = InsertChildren(group, {TOI_RADIO_OFF, c.kind});
+        m_tree.SelectItem(items[0]);
+        ClickOn(items[1], c.flag);
+        const int after = c.kind == TOI_RADIO_OFF ? TOI_RADIO_ON
+                          : c.kind == TOI_CHECK_OFF ? TOI_CHECK_ON
+                                                    : c.kind;
+        EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, after})) << c.where;
+        EXPECT_EQ(m_tree.GetSelectedItem(), c.selects ? items[1] : items[0]) << c.where;
+        m_tree.DeleteItem(group);
+    }
+}
+
 TEST_F(TreeOptions, AClickOnACheckedRadioADisabledItemOrAPictureChangesNoImage) {
     const HTREEITEM group = Insert("group", TOI_WINDOW);
     const std::vector<int> kinds = {TOI_RADIO_ON,
