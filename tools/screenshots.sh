@@ -31,6 +31,16 @@ trap cleanup EXIT
 mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1 || true
+# Wine's own fonts (Marlett draws the caption buttons; without it the close button shows
+# the letter "r") come with Wine, but this Wine looks for them in a folder beside its data
+# folder that does not exist ("<data>/../fonts" taken as one name); the prefix's Fonts
+# folder is always searched, so they go there.
+for dir in /usr/share/wine/fonts /usr/lib/wine/fonts; do
+    if [ -f "$dir/marlett.ttf" ]; then
+        cp -n "$dir"/* "$WINEPREFIX/drive_c/windows/Fonts/"
+        break
+    fi
+done
 # Caption bars in a font that has the Chinese characters.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Tahoma /d "WenQuanYi Micro Hei" /f \
     >/dev/null 2>&1
@@ -50,7 +60,14 @@ chmod +x "$work/shot"
 (cd "$work" && exec wine explorer /desktop=brantel,$size Brantel.exe u-boot.bin,spl.bin,) \
     >/dev/null 2>&1 &
 desktop_pid=$!
-sleep 6
+# The dialog is drawn when its caption bar (near the top left) differs from the corner
+# of the desktop (both are the black root window before the desktop is drawn).
+pixel() { import -window root -crop "1x1+$1+$2" +repage txt:- 2>/dev/null | tail -1 | awk '{print $3}'; }
+for _ in $(seq 1 120); do
+    sleep 0.5
+    [ "$(pixel 60 45)" != "$(pixel 5 5)" ] && break
+done
+sleep 1
 # A click into the path field activates the dialog (it is centred in the desktop); a
 # click on the caption bar's icon opens the system menu, whose last item opens the
 # About box.
