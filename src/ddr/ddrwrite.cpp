@@ -18,7 +18,7 @@ bool WriteBlock(platform::WindowHandle owner, const std::string& name, long offs
     }
     file.Seek(static_cast<std::uint64_t>(offset));
     file.Write(block, sizeof block);
-    file.Close();
+    file.FlushAndClose();
     return true;
 }
 

@@ -18,8 +18,8 @@ constexpr long TARGET2_BLOCK_OFFSET = 3840;  // bytes 3840..3903 of the second
 // file touched), "Could not open file.\n" for each file that cannot be opened (the
 // other is still written).
 //
-// Returns 1 when every named file received its block, 0 otherwise. A failure to
-// position in or write to an opened file raises platform::CFileException: the file is
-// closed, and the second file is not attempted when the first failed; what was already
-// written stays. `index` must be 0..255.
+// Returns 1 when every named file received its block, flushed to the device, 0
+// otherwise. A failure to position in, write to, flush or close an opened file raises
+// platform::CFileException: the file is closed, and the second file is not attempted
+// when the first failed; what was already written stays. `index` must be 0..255.
 int WriteDdrConfig(platform::WindowHandle owner, int index, std::string first, std::string second);

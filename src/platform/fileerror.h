@@ -42,8 +42,12 @@ public:
     std::string m_strFileName;
 };
 
-// "A disk-full error was encountered while writing spl.bin." followed, when the system
-// gave one, by a line with its error code.
+// "The disk is full while writing spl.bin." followed, when the system gave one, by a
+// line "(system error 28)".
 std::string DescribeFileError(const CFileException& e);
+
+// The system's text for an error code of this platform (errno on POSIX, GetLastError on
+// Windows), without a trailing line break or full stop.
+std::string SystemErrorText(long osError);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fileerror.h"
+
 namespace platform {
 
 // What a replace came to. On failure `step` says what could not be done ("create a
@@ -21,10 +23,6 @@ struct FileReplaceResult {
     // "create a new file in /etc: Permission denied"; empty on success.
     std::string Describe() const;
 };
-
-// The system's text for an error code of this platform (errno on POSIX, GetLastError on
-// Windows), without a trailing line break or full stop.
-std::string SystemErrorText(long osError);
 
 // A failed result: `step` with the system's text for `osError`, or `cause` when given.
 FileReplaceResult FileReplaceFailure(std::string step, long osError,

@@ -227,10 +227,6 @@ struct FolderFd {
 
 }  // namespace
 
-std::string SystemErrorText(long osError) {
-    return std::strerror(static_cast<int>(osError));
-}
-
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
     std::string file;
     if (path.empty()) {

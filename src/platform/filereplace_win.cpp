@@ -33,24 +33,6 @@ struct TempName {
 
 }  // namespace
 
-std::string SystemErrorText(long osError) {
-    const DWORD error = static_cast<DWORD>(osError);
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = n != 0 && text != nullptr ? std::string(text, n) : std::string();
-    if (text != nullptr) {
-        LocalFree(text);
-    }
-    while (!result.empty() &&
-           (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' ||
-            result.back() == '.')) {
-        result.pop_back();
-    }
-    return result.empty() ? "system error " + std::to_string(error) : result;
-}
-
 
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
     const DWORD attributes = GetFileAttributesA(path.c_str());

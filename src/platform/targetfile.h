@@ -10,12 +10,27 @@
 namespace platform {
 
 // An existing file opened for reading and writing with nobody else sharing it. Open
-// never creates or truncates a file. Seek and Write raise CFileException; the file is
-// closed by Close or the destructor, also when one of them raised. Move-only.
+// never creates or truncates a file. Seek, Write and FlushAndClose raise CFileException;
+// the file is closed by FlushAndClose, Close or the destructor, also when one of them
+// raised. Move-only.
 //
 // Windows: CreateFileA(GENERIC_READ|GENERIC_WRITE, share mode 0, OPEN_EXISTING,
-// FILE_ATTRIBUTE_NORMAL). POSIX: open(O_RDWR) without O_CREAT, then
-// flock(LOCK_EX|LOCK_NB), so a second opener that also locks is refused.
+// FILE_ATTRIBUTE_NORMAL): refused while any other handle to the file is open, and
+// nobody else opens it until it is closed.
+//
+// Linux comes as close to that as the system allows. open(O_RDWR) without O_CREAT, then:
+//  - a write lease (F_SETLEASE, F_WRLCK), which the system grants only when no other
+//    descriptor of the file is open anywhere: a file another process holds open (for
+//    reading or writing, locked or not) is refused; while the lease is held, another
+//    process that opens the file waits until it is closed (the system breaks a lease
+//    that is kept longer than /proc/sys/fs/lease-break-time, 45 s by default);
+//  - always, flock(LOCK_EX|LOCK_NB) and an open-file-description record lock over the
+//    whole file (F_OFD_SETLK, F_WRLCK): a file another process holds either kind of lock
+//    on (flock, lockf, fcntl) is refused, and neither kind can be taken while it is open.
+// A lease is granted only to the file's owner or a caller with CAP_LEASE, on a regular
+// file of a file system that has leases. Without one, a process that holds the file open
+// without a lock is not seen and may write at the same time; the locks still keep out
+// every process that locks. Another system sharing the file over the network is never seen.
 class TargetFile {
 public:
     TargetFile() = default;
@@ -26,10 +41,15 @@ public:
     TargetFile& operator=(const TargetFile&) = delete;
 
     // False when the file cannot be opened: missing, a directory, no permission,
-    // read-only, or held by another opener. `name` is used as given (absolute, or
-    // relative to the current directory).
+    // read-only, or held by another opener; OpenError and OpenErrorText say why. `name`
+    // is used as given (absolute, or relative to the current directory).
     bool Open(const std::string& name);
-    bool IsOpen() const;
+
+    // Why the last Open failed: the system error (errno, GetLastError; 0 when it opened)
+    // and a short text for people, such as "Permission denied" or "the file is locked by
+    // another process".
+    long OpenError() const { return m_lOpenError; }
+    const std::string& OpenErrorText() const { return m_strOpenError; }
 
     // Sets the position to `offset` bytes from the start of the file.
     void Seek(std::uint64_t offset);
@@ -41,14 +61,26 @@ public:
     // Reads up to `size` bytes at the position; returns how many were read.
     std::size_t Read(void* data, std::size_t size);
 
+    // Flushes what was written to the device (fsync, FlushFileBuffers) and closes the
+    // file. A failure of either raises CFileException; the file is closed either way.
+    void FlushAndClose();
+
+    // Closes the file without flushing it and without reporting errors: for a file that
+    // was only read, or after a failure.
     void Close();
 
 private:
+    // Records why Open failed and returns false.
+    bool Refuse(long error, std::string text);
+
     std::string m_strName;
+    long m_lOpenError = 0;
+    std::string m_strOpenError;
 #ifdef _WIN32
     void* m_hFile = nullptr;
 #else
     int m_fd = -1;
+    bool m_bLease = false;  // a write lease is held; the lease break signal is ignored
 #endif
 };
 

@@ -4,11 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <utility>
 
 #include "platform/targetfile.h"
 
 namespace platform {
+
+std::string SystemErrorText(long osError) {
+    return std::strerror(static_cast<int>(osError));
+}
 
 CFileException::Cause CFileException::CauseFromOsError(long osError) {
     switch (osError) {
@@ -47,52 +53,121 @@ CFileException::Cause CFileException::CauseFromOsError(long osError) {
     }
 }
 
+namespace {
+
+// The lease break signal (SIGIO) ends a process by default; while any lease is held it
+// is ignored, and the disposition it had is restored after the last one goes.
+int g_leasesHeld = 0;
+struct sigaction g_savedSigio {};
+
+void IgnoreLeaseBreaks() {
+    if (g_leasesHeld++ == 0) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGIO, &ignore, &g_savedSigio);
+    }
+}
+
+void RestoreLeaseBreaks() {
+    if (--g_leasesHeld == 0) {
+        ::sigaction(SIGIO, &g_savedSigio, nullptr);
+    }
+}
+
+}  // namespace
+
 TargetFile::~TargetFile() {
     Close();
 }
 
 TargetFile::TargetFile(TargetFile&& other) noexcept
-    : m_strName(std::move(other.m_strName)), m_fd(std::exchange(other.m_fd, -1)) {}
+    : m_strName(std::move(other.m_strName)),
+      m_lOpenError(other.m_lOpenError),
+      m_strOpenError(std::move(other.m_strOpenError)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_bLease(std::exchange(other.m_bLease, false)) {}
 
 TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_strName = std::move(other.m_strName);
+        m_lOpenError = other.m_lOpenError;
+        m_strOpenError = std::move(other.m_strOpenError);
         m_fd = std::exchange(other.m_fd, -1);
+        m_bLease = std::exchange(other.m_bLease, false);
     }
     return *this;
 }
 
+bool TargetFile::Refuse(long error, std::string text) {
+    Close();
+    m_lOpenError = error;
+    m_strOpenError = std::move(text);
+    return false;
+}
+
 bool TargetFile::Open(const std::string& name) {
     Close();
+    m_lOpenError = 0;
+    m_strOpenError.clear();
     // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; it is cleared again
     // before any write, so a device or a pipe is written the ordinary way.
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
+    m_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0) {
+        const int error = errno;
+        return Refuse(error, std::strerror(error));
     }
+    m_strName = name;
     // A file without any write permission is read-only for everybody, the superuser
     // included, as a file with the read-only attribute is on Windows.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        ::close(fd);
-        return false;
+    if (::fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        return Refuse(error, std::strerror(error));
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return Refuse(EACCES, "the file is read-only");
     }
-    const int flags = ::fcntl(fd, F_GETFL);
+    // Granted only while no other descriptor of the file is open. Not the owner (EACCES,
+    // EPERM) or no leases on this file (EINVAL: a file system without them, not a
+    // regular file): the locks below are all there is.
+    IgnoreLeaseBreaks();
+    if (::fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0) {
+        m_bLease = true;
+    } else {
+        const int error = errno;
+        RestoreLeaseBreaks();
+        if (error == EAGAIN || error == EBUSY) {
+            return Refuse(error, "the file is open in another process");
+        }
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        return Refuse(error, error == EWOULDBLOCK ? "the file is locked by another process"
+                                                  : std::strerror(error));
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;  // to the end, however far the file grows
+    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0) {
+        const int error = errno;
+        // Files that take no record locks (some devices and network file systems) keep
+        // the flock alone.
+        if (error == EAGAIN || error == EACCES) {
+            return Refuse(error, "the file is locked by another process");
+        }
+        if (error != EINVAL && error != ENOLCK && error != EOPNOTSUPP) {
+            return Refuse(error, std::strerror(error));
+        }
+    }
+    const int flags = ::fcntl(m_fd, F_GETFL);
     if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    m_fd = fd;
-    m_strName = name;
     return true;
-}
-
-bool TargetFile::IsOpen() const {
-    return m_fd >= 0;
 }
 
 void TargetFile::Seek(std::uint64_t offset) {
@@ -137,10 +212,34 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
     return done;
 }
 
+void TargetFile::FlushAndClose() {
+    if (m_fd < 0) {
+        return;
+    }
+    int error = 0;
+    // EINVAL: a pipe or device that has nothing to flush.
+    if (::fsync(m_fd) != 0 && errno != EINVAL) {
+        error = errno;
+    }
+    // The descriptor is gone after close, also when it reports an error; EINTR says
+    // only that the close was interrupted after the flush.
+    if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR && error == 0) {
+        error = errno;
+    }
+    if (std::exchange(m_bLease, false)) {
+        RestoreLeaseBreaks();
+    }
+    if (error != 0) {
+        throw CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+    }
+}
+
 void TargetFile::Close() {
     if (m_fd >= 0) {
-        ::close(m_fd);  // also releases the lock
-        m_fd = -1;
+        ::close(std::exchange(m_fd, -1));  // also releases the lease and the locks
+    }
+    if (std::exchange(m_bLease, false)) {
+        RestoreLeaseBreaks();
     }
 }
 

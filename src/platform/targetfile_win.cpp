@@ -6,6 +6,24 @@
 
 namespace platform {
 
+std::string SystemErrorText(long osError) {
+    const DWORD error = static_cast<DWORD>(osError);
+    char* text = nullptr;
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = n != 0 && text != nullptr ? std::string(text, n) : std::string();
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    while (!result.empty() &&
+           (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' ||
+            result.back() == '.')) {
+        result.pop_back();
+    }
+    return result.empty() ? "system error " + std::to_string(error) : result;
+}
+
 CFileException::Cause CFileException::CauseFromOsError(long osError) {
     switch (osError) {
         case NO_ERROR:
@@ -57,31 +75,44 @@ TargetFile::~TargetFile() {
 }
 
 TargetFile::TargetFile(TargetFile&& other) noexcept
-    : m_strName(std::move(other.m_strName)), m_hFile(std::exchange(other.m_hFile, nullptr)) {}
+    : m_strName(std::move(other.m_strName)),
+      m_lOpenError(other.m_lOpenError),
+      m_strOpenError(std::move(other.m_strOpenError)),
+      m_hFile(std::exchange(other.m_hFile, nullptr)) {}
 
 TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_strName = std::move(other.m_strName);
+        m_lOpenError = other.m_lOpenError;
+        m_strOpenError = std::move(other.m_strOpenError);
         m_hFile = std::exchange(other.m_hFile, nullptr);
     }
     return *this;
 }
 
+bool TargetFile::Refuse(long error, std::string text) {
+    Close();
+    m_lOpenError = error;
+    m_strOpenError = std::move(text);
+    return false;
+}
+
 bool TargetFile::Open(const std::string& name) {
     Close();
+    m_lOpenError = 0;
+    m_strOpenError.clear();
     HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        const DWORD error = GetLastError();
+        return Refuse(static_cast<long>(error), error == ERROR_SHARING_VIOLATION
+                                                    ? "the file is open in another process"
+                                                    : SystemErrorText(static_cast<long>(error)));
     }
     m_hFile = h;
     m_strName = name;
     return true;
-}
-
-bool TargetFile::IsOpen() const {
-    return m_hFile != nullptr;
 }
 
 void TargetFile::Seek(std::uint64_t offset) {
@@ -116,6 +147,26 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
         return 0;
     }
     return read;
+}
+
+void TargetFile::FlushAndClose() {
+    if (m_hFile == nullptr) {
+        return;
+    }
+    HANDLE h = static_cast<HANDLE>(std::exchange(m_hFile, nullptr));
+    DWORD error = NO_ERROR;
+    // A console or pipe handle has nothing to flush.
+    if (!FlushFileBuffers(h) && GetLastError() != ERROR_INVALID_HANDLE &&
+        GetLastError() != ERROR_INVALID_FUNCTION) {
+        error = GetLastError();
+    }
+    if (!CloseHandle(h) && error == NO_ERROR) {
+        error = GetLastError();
+    }
+    if (error != NO_ERROR) {
+        throw CFileException(CFileException::CauseFromOsError(static_cast<long>(error)),
+                             static_cast<long>(error), m_strName);
+    }
 }
 
 void TargetFile::Close() {

@@ -7,12 +7,14 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "runprogram.h"
 #include "testfiles.h"
@@ -47,7 +49,7 @@ void FillUp(const std::string& folder) {
 }
 
 class FaultsCliTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
         dir.Write("ddr.ini", kDdr);
@@ -134,6 +136,118 @@ TEST_F(FaultsCliTest, TargetLockedByAnotherProcess) {
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), want1);
 }
 
+// Another process that holds `path` open, with a lock of one kind or none, until the
+// object goes.
+class Holder {
+public:
+    enum Kind { openReadWrite, openReadOnly, flockLock, recordLock, ofdLock };
+
+    Holder(const std::string& path, Kind kind) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), kind == openReadOnly ? O_RDONLY : O_RDWR);
+            bool held = fd >= 0;
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            if (held && kind == flockLock) {
+                held = ::flock(fd, LOCK_EX) == 0;
+            } else if (held && kind == recordLock) {
+                held = ::lockf(fd, F_LOCK, 0) == 0;
+            } else if (held && kind == ofdLock) {
+                held = ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+            }
+            const char answer = held ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
+            char c;
+            n = ::read(release[0], &c, 1);  // until the parent closes its end
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char answer = 'n';
+        m_bHeld = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~Holder() {
+        if (m_release >= 0) {
+            ::close(m_release);
+        }
+        if (m_pid > 0) {
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool Held() const { return m_bHeld; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_bHeld = false;
+};
+
+// Runs brantel on a file that another process holds in each way, as the file's owner
+// (who may take a write lease) or as another user (who may not: the locks alone).
+void RunOnHeldFile(FaultsCliTest& t, bool asOwner) {
+    struct Case {
+        const char* name;
+        std::optional<Holder::Kind> holder;
+        bool refusedAsOwner, refusedAsOther;
+    } cases[] = {
+        {"nobody else", std::nullopt, false, false},
+        {"open for reading and writing", Holder::openReadWrite, true, false},
+        {"open for reading", Holder::openReadOnly, true, false},
+        {"flock", Holder::flockLock, true, true},
+        {"lockf record lock", Holder::recordLock, true, true},
+        {"open file description lock", Holder::ofdLock, true, true},
+    };
+    const testing_support::TempDir& dir = t.dir;
+    for (const Case& c : cases) {
+        dir.Write("a.bin", t.image1);
+        ASSERT_EQ(::chmod(dir.File("a.bin").c_str(), 0666), 0);
+        std::optional<Holder> holder;
+        if (c.holder) {
+            holder.emplace(dir.File("a.bin"), *c.holder);
+            ASSERT_TRUE(holder->Held()) << c.name;
+        }
+        std::vector<std::string> args = {dir.File("brantel"), "a.bin,,DDR_CONFIG_0003,"};
+        if (!asOwner) {
+            args.insert(args.begin(),
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        }
+        const RunResult r = RunProgram(args, dir.Path().string(), "", kTimeoutSeconds);
+        const bool refused = asOwner ? c.refusedAsOwner : c.refusedAsOther;
+        EXPECT_EQ(r.exitCode, refused ? 1 : 0) << c.name << ": " << r.err;
+        if (refused) {
+            EXPECT_NE(r.err.find("Could not open file."), std::string::npos) << c.name << r.err;
+            EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == t.image1) << c.name << ": changed";
+        } else {
+            EXPECT_EQ(r.err, "") << c.name;
+            EXPECT_TRUE(ReadBytes(dir.File("a.bin")).substr(16, 64) == Block3()) << c.name;
+        }
+    }
+}
+
+TEST_F(FaultsCliTest, TargetHeldByAnotherProcess) {
+    RunOnHeldFile(*this, true);
+}
+
+TEST_F(FaultsCliTest, TargetHeldByAnotherProcessAsAnotherUser) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "running brantel as another user needs root and setpriv";
+    }
+    RunOnHeldFile(*this, false);
+}
+
 TEST_F(FaultsCliTest, FullFileSystem) {
     Tmpfs fs(dir.File("full"), "size=64k");
     if (!fs.Mounted())
@@ -208,6 +322,36 @@ TEST_F(FaultsCliTest, SettingsFileThatIsAFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("BrantelCfg.ini")));
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2);
+}
+
+TEST_F(FaultsCliTest, SettingsThroughALinkKeepOwnerAndMode) {
+    std::filesystem::create_directory(dir.File("shared"));
+    dir.Write("shared/cfg.ini", Settings(dir.File("ddr.ini")));
+    ASSERT_EQ(::chmod(dir.File("shared/cfg.ini").c_str(), 0664), 0);
+    // Another owner where the run may give one (as root); the caller's own otherwise.
+    const bool chowned = ::chown(dir.File("shared/cfg.ini").c_str(), 1234, 5678) == 0;
+    std::filesystem::remove(dir.File("BrantelCfg.ini"));
+    std::filesystem::create_symlink("shared/cfg.ini", dir.File("BrantelCfg.ini"));
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("shared/cfg.ini").c_str(), &before), 0);
+
+    dir.Write("other.ini", kDdr);
+    const RunResult r = Brantel({"use", "other.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("BrantelCfg.ini")));
+    EXPECT_EQ(ReadBytes(dir.File("shared/cfg.ini")), Settings(dir.File("other.ini")));
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.File("shared/cfg.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (chowned) {
+        EXPECT_EQ(after.st_uid, 1234u);
+        EXPECT_EQ(after.st_gid, 5678u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("shared")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(FaultsCliTest, HugeAndBinarySettingsFiles) {

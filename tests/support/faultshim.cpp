@@ -1,0 +1,282 @@
+// A library loaded into a real program with LD_PRELOAD that makes chosen system calls
+// fail, end the process, or wait, so tests can see what the program does when the system
+// fails where it cannot be made to fail on its own.
+//
+// BRANTEL_FAULT holds rules separated by ';', each "CALL:ACTION" or "CALL:ACTION:MATCH".
+//  CALL    open     open/openat of a path (not O_TMPFILE) that contains MATCH
+//          tmpfile  an open with O_TMPFILE of a folder whose path contains MATCH
+//          write, fsync, close
+//                   on a descriptor whose path (as /proc/self/fd shows it: an unnamed
+//                   file reads "/folder/#123 (deleted)") contains MATCH
+//          link     linkat whose new name contains MATCH
+//          rename   rename/renameat whose new name contains MATCH
+//  ACTION  an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, EDQUOT, EOPNOTSUPP): the
+//          call fails with it; close still closes, as the system does;
+//          kill:  the process sends itself SIGKILL instead of making the call;
+//          wait:  creates the file named by BRANTEL_FAULT_MARK and waits (at most 30 s)
+//                 until somebody removes it, then makes the call.
+// Without MATCH a rule matches every call of its kind. The first rule that matches
+// decides.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+enum class Action { none, fail, kill, wait };
+
+struct Decision {
+    Action action = Action::none;
+    int error = 0;
+};
+
+int ErrnoByName(std::string_view name) {
+    static const struct {
+        const char* name;
+        int value;
+    } kErrors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
+                   {"EPERM", EPERM}, {"EROFS", EROFS},   {"EDQUOT", EDQUOT},
+                   {"EOPNOTSUPP", EOPNOTSUPP}};
+    for (const auto& e : kErrors) {
+        if (name == e.name) {
+            return e.value;
+        }
+    }
+    return 0;
+}
+
+// The rule of BRANTEL_FAULT for a call `call` on `subject` (a path).
+Decision Decide(std::string_view call, std::string_view subject) {
+    const char* env = std::getenv("BRANTEL_FAULT");
+    if (env == nullptr) {
+        return {};
+    }
+    std::string_view rules(env);
+    while (!rules.empty()) {
+        const std::size_t end = rules.find(';');
+        std::string_view rule = rules.substr(0, end);
+        rules = end == std::string_view::npos ? std::string_view() : rules.substr(end + 1);
+        const std::size_t c1 = rule.find(':');
+        if (c1 == std::string_view::npos || rule.substr(0, c1) != call) {
+            continue;
+        }
+        std::string_view action = rule.substr(c1 + 1), match;
+        if (const std::size_t c2 = action.find(':'); c2 != std::string_view::npos) {
+            match = action.substr(c2 + 1);
+            action = action.substr(0, c2);
+        }
+        if (!match.empty() && subject.find(match) == std::string_view::npos) {
+            continue;
+        }
+        if (action == "kill") {
+            return {Action::kill, 0};
+        }
+        if (action == "wait") {
+            return {Action::wait, 0};
+        }
+        if (const int error = ErrnoByName(action)) {
+            return {Action::fail, error};
+        }
+    }
+    return {};
+}
+
+std::string PathOfFd(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[8192];
+    const ssize_t n = ::readlink(link, path, sizeof path);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Carries out a kill or wait; true when the call must fail with `d.error`.
+bool Apply(const Decision& d) {
+    switch (d.action) {
+        case Action::none:
+            return false;
+        case Action::fail:
+            return true;
+        case Action::kill:
+            ::kill(::getpid(), SIGKILL);
+            return false;
+        case Action::wait:
+            if (const char* mark = std::getenv("BRANTEL_FAULT_MARK")) {
+                using OpenFn = int (*)(const char*, int, ...);
+                static const auto realOpen = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "open"));
+                const int fd = realOpen(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                struct stat st {};
+                for (int i = 0; i < 3000 && ::stat(mark, &st) == 0; ++i) {
+                    const timespec tick{0, 10 * 1000 * 1000};
+                    ::nanosleep(&tick, nullptr);
+                }
+            }
+            return false;
+    }
+    return false;
+}
+
+template <typename Fn>
+Fn Real(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+int OpenAt(const char* real, int dirfd, const char* path, int flags, mode_t mode) {
+    using Fn = int (*)(int, const char*, int, ...);
+    const Fn fn = Real<Fn>(real);
+    const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+    std::string subject = path;
+    if (unnamed && dirfd != AT_FDCWD && std::strcmp(path, ".") == 0) {
+        subject = PathOfFd(dirfd);
+    }
+    const Decision d = Decide(unnamed ? "tmpfile" : "open", subject);
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(dirfd, path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list args) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+               ? static_cast<mode_t>(va_arg(args, int))
+               : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    return OpenAt("openat", AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    return OpenAt("openat64", AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    return OpenAt("openat", dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeOf(flags, args);
+    va_end(args);
+    return OpenAt("openat64", dirfd, path, flags, mode);
+}
+
+// The checked forms the compiler calls for open without a mode.
+int __open_2(const char* path, int flags) {
+    return OpenAt("openat", AT_FDCWD, path, flags, 0);
+}
+
+int __open64_2(const char* path, int flags) {
+    return OpenAt("openat64", AT_FDCWD, path, flags, 0);
+}
+
+int __openat_2(int dirfd, const char* path, int flags) {
+    return OpenAt("openat", dirfd, path, flags, 0);
+}
+
+int __openat64_2(int dirfd, const char* path, int flags) {
+    return OpenAt("openat64", dirfd, path, flags, 0);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+    using Fn = ssize_t (*)(int, const void*, size_t);
+    static const Fn fn = Real<Fn>("write");
+    if (fd > 2) {
+        const Decision d = Decide("write", PathOfFd(fd));
+        if (Apply(d)) {
+            errno = d.error;
+            return -1;
+        }
+    }
+    return fn(fd, data, size);
+}
+
+int fsync(int fd) {
+    using Fn = int (*)(int);
+    static const Fn fn = Real<Fn>("fsync");
+    const Decision d = Decide("fsync", PathOfFd(fd));
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(fd);
+}
+
+int close(int fd) {
+    using Fn = int (*)(int);
+    static const Fn fn = Real<Fn>("close");
+    const Decision d = fd > 2 ? Decide("close", PathOfFd(fd)) : Decision{};
+    const bool fail = Apply(d);
+    const int result = fn(fd);
+    if (fail) {
+        errno = d.error;
+        return -1;
+    }
+    return result;
+}
+
+int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags) {
+    using Fn = int (*)(int, const char*, int, const char*, int);
+    static const Fn fn = Real<Fn>("linkat");
+    const Decision d = Decide("link", newpath);
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath) {
+    using Fn = int (*)(int, const char*, int, const char*);
+    static const Fn fn = Real<Fn>("renameat");
+    const Decision d = Decide("rename", newpath);
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(olddirfd, oldpath, newdirfd, newpath);
+}
+
+int rename(const char* oldpath, const char* newpath) {
+    using Fn = int (*)(const char*, const char*);
+    static const Fn fn = Real<Fn>("rename");
+    const Decision d = Decide("rename", newpath);
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(oldpath, newpath);
+}
+
+}  // extern "C"
