@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brantel needs on Debian, when it is missing:
 # the native tool chain and test libraries, the mingw-w64 cross compiler, Wine, Xvfb and
-# the tools the window tests drive it with; ncurses and tmux for the terminal interface;
+# the tools the window tests drive it with; ncurses and tmux for the terminal interface
+# (and PIL to draw its pictures);
 # what makes and checks the packages (NSIS, dpkg, lintian, man, the shells' completions).
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
-    libncurses-dev tmux
+    libncurses-dev tmux python3-pil
     nsis lintian dpkg-dev fakeroot file man-db bash-completion zsh
 )
 

@@ -127,6 +127,18 @@ std::string Difference(const std::string& actual, const std::string& expected) {
            " were expected; the first difference is at byte " + std::to_string(i);
 }
 
+// Waits until the row drawn as selected shows `text`; false when it did not within ten
+// seconds.
+bool WaitForSelected(const TmuxTerminal& term, const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+        if (SelectedRow(term.Screen(true)).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return false;
+}
+
 class PickTest : public BrantelFolderTest {
 protected:
     void SetUp() override {
@@ -591,11 +603,7 @@ TEST_F(PickTest, ClickSelectsAndDoubleClickWrites) {
         term->Bytes("\x1b[M#" + at);
     };
     press(10, 5);
-    for (int i = 0; i < 100 && !Contains(SelectedRow(term->Screen(true)), "533MHz"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR2 128MB 533MHz x16"))
-        << term->Screen();
+    EXPECT_TRUE(WaitForSelected(*term, "DDR2 128MB 533MHz x16")) << term->Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     press(10, 6);
     press(10, 6);
