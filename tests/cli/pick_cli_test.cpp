@@ -372,19 +372,24 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
     struct Case {
         const char* name;
         std::vector<std::string> targets;
-        bool asks;            // targets named: the old and new bytes are shown first
-        const char* preview;  // a line of that preview
-        const char* message;  // what the patcher says
+        std::vector<std::string> preview;  // lines of the question before the write (none:
+                                           // no targets, so nothing is asked)
+        const char* message;               // what the patcher says
         bool splWritten;
     };
     const Case cases[] = {
-        {"no targets", {}, false, "", "File is  not found.", false},
+        {"no targets", {}, {}, "File is  not found.", false},
         {"a first target that cannot be opened",
          {"--first", "missing.bin", "--second", "spl.bin"},
-         true,
-         "missing.bin: could not open file: the write would fail",
+         {"missing.bin: could not open file: the write would fail",
+          "spl.bin: byte 3840 (0xF00), 64 bytes"},
          "Could not open file.",
          true},
+        {"a write that fails",
+         {"--first", "/dev/full"},
+         {"/dev/full: byte 16 (0x10), 64 bytes"},
+         "The disk is full while writing /dev/full.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,9 +402,10 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
             EXPECT_TRUE(Contains(term->Screen(), "(none given)"));
         }
         term->Keys({"Down", "Enter"});
-        if (c.asks) {
-            EXPECT_TRUE(term->WaitFor(c.preview)) << term->Screen();
-            EXPECT_TRUE(term->WaitFor("spl.bin: byte 3840 (0xF00), 64 bytes")) << term->Screen();
+        if (!c.preview.empty()) {
+            for (const std::string& line : c.preview) {
+                EXPECT_TRUE(term->WaitFor(line)) << term->Screen();
+            }
             term->Keys({"y"});
         }
         EXPECT_TRUE(term->WaitFor(c.message)) << term->Screen();
