@@ -11,15 +11,43 @@ std::string ModuleDirOf(const std::string& modulePath, char separator) {
     return last == std::string::npos ? std::string() : modulePath.substr(0, last);
 }
 
-void InitModuleDir() {
-    g_strModuleDir = ModuleDirOf(platform::GetModulePath(), platform::DirSeparator());
+namespace {
+// g_strModuleDir may also be set directly (tests do); only a failed InitModuleDir unsets it.
+bool g_bModuleDirKnown = true;
+}  // namespace
+
+bool InitModuleDir() {
+    const std::string modulePath = platform::GetModulePath();
+    g_bModuleDirKnown = !modulePath.empty();
+    g_strModuleDir = ModuleDirOf(modulePath, platform::DirSeparator());
+    return g_bModuleDirKnown;
+}
+
+bool IsModuleDirKnown() {
+    return g_bModuleDirKnown;
 }
 
 std::string ToolSettingsPath() {
+    // Without the folder, the name alone would be taken from the current folder, or from
+    // the root.
+    if (!g_bModuleDirKnown) {
+        return std::string();
+    }
     return g_strModuleDir + platform::DirSeparator() + TOOL_SETTINGS_FILE;
 }
 
+std::string ToolSettingsName() {
+    if (!g_bModuleDirKnown) {
+        return std::string(TOOL_SETTINGS_FILE) +
+               " (not found: the path of this program is longer than the system can give)";
+    }
+    return ToolSettingsPath();
+}
+
 void LoadToolSettings(CBrantelState& state) {
+    if (!g_bModuleDirKnown) {
+        return;
+    }
     char buffer[TOOL_SETTINGS_PATH_SIZE];
     const platform::ProfileReader reader(ToolSettingsPath());
     reader.GetString(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY, state.m_strConfigFile.c_str(),
@@ -28,6 +56,10 @@ void LoadToolSettings(CBrantelState& state) {
 }
 
 platform::FileReplaceResult SaveToolSettings(const CBrantelState& state) {
+    if (!g_bModuleDirKnown) {
+        return platform::FileReplaceFailure("find the folder of this program", 0,
+                                            "its path is longer than the system can give");
+    }
     return platform::WriteProfileKey(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY,
                                      state.m_strConfigFile.c_str(), ToolSettingsPath());
 }

@@ -17,17 +17,27 @@ constexpr char TOOL_SETTINGS_KEY[] = "Path";
 constexpr unsigned TOOL_SETTINGS_PATH_SIZE = 260;  // at most 259 bytes are read back
 
 // Sets g_strModuleDir from the executable's path: the text before its last separator,
-// found stepping whole characters of the active code page.
-void InitModuleDir();
+// found stepping whole characters of the active code page. False when the system does
+// not give the path (on Linux, a path longer than PATH_MAX): the tool settings file
+// cannot be found then, and is neither read nor written.
+bool InitModuleDir();
+
+// What the last InitModuleDir returned (true before it ran).
+bool IsModuleDirKnown();
 
 // The directory part of `modulePath` as InitModuleDir takes it.
 std::string ModuleDirOf(const std::string& modulePath, char separator);
 
-// g_strModuleDir, the separator and "BrantelCfg.ini".
+// g_strModuleDir, the separator and "BrantelCfg.ini"; empty while the folder of the
+// executable is unknown.
 std::string ToolSettingsPath();
 
+// The tool settings file as messages name it: ToolSettingsPath(), or, while the folder of
+// the executable is unknown, a description that says why it cannot be found.
+std::string ToolSettingsName();
+
 // Replaces state.m_strConfigFile with the remembered path; a missing file, section or
-// key leaves it as it is. Nothing is reported.
+// key, or an unknown folder of the executable, leaves it as it is. Nothing is reported.
 void LoadToolSettings(CBrantelState& state);
 
 // Writes state.m_strConfigFile as the remembered path (an empty path as an empty

@@ -495,7 +495,7 @@ int RunSession(PickSetup setup) {
         state.m_strConfigFile = session.ConfigPath();
         if (!SaveToolSettings(state)) {
             std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
-                         ToolSettingsPath().c_str());
+                         ToolSettingsName().c_str());
         }
     }
     if (!session.Written().empty()) {

@@ -46,7 +46,7 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
             std::fprintf(stderr,
                          "brantel: no DDR configuration file: give --config FILE, or remember "
                          "one in %s with 'brantel use FILE'\n",
-                         ToolSettingsPath().c_str());
+                         ToolSettingsName().c_str());
             return EXIT_USAGE;
         }
         if (!IsUsablePath(state.m_strConfigFile)) {

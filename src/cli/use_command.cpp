@@ -38,7 +38,7 @@ int RunUse(std::span<char* const> args) {
     state.m_strConfigFile = path;
     if (const platform::FileReplaceResult saved = SaveToolSettings(state); !saved) {
         std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
-                     ToolSettingsPath().c_str(), saved.Describe().c_str());
+                     ToolSettingsName().c_str(), saved.Describe().c_str());
         return EXIT_FAILED;
     }
     if (!IsUsablePath(path)) {

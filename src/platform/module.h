@@ -9,7 +9,8 @@ namespace platform {
 char DirSeparator();
 
 // Full path of the running executable (GetModuleFileNameA with a 260-byte buffer on
-// Windows, /proc/self/exe on POSIX); empty when the system does not say.
+// Windows, /proc/self/exe on POSIX); empty when the system does not say, which on POSIX
+// includes a path of PATH_MAX bytes or more.
 std::string GetModulePath();
 
 // File name of `path` after its last `separator`, without its extension (the text from

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -376,6 +378,104 @@ TEST_F(FaultsCliTest, HugeAndBinarySettingsFiles) {
     EXPECT_EQ(use.exitCode, 0) << use.err;
     EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
               before + "\r\n[BrantelCfgFile]\r\nPath=" + dir.File("other.ini") + "\r\n" + after);
+}
+
+// Runs ./brantel with `args` in the folder reached from `base` through `components`,
+// whose whole path may be longer than any path the system takes; output goes to files in
+// `base`.
+RunResult RunDeep(const std::string& base, const std::vector<std::string>& components,
+                  const std::vector<std::string>& args) {
+    const std::string outPath = base + "/.deep-out", errPath = base + "/.deep-err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || ::chdir(base.c_str()) != 0) {
+            _exit(126);
+        }
+        for (const std::string& c : components) {
+            if (::chdir(c.c_str()) != 0) {
+                _exit(126);
+            }
+        }
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv = {const_cast<char*>("./brantel")};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::alarm(kTimeoutSeconds);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadBytes(outPath);
+    r.err = ReadBytes(errPath);
+    return r;
+}
+
+// A copy of brantel whose own path is longer than PATH_MAX: the system does not say where
+// it is, so there is no tool settings file to read or write (never /BrantelCfg.ini).
+TEST_F(FaultsCliTest, BinaryPathLongerThanPathMax) {
+    const std::vector<std::string> components(20, std::string(250, 'd'));
+    std::string deep = dir.Path().string();
+    {
+        int folder = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        for (const std::string& c : components) {
+            ASSERT_EQ(::mkdirat(folder, c.c_str(), 0755), 0) << std::strerror(errno);
+            const int next = ::openat(folder, c.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            ASSERT_GE(next, 0);
+            folder = next;
+            deep += "/" + c;
+        }
+        const std::string exe = ReadBytes(BRANTEL_EXE);
+        const int fd = ::openat(folder, "brantel", O_WRONLY | O_CREAT | O_TRUNC, 0755);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, exe.data(), exe.size()), static_cast<ssize_t>(exe.size()));
+        ::close(fd);
+        // A settings file beside it that must not be found by any other way.
+        const std::string settings = Settings(dir.File("ddr.ini"));
+        const int cfg = ::openat(folder, "BrantelCfg.ini", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(cfg, 0);
+        ASSERT_EQ(::write(cfg, settings.data(), settings.size()),
+                  static_cast<ssize_t>(settings.size()));
+        ::close(cfg);
+        ::close(folder);
+    }
+    ASSERT_GT(deep.size() + 8, static_cast<std::size_t>(PATH_MAX));
+    const bool rootHadSettings = std::filesystem::exists("/BrantelCfg.ini");
+    dir.Write("a.bin", image1);
+
+    const RunResult batch = RunDeep(dir.Path().string(), components,
+                                    {dir.File("a.bin") + ",,DDR_CONFIG_0003,"});
+    EXPECT_EQ(batch.exitCode, 2) << batch.err;
+    EXPECT_NE(batch.err.find("the path of this program is longer than the system can give"), std::string::npos)
+        << batch.err;
+    EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == image1);
+
+    const RunResult use = RunDeep(dir.Path().string(), components, {"use", dir.File("ddr.ini")});
+    EXPECT_EQ(use.exitCode, 1) << use.err;
+    EXPECT_NE(use.err.find("cannot write the tool settings file"), std::string::npos) << use.err;
+    EXPECT_NE(use.err.find("find the folder of this program"), std::string::npos) << use.err;
+    EXPECT_EQ(std::filesystem::exists("/BrantelCfg.ini"), rootHadSettings);
+
+    // What needs no settings file still works.
+    const RunResult list =
+        RunDeep(dir.Path().string(), components, {"list", "--config", dir.File("ddr.ini")});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.out.find("DDR_CONFIG_0003"), std::string::npos) << list.out;
+
+    // The folder is too deep for a plain remove_all of the temporary folder.
+    std::string rm = "rm -rf '" + dir.File(components[0]) + "'";
+    EXPECT_EQ(std::system(rm.c_str()), 0);
 }
 
 TEST_F(FaultsCliTest, PathsTooLongToRememberAreRefused) {
