@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/pick_model.h"
 #include "cli/pick_screen.h"
 #include "cli/setups.h"
@@ -133,7 +134,6 @@ private:
     bool m_bEditingFilter = false;
     bool m_bDone = false;
     bool m_bFileChosen = false;
-    bool m_bWriteFailed = false;
     int m_nExitCode = EXIT_LEFT_WITHOUT_WRITING;
     std::vector<std::string> m_log;
     std::string m_strWritten;
@@ -408,7 +408,6 @@ void PickSession::Write() {
         everyTarget = false;
     }
     if (!written) {
-        m_bWriteFailed = true;
         m_nExitCode = EXIT_FAILED;
         return;
     }
@@ -499,7 +498,7 @@ int RunSession(PickSetup setup) {
         }
     }
     if (!session.Written().empty()) {
-        std::printf("%s written\n", session.Written().c_str());
+        std::printf("%s written\n", EscapeControlBytes(session.Written()).c_str());
     }
     return rc;
 }
