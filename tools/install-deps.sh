@@ -13,7 +13,7 @@ packages=(
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
     libncurses-dev tmux python3-pil
-    nsis lintian dpkg-dev fakeroot file man-db bash-completion zsh
+    nsis lintian dpkg-dev fakeroot file man-db groff-base bash-completion zsh
 )
 
 missing=()
