@@ -5,7 +5,7 @@
 # A new command adds its word to _brantel_commands and one entry to each of
 # _brantel_options (its options) and _brantel_operands (what its arguments are).
 
-_brantel_commands="use list show check write read diff"
+_brantel_commands="use list show check write read diff set import pick"
 
 # The options of a command, after the command word; "" is the batch line.
 _brantel_options()
@@ -17,16 +17,20 @@ _brantel_options()
         write) echo "--first --second --config --encoding --dry-run --verify $common" ;;
         read) echo "--second --config --encoding --json $common" ;;
         diff) echo "--encoding --json $common" ;;
+        set) echo "--name --config --encoding --dry-run $common" ;;
+        import) echo "--section --name --second --force --dry-run --print --config --encoding $common" ;;
+        pick) echo "--first --second --config --encoding --yes $common" ;;
         "") echo "--config --dry-run --verify $common" ;;
     esac
 }
 
-# What the arguments of a command are: setup, file or none.
+# What argument $2 (1 for the first) of command $1 is: setup, register, file or none.
 _brantel_operands()
 {
     case $1 in
         show | write) echo setup ;;
-        use | read | diff) echo file ;;
+        set) (($2 == 1)) && echo setup || echo register ;;
+        use | read | diff | import) echo file ;;
         *) echo none ;;
     esac
 }
@@ -35,8 +39,8 @@ _brantel_operands()
 _brantel_takes_value()
 {
     case $2 in
-        --config | --encoding | --first) return 0 ;;
-        --second) [[ $1 == write ]] ;;
+        --config | --encoding | --first | --name | --section) return 0 ;;
+        --second) [[ $1 == write || $1 == pick ]] ;;
         *) return 1 ;;
     esac
 }
@@ -91,8 +95,8 @@ _brantel()
         esac
     done
 
-    # The command word, or the batch line.
-    local command="" batch=""
+    # The command word (or the batch line), and how many arguments follow it.
+    local command="" batch="" operand=1
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ -z $command && -z $batch ]]; then
@@ -104,6 +108,8 @@ _brantel()
             esac
         elif _brantel_takes_value "$command" "$word"; then
             ((i++))
+        elif [[ $word != -* ]]; then
+            ((operand++))
         fi
     done
 
@@ -113,8 +119,13 @@ _brantel()
             _filedir
             return
             ;;
+        --section)
+            COMPREPLY=($(compgen -W "$(printf 'DDR_CONFIG_%04d ' {1..256})" -- "$cur"))
+            return
+            ;;
+        --name) return ;;
         --second)
-            if [[ $command == write ]]; then
+            if [[ $command == write || $command == pick ]]; then
                 _filedir
                 return
             fi
@@ -157,8 +168,14 @@ _brantel()
         COMPREPLY=($(compgen -W "$(_brantel_options "$command")" -- "$cur"))
         return
     fi
-    case $(_brantel_operands "$command") in
+    case $(_brantel_operands "$command" "$operand") in
         file) _filedir ;;
+        register)
+            COMPREPLY=($(compgen -S = -W "DDR_MODE DDR_MRS DDR_PR0_0 DDR_PR0_1 DDR_PR1_0 \
+                DDR_PR1_1 DDR_PR2_0 DDR_PR2_1 DDR_PR3_0 DDR_PR3_1 DDR_PR133_0 DDR_PR133_1 \
+                DDR_PHY_CTRL DDR_PHY_ADDR DDR_DDRC_WIDTH DDR_DDRC_SIZE" -- "$cur"))
+            compopt -o nospace
+            ;;
         setup)
             # Section names and display names. A name with blanks is completed with
             # backslashes, or as it is after an opening quote (readline closes it).

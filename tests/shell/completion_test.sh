@@ -95,6 +95,10 @@ expect_completion 'brantel --config other.ini show O' \
 expect_completion 'brantel show --config other.ini DDR' \
     '^\$ brantel show --config other.ini DDR_CONFIG_0042 $'
 expect_completion 'brantel a.bin,a.bin,DDR_CONFIG_0004' '^\$ brantel a\.bin,a\.bin,DDR_CONFIG_0004,$'
+expect_completion 'brantel set DDR_CONFIG_0004 DDR_PHY_C' \
+    '^\$ brantel set DDR_CONFIG_0004 DDR_PHY_CTRL=$'
+expect_completion 'brantel import a.bin --section DDR_CONFIG_025' \
+    '(^|[[:space:]])DDR_CONFIG_0256([[:space:]]|$)'
 expect_completion 'brantel write DDR_CONFIG_0004 --first a.' \
     '^\$ brantel write DDR_CONFIG_0004 --first a\.bin $'
 
