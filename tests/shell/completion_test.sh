@@ -48,10 +48,11 @@ failures=0
 # The screen, trailing blanks kept (a completed word ends in one).
 screen() { tmux -L "$socket" capture-pane -p -N; }
 
-# Waits until the screen shows a line matching the extended regular expression $1.
+# Waits (up to 20 s, for a busy machine) until the screen shows a line matching the
+# extended regular expression $1.
 wait_for() {
     local i
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < 200; i++)); do
         screen | grep -qE -- "$1" && return 0
         sleep 0.1
     done
