@@ -12,6 +12,7 @@ work=$(mktemp -d /tmp/brantel-completion-XXXXXX)
 socket=brantel-completion-$$-$shell
 cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
     rm -rf "$work"
 }
 trap cleanup EXIT
