@@ -35,7 +35,7 @@ FileReplaceResult FileReplaceFailure(std::string step, long osError,
 // or read-only file system) the replace fails and the old file stays.
 //
 // A symbolic link at `path` is followed: the file it points to is replaced and the link
-// stays. The new file keeps the owner, group and permission bits of the file it
+// stays. Other hard links to the old file keep the old content. The new file keeps the owner, group and permission bits of the file it
 // replaces (it fails rather than change the owner); a file that is created gets the
 // permissions of any new file (0666 less the umask). Fails without touching anything
 // when `path` names something that is not a regular file, or a file that nobody may

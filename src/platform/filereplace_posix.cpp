@@ -95,7 +95,7 @@ void RemoveStaleTemporaries(int folder, const std::string& name) {
 // A fresh name for a temporary of `name`.
 std::string TemporaryName(const std::string& name, unsigned attempt) {
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
                               (static_cast<unsigned long long>(now.tv_sec) << 20) ^

@@ -33,7 +33,6 @@ struct TempName {
 
 }  // namespace
 
-
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -62,11 +61,12 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
     }
     std::size_t done = 0;
     while (done < content.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
         DWORD written = 0;
         if (!WriteFile(h, content.data() + done, chunk, &written, nullptr) || written == 0) {
-            const DWORD error = written == 0 && GetLastError() == NO_ERROR ? ERROR_DISK_FULL
-                                                                           : GetLastError();
+            const DWORD error =
+                written == 0 && GetLastError() == NO_ERROR ? ERROR_DISK_FULL : GetLastError();
             CloseHandle(h);
             return FileReplaceFailure("write the new content of " + path, error);
         }
@@ -81,11 +81,10 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
         return FileReplaceFailure("close the new content of " + path, GetLastError());
     }
     // ReplaceFileA keeps the old file's attributes and security; a new file has none.
-    const BOOL moved =
-        exists ? ReplaceFileA(path.c_str(), temp.path, nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
-                              nullptr)
-               : MoveFileExA(temp.path, path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const BOOL moved = exists ? ReplaceFileA(path.c_str(), temp.path, nullptr,
+                                             REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
+                              : MoveFileExA(temp.path, path.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!moved) {
         return FileReplaceFailure("rename the new file over " + path, GetLastError());
     }

@@ -16,9 +16,8 @@ std::string SystemErrorText(long osError) {
     if (text != nullptr) {
         LocalFree(text);
     }
-    while (!result.empty() &&
-           (result.back() == '\r' || result.back() == '\n' || result.back() == ' ' ||
-            result.back() == '.')) {
+    while (!result.empty() && (result.back() == '\r' || result.back() == '\n' ||
+                               result.back() == ' ' || result.back() == '.')) {
         result.pop_back();
     }
     return result.empty() ? "system error " + std::to_string(error) : result;

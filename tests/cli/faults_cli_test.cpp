@@ -454,10 +454,11 @@ TEST_F(FaultsCliTest, BinaryPathLongerThanPathMax) {
     const bool rootHadSettings = std::filesystem::exists("/BrantelCfg.ini");
     dir.Write("a.bin", image1);
 
-    const RunResult batch = RunDeep(dir.Path().string(), components,
-                                    {dir.File("a.bin") + ",,DDR_CONFIG_0003,"});
+    const RunResult batch =
+        RunDeep(dir.Path().string(), components, {dir.File("a.bin") + ",,DDR_CONFIG_0003,"});
     EXPECT_EQ(batch.exitCode, 2) << batch.err;
-    EXPECT_NE(batch.err.find("the path of this program is longer than the system can give"), std::string::npos)
+    EXPECT_NE(batch.err.find("the path of this program is longer than the system can give"),
+              std::string::npos)
         << batch.err;
     EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == image1);
 

@@ -92,8 +92,8 @@ TEST_F(InjectedFaultsTest, TargetWriteFlushAndCloseErrorsFail) {
     struct Case {
         const char* name;
         std::string rules;
-        std::string err;      // what the message must hold
-        bool firstWritten;    // the bytes reached the file before the error
+        std::string err;    // what the message must hold
+        bool firstWritten;  // the bytes reached the file before the error
     } cases[] = {
         {"write: no space", "write:ENOSPC:a.bin",
          "The disk is full while writing a.bin.\n(system error 28)", false},
@@ -121,8 +121,8 @@ TEST_F(InjectedFaultsTest, TargetWriteFlushAndCloseErrorsFail) {
     dir.Write("a.bin", image1);
     dir.Write("b.bin", image2);
     const InjectedFaults faults("fsync:EIO:b.bin");
-    const RunResult r = Brantel({"write", "DDR_CONFIG_0003", "--first", "a.bin", "--second",
-                                 "b.bin", "--verify"});
+    const RunResult r =
+        Brantel({"write", "DDR_CONFIG_0003", "--first", "a.bin", "--second", "b.bin", "--verify"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(Contains(r.err, "while writing b.bin")) << r.err;
     EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == WithBlock(image1, 16));
@@ -146,7 +146,8 @@ TEST_F(InjectedFaultsTest, SettingsWriteFailuresKeepTheOldSettings) {
         {"write of a named temporary", "tmpfile:EOPNOTSUPP;write:EIO:.brantel-",
          "Input/output error"},
         {"flush to the device", "fsync:EIO:(deleted)",
-         "flush the new content of " + folder + "/BrantelCfg.ini to the device: Input/output error"},
+         "flush the new content of " + folder +
+             "/BrantelCfg.ini to the device: Input/output error"},
         {"naming the new file", "link:EIO", "name the new file in " + folder},
         {"close", "close:EIO:" + folder + "/",
          "close the new content of " + folder + "/BrantelCfg.ini: Input/output error"},

@@ -45,9 +45,9 @@ int ErrnoByName(std::string_view name) {
     static const struct {
         const char* name;
         int value;
-    } kErrors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},
-                   {"EPERM", EPERM}, {"EROFS", EROFS},   {"EDQUOT", EDQUOT},
-                   {"EOPNOTSUPP", EOPNOTSUPP}};
+    } kErrors[] = {
+        {"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},        {"EPERM", EPERM},
+        {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"EOPNOTSUPP", EOPNOTSUPP}};
     for (const auto& e : kErrors) {
         if (name == e.name) {
             return e.value;

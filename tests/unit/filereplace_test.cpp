@@ -71,7 +71,8 @@ TEST(FileReplaceTest, FailuresLeaveTheOldFile) {
         EXPECT_FALSE(r) << c.name;
         EXPECT_FALSE(r.step.empty()) << c.name;
         EXPECT_FALSE(r.cause.empty()) << c.name;
-        EXPECT_NE(r.Describe().find(c.causePart), std::string::npos) << c.name << ": " << r.Describe();
+        EXPECT_NE(r.Describe().find(c.causePart), std::string::npos)
+            << c.name << ": " << r.Describe();
     }
     EXPECT_EQ(NamesIn(dir.Path()), before);
     EXPECT_EQ(ReadBytes(dir.File("ro.ini")), "old");
