@@ -40,7 +40,8 @@ std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHan
                    ? BATCH_EXIT_WRITTEN
                    : BATCH_EXIT_FAILED;
     } catch (const platform::CFileException& e) {
-        platform::ShowMessage(owner, platform::DescribeFileError(e), platform::MessageIcon::stop);
+        platform::ShowMessage(owner, platform::DescribeFileError(e), platform::MessageIcon::stop,
+                              platform::DescribeFileErrorLine(e));
         return BATCH_EXIT_FAILED;
     }
 }

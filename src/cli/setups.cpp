@@ -1,27 +1,9 @@
 #include "cli/setups.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/settings.h"
 #include "cli/commands.h"
-
-namespace {
-
-// The reason a DDR configuration file could not be read, for the message.
-std::string WhyUnreadable(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) {
-        return "no such file";
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        return "not a regular file";
-    }
-    return "cannot be read";
-}
-
-}  // namespace
 
 int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable) {
     NameEncoding encoding = NameEncoding::autoDetect;
@@ -59,10 +41,16 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         }
         m_strPath = state.m_strConfigFile;
     }
-    m_file = platform::IniFile::FromFile(m_strPath);
+    std::string why;
+    m_file = m_strPath == "-" ? platform::IniFile::FromStandardInput(why)
+                              : platform::IniFile::FromFile(m_strPath, why);
     if (!m_file.Exists()) {
-        std::fprintf(stderr, "brantel: %s: %s\n", m_strPath.c_str(),
-                     WhyUnreadable(m_strPath).c_str());
+        // A shell expands "~/" only at the start of a word, so "--config=~/x.ini" and a
+        // path remembered that way name a folder called "~".
+        const bool tilde = m_strPath.rfind("~/", 0) == 0;
+        std::fprintf(stderr, "brantel: %s: cannot read the DDR configuration file: %s%s\n",
+                     m_strPath == "-" ? "standard input" : m_strPath.c_str(), why.c_str(),
+                     tilde ? " (\"~\" is not expanded here: give the full path)" : "");
         return EXIT_FAILED;
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
@@ -77,7 +65,7 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         return EXIT_FAILED;
     }
     if (loadTable) {
-        LoadDdrInfo(m_strPath);
+        LoadDdrInfo(m_file);
     }
     return EXIT_OK;
 }

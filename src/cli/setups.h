@@ -19,13 +19,15 @@ inline constexpr OptionSpec kEncodingOption{"--encoding", true};
 
 class DdrConfig {
 public:
-    // Finds the file: the value of --config, else the path remembered in the tool
-    // settings file (which must contain "ini", as for a batch run). Reads it into an
-    // IniFile and, with `loadTable`, fills g_DdrInfo from it with LoadDdrInfo. Decides
+    // Finds the file: the value of --config ("-": standard input), else the path
+    // remembered in the tool settings file (which must contain "ini", as for a batch run).
+    // Reads it once into an IniFile and, with `loadTable`, fills g_DdrInfo from what was
+    // read with LoadDdrInfo. Decides
     // how names are read from --encoding (default auto; a file with a byte-order mark is
     // always UTF-8). Returns EXIT_OK, or after a message on standard error EXIT_USAGE
     // (no file given or remembered, a bad --encoding) or EXIT_FAILED (the file cannot be
-    // read, or its GBK names cannot be converted on this system).
+    // read: missing, not a regular file, larger than 64 MiB; or its GBK names cannot be
+    // converted on this system).
     int Load(std::string_view command, const ParsedOptions& options, bool loadTable);
 
     const std::string& Path() const { return m_strPath; }

@@ -132,14 +132,15 @@ TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std
     TargetPreview preview;
     platform::TargetFile file;
     if (!file.Open(name)) {
-        preview.error = name + ": could not open file: the write would fail";
+        preview.error = "Could not open file. (" + name + ": " + file.OpenErrorText() +
+                        "); the write would fail";
         return preview;
     }
     std::string old;
     try {
         old = ReadBlockAt(file, offset);
     } catch (const platform::CFileException& e) {
-        preview.error = platform::WithoutTrailingLineBreak(platform::DescribeFileError(e));
+        preview.error = platform::DescribeFileErrorLine(e);
         return preview;
     }
     file.Close();

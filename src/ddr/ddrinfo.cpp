@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/inifile.h"
 #include "platform/profile.h"
 
 DDR_INFO g_DdrInfo[MAX_DDR_CONFIG];
@@ -50,8 +51,12 @@ const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys = {
     "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE",
 };
 
-int LoadDdrInfo(const std::string& path) {
-    const platform::ProfileReader reader(path);
+namespace {
+
+// Fills g_DdrInfo through `reader`, which answers GetString and GetInt as the profile
+// functions do.
+template <class Reader>
+void FillDdrInfo(const Reader& reader) {
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         DDR_INFO& info = g_DdrInfo[i];
         const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
@@ -62,6 +67,44 @@ int LoadDdrInfo(const std::string& path) {
         }
         std::memcpy(info.dwReg, values, sizeof values);
     }
+}
+
+// The lookups of one section after the other in an IniFile, the section found once.
+class IniFileReader {
+public:
+    explicit IniFileReader(const platform::IniFile& file) : m_file(file) {}
+
+    std::uint32_t GetString(const char* section, const char* key, const char* def, char* buffer,
+                            std::uint32_t size) const {
+        return m_file.GetString(LookUp(section), key, def, buffer, size);
+    }
+    std::uint32_t GetInt(const char* section, const char* key, int def) const {
+        return m_file.GetInt(LookUp(section), key, def);
+    }
+
+private:
+    const platform::IniFile::Section* LookUp(const char* section) const {
+        if (section != m_pszLast) {
+            m_pszLast = section;
+            m_pSection = m_file.FindSection(section);
+        }
+        return m_pSection;
+    }
+
+    const platform::IniFile& m_file;
+    mutable const char* m_pszLast = nullptr;
+    mutable const platform::IniFile::Section* m_pSection = nullptr;
+};
+
+}  // namespace
+
+int LoadDdrInfo(const std::string& path) {
+    FillDdrInfo(platform::ProfileReader(path));
+    return 1;
+}
+
+int LoadDdrInfo(const platform::IniFile& file) {
+    FillDdrInfo(IniFileReader(file));
     return 1;
 }
 

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+class IniFile;
+}
+
 constexpr int MAX_DDR_CONFIG = 256;
 constexpr int DDR_REG_COUNT = 16;
 constexpr int DDR_NAME_SIZE = 1024;
@@ -37,6 +41,10 @@ extern const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys;
 // whether or not its section exists; a missing or unreadable file gives empty names
 // and zero values. Always returns 1.
 int LoadDdrInfo(const std::string& path);
+
+// The same 17 lookups per section answered by a file already read, so that what was
+// checked and what is loaded are the same bytes. Always returns 1.
+int LoadDdrInfo(const platform::IniFile& file);
 
 // The register block of a record: its sixteen values as unsigned 32-bit little-endian
 // integers in register key order, nothing else.

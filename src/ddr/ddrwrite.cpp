@@ -13,7 +13,8 @@ bool WriteBlock(platform::WindowHandle owner, const std::string& name, long offs
                 const unsigned char (&block)[DDR_BLOCK_SIZE]) {
     platform::TargetFile file;
     if (!file.Open(name)) {
-        platform::ShowMessage(owner, "Could not open file.\n");
+        platform::ShowMessage(owner, "Could not open file.\n", platform::MessageIcon::none,
+                              "Could not open file. (" + name + ": " + file.OpenErrorText() + ")");
         return false;
     }
     file.Seek(static_cast<std::uint64_t>(offset));

@@ -16,7 +16,8 @@ constexpr long TARGET2_BLOCK_OFFSET = 3840;  // bytes 3840..3903 of the second
 //
 // Messages, owned by `owner`: "File is  not found.\n" when both names are empty (no
 // file touched), "Could not open file.\n" for each file that cannot be opened (the
-// other is still written).
+// other is still written); its one-line form adds the file name and the system's cause:
+// "Could not open file. (spl.bin: Permission denied)".
 //
 // Returns 1 when every named file received its block, flushed to the device, 0
 // otherwise. A failure to position in, write to, flush or close an opened file raises

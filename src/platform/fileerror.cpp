@@ -1,5 +1,6 @@
 #include "platform/fileerror.h"
 
+
 namespace platform {
 namespace {
 
@@ -41,13 +42,30 @@ const char* CauseText(CFileException::Cause cause) {
 
 }  // namespace
 
-std::string DescribeFileError(const CFileException& e) {
+namespace {
+
+std::string WhatFailed(const CFileException& e) {
     std::string text = CauseText(e.m_cause);
     text += " while writing ";
     text += e.m_strFileName.empty() ? std::string("an unnamed file") : e.m_strFileName;
     text += ".";
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeFileError(const CFileException& e) {
+    std::string text = WhatFailed(e);
     if (e.m_lOsError != 0) {
         text += "\n(system error " + std::to_string(e.m_lOsError) + ")";
+    }
+    return text;
+}
+
+std::string DescribeFileErrorLine(const CFileException& e) {
+    std::string text = WhatFailed(e);
+    if (e.m_lOsError != 0) {
+        text += " (" + SystemErrorText(e.m_lOsError) + ")";
     }
     return text;
 }

@@ -50,4 +50,8 @@ std::string DescribeFileError(const CFileException& e);
 // Windows), without a trailing line break or full stop.
 std::string SystemErrorText(long osError);
 
+// The same on one line, with the system's words for its error code when it gave one:
+// "The disk is full while writing spl.bin. (No space left on device)".
+std::string DescribeFileErrorLine(const CFileException& e);
+
 }  // namespace platform

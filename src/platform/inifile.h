@@ -80,9 +80,23 @@ public:
     // The same for bytes the IniFile may keep: text without a mark is taken over, not copied.
     static IniFile FromOwnedBytes(std::string&& bytes, CodePage codePage = CodePage::Active());
 
-    // Reads and parses the file at `path`. A file that is missing, unreadable or not a
-    // regular file gives an empty IniFile whose Exists() is false.
+    // Reads and parses the file at `path`. A file that is missing, unreadable, not a
+    // regular file or (POSIX) larger than kMaxFileSize gives an empty IniFile whose
+    // Exists() is false.
     static IniFile FromFile(const std::string& path);
+
+    // The same; when the file was not read, `why` holds the cause in the system's words
+    // ("No such file or directory", "not a regular file", "larger than 64 MiB"), else it
+    // is cleared. Never waits: a FIFO or device is refused, not opened for reading.
+    static IniFile FromFile(const std::string& path, std::string& why);
+
+    // Reads standard input to its end as a stream (a pipe, a FIFO, a terminal, a file)
+    // and parses it; the limit and `why` as for FromFile.
+    static IniFile FromStandardInput(std::string& why);
+
+    // The most bytes FromFile and FromStandardInput read (a full DDR configuration file
+    // is about 110 KB). Windows: FromFile(path) reads any size, as the profile functions do.
+    static constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
     bool Exists() const { return m_bExists; }
     Encoding GetEncoding() const { return m_encoding; }

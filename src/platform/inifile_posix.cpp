@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/inifile.h"
 
@@ -44,12 +46,77 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool& exists) {
     return true;
 }
 
+// Reads `fd` to its end into `bytes`, at most IniFile::kMaxFileSize bytes; false with the
+// cause in `why` on a read error or when there is more.
+bool ReadBounded(int fd, std::string& bytes, std::string& why) {
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > IniFile::kMaxFileSize) {
+            why = "larger than 64 MiB";
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Opens `path` without waiting and reads it whole: only a regular file of at most
+// IniFile::kMaxFileSize bytes. False with the cause in `why`.
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = std::strerror(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > IniFile::kMaxFileSize) {
+        why = "larger than 64 MiB";
+    } else {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        ok = ReadBounded(fd, bytes, why);
+    }
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace
 
 IniFile IniFile::FromFile(const std::string& path) {
+    std::string why;
+    return FromFile(path, why);
+}
+
+IniFile IniFile::FromFile(const std::string& path, std::string& why) {
+    why.clear();
     std::string bytes;
-    bool exists = false;
-    if (!ReadWholeFile(path, bytes, exists) || !exists) {
+    if (!ReadRegularFile(path, bytes, why)) {
+        return IniFile();
+    }
+    return FromOwnedBytes(std::move(bytes));
+}
+
+IniFile IniFile::FromStandardInput(std::string& why) {
+    why.clear();
+    std::string bytes;
+    if (!ReadBounded(STDIN_FILENO, bytes, why)) {
         return IniFile();
     }
     return FromOwnedBytes(std::move(bytes));

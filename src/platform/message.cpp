@@ -5,7 +5,7 @@
 namespace platform {
 
 void ShowPlatformMessage(WindowHandle owner, const std::string& caption, const std::string& text,
-                         MessageIcon icon);
+                         MessageIcon icon, const std::string& line);
 
 namespace {
 MessageSink& Sink() {
@@ -19,11 +19,16 @@ MessageSink SetMessageSink(MessageSink sink) {
 }
 
 void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon) {
+    ShowMessage(owner, text, icon, text);
+}
+
+void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
+                 const std::string& line) {
     const std::string caption = AppDisplayName();
     if (Sink()) {
         Sink()(owner, caption, text, icon);
     } else {
-        ShowPlatformMessage(owner, caption, text, icon);
+        ShowPlatformMessage(owner, caption, text, icon, line);
     }
 }
 

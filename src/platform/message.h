@@ -20,6 +20,12 @@ std::string AppDisplayName();
 // its trailing line break.
 void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon = MessageIcon::none);
 
+// The same message with a one-line form for where messages are lines (POSIX): `line`,
+// which may name what a message box leaves to its context (the file and the system's
+// cause), is printed in place of `text`. A message box and a message sink get `text`.
+void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
+                 const std::string& line);
+
 // Replaces where messages go, for tests that record them; an empty function restores
 // the platform's own. Returns the previous replacement.
 using MessageSink = std::function<void(WindowHandle owner, const std::string& caption,

@@ -9,9 +9,9 @@ std::string AppDisplayName() {
     return ModuleBaseName(GetModulePath(), '/');
 }
 
-void ShowPlatformMessage(WindowHandle, const std::string& caption, const std::string& text,
-                         MessageIcon) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), WithoutTrailingLineBreak(text).c_str());
+void ShowPlatformMessage(WindowHandle, const std::string& caption, const std::string&, MessageIcon,
+                         const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), WithoutTrailingLineBreak(line).c_str());
     std::fflush(stderr);
 }
 

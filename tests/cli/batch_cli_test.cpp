@@ -60,7 +60,7 @@ TEST_F(BatchCliTest, ArgumentsAreJoinedWithBlanks) {
     // starts with a blank, so it names another file, which does not exist.
     const RunResult r = Brantel({"a.bin,", "b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: Could not open file.\n");
+    EXPECT_EQ(r.err, "brantel: Could not open file. ( b.bin: No such file or directory)\n");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 2), "\x02\x01");
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2);
 }
@@ -106,10 +106,11 @@ TEST_F(BatchCliTest, FailedWritesEndWithExitCode1) {
         bool secondWritten;
     } cases[] = {
         {"both names empty", ",,DDR_CONFIG_0003,", "brantel: File is  not found.\n", false},
-        {"first missing", "missing.bin,b.bin,DDR_CONFIG_0003,", "brantel: Could not open file.\n",
+        {"first missing", "missing.bin,b.bin,DDR_CONFIG_0003,",
+         "brantel: Could not open file. (missing.bin: No such file or directory)\n",
          true},
         {"disk full", "/dev/full,b.bin,DDR_CONFIG_0003,",
-         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n", false},
+         "brantel: The disk is full while writing /dev/full. (No space left on device)\n", false},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", image2);
@@ -124,6 +125,8 @@ TEST_F(BatchCliTest, MissingSectionWritesZeros) {
     Remember(dir.File("ddr.ini"));
     const RunResult r = Brantel({"a.bin,,DDR_CONFIG_0100,"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "brantel: warning: " + dir.File("ddr.ini") +
+                         " has no section DDR_CONFIG_0100; its block is 64 zero bytes\n");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 64), std::string(64, '\0'));
 }
 

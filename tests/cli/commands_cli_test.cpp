@@ -185,13 +185,18 @@ TEST_F(CommandsCliTest, CommandsWithoutAReadableConfigurationFile) {
          "no DDR configuration file"},
         {"nothing remembered, read", nullptr, {"read", "a"}, 2, "no DDR configuration file"},
         {"upper-case INI", "DDR.INI", {"list"}, 2, "does not contain \"ini\""},
-        {"remembered file missing", "gone.ini", {"list"}, 1, "gone.ini: no such file"},
+        {"remembered file missing",
+         "gone.ini",
+         {"list"},
+         1,
+         "gone.ini: cannot read the DDR configuration file: No such file or directory"},
         {"given file missing",
          nullptr,
          {"list", "--config", "gone.ini"},
          1,
-         "gone.ini: no such file"},
-        {"given folder", nullptr, {"show", "Five", "--config", "."}, 1, "not a regular file"},
+         "gone.ini: cannot read the DDR configuration file: No such file or directory"},
+        {"given folder", nullptr, {"show", "Five", "--config", "."}, 1, ".: cannot read the DDR "
+         "configuration file: Is a directory"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("BrantelCfg.ini"));

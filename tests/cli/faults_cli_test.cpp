@@ -72,6 +72,10 @@ public:
         return want;
     }
 
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
     testing_support::TempDir dir;
     const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
 };
@@ -89,7 +93,7 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
              ::mkfifo(dir.File("fifo").c_str(), 0644);
              return std::string("fifo");
          },
-         1, "brantel: The file position could not be set while writing fifo.\n(system error 29)\n",
+         1, "brantel: The file position could not be set while writing fifo. (Illegal seek)\n",
          false},
         {"link to a folder",
          [&] {
@@ -97,13 +101,13 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
              std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("link"));
              return std::string("link");
          },
-         1, "brantel: Could not open file.\n", true},
+         1, "brantel: Could not open file. (link: Is a directory)\n", true},
         {"dangling link",
          [&] {
              std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
              return std::string("dangling");
          },
-         1, "brantel: Could not open file.\n", true},
+         1, "brantel: Could not open file. (dangling: No such file or directory)\n", true},
         {"character device that takes every write", [] { return std::string("/dev/null"); }, 0, "",
          true},
     };
@@ -127,7 +131,7 @@ TEST_F(FaultsCliTest, TargetLockedByAnotherProcess) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const RunResult locked = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_EQ(locked.err, "brantel: Could not open file.\n");
+    EXPECT_EQ(locked.err, "brantel: Could not open file. (a.bin: the file is open in another process)\n");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
     ::close(fd);  // releases the lock: now the same run succeeds
@@ -269,10 +273,10 @@ TEST_F(FaultsCliTest, FullFileSystem) {
         std::string after;
     } cases[] = {
         {"empty first target needs a new block", "full/empty.bin,b.bin,DDR_CONFIG_0003,", 1,
-         "brantel: The disk is full while writing full/empty.bin.\n(system error 28)\n",
+         "brantel: The disk is full while writing full/empty.bin. (No space left on device)\n",
          "full/empty.bin", ""},
         {"sparse second target needs a new block", ",full/sparse.bin,DDR_CONFIG_0003,", 1,
-         "brantel: The disk is full while writing full/sparse.bin.\n(system error 28)\n",
+         "brantel: The disk is full while writing full/sparse.bin. (No space left on device)\n",
          "full/sparse.bin", std::string(8192, '\0')},
         {"a block within written bytes needs no space", "full/whole.bin,,DDR_CONFIG_0003,", 0, "",
          "full/whole.bin", std::string(image1).replace(16, 64, Block3())},
@@ -300,7 +304,7 @@ TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
 
     const RunResult r = Brantel({"ro/a.bin,b.bin,DDR_CONFIG_0003,"}, dir.File("ro/brantel"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: Could not open file.\n");
+    EXPECT_EQ(r.err, "brantel: Could not open file. (ro/a.bin: Read-only file system)\n");
     EXPECT_EQ(ReadBytes(dir.File("ro/a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
 
@@ -309,6 +313,71 @@ TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
     EXPECT_EQ(use.exitCode, 1);
     EXPECT_NE(use.err.find("cannot write the tool settings file"), std::string::npos) << use.err;
     EXPECT_EQ(ReadBytes(dir.File("ro/BrantelCfg.ini")), Settings(dir.File("ddr.ini")));
+}
+
+TEST_F(FaultsCliTest, DdrConfigurationFilesThatCannotBeRead) {
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
+    dir.Write("locked.ini", kDdr);
+    ::chmod(dir.File("locked.ini").c_str(), 0);
+    // Larger than the 64 MiB a DDR configuration file may have, without using the disk.
+    dir.Write("huge.ini", kDdr);
+    ASSERT_EQ(::truncate(dir.File("huge.ini").c_str(), (64 << 20) + 1), 0);
+    struct Case {
+        const char* name;
+        std::string remembered;
+        const char* cause;
+    } cases[] = {
+        {"missing", dir.File("gone.ini"), "No such file or directory"},
+        {"folder", dir.File("folder.ini"), "Is a directory"},
+        {"FIFO", dir.File("fifo.ini"), "not a regular file"},
+        {"unreadable", dir.File("locked.ini"), "Permission denied"},
+        {"unexpanded tilde", "~/ddr.ini", "No such file or directory (\"~\" is not expanded"},
+        {"larger than the limit", dir.File("huge.ini"), "larger than 64 MiB"},
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        {"a.bin,b.bin,DDR_CONFIG_0003,"},
+        {"write", "DDR_CONFIG_0003", "--first", "a.bin", "--second", "b.bin"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "unreadable" && ::geteuid() == 0) {
+            continue;  // the superuser reads any file
+        }
+        Remember(c.remembered);
+        for (const std::vector<std::string>& args : runs) {
+            dir.Write("a.bin", image1);
+            const RunResult r = Brantel(args);
+            EXPECT_EQ(r.exitCode, 1) << c.name << " " << args[0];
+            EXPECT_EQ(r.err, "brantel: " + c.remembered +
+                                 ": cannot read the DDR configuration file: " + c.cause +
+                                 (Contains(c.cause, "~") ? " here: give the full path)\n" : "\n"))
+                << c.name;
+            EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1) << c.name;
+            EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2) << c.name;
+        }
+    }
+}
+
+TEST_F(FaultsCliTest, DdrConfigurationFromStandardInput) {
+    dir.Write("a.bin", image1);
+    const std::string exe = dir.File("brantel");
+    RunResult r = RunProgram({exe, "a.bin,,DDR_CONFIG_0003,", "--config", "-"},
+                             dir.Path().string(), kDdr, kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 64), Block3());
+
+    // Through a pipe, and more than the limit: refused after 64 MiB, nothing written.
+    dir.Write("a.bin", image1);
+    r = RunProgram({"/bin/sh", "-c", "head -c 67108865 /dev/zero | \"$0\" list --config -", exe},
+                   dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: standard input: cannot read the DDR configuration file: larger "
+                     "than 64 MiB\n");
+    r = RunProgram({"/bin/sh", "-c", "printf '[DDR_CONFIG_0009]\\nDDR_NAME=Piped\\n' | \"$0\" -q "
+                    "--config - list", exe},
+                   dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0009  Piped\n");
 }
 
 TEST_F(FaultsCliTest, SettingsFileThatIsAFolder) {

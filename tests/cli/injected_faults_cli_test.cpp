@@ -96,13 +96,15 @@ TEST_F(InjectedFaultsTest, TargetWriteFlushAndCloseErrorsFail) {
         bool firstWritten;  // the bytes reached the file before the error
     } cases[] = {
         {"write: no space", "write:ENOSPC:a.bin",
-         "The disk is full while writing a.bin.\n(system error 28)", false},
+         "The disk is full while writing a.bin. (No space left on device)", false},
         {"write: quota", "write:EDQUOT:a.bin",
-         "The disk is full while writing a.bin.\n(system error 122)", false},
+         "The disk is full while writing a.bin. (Disk quota exceeded)", false},
         {"flush to the device", "fsync:EIO:a.bin",
-         "A hardware input/output error occurred while writing a.bin.\n(system error 5)", true},
+         "A hardware input/output error occurred while writing a.bin. "
+         "(Input/output error)", true},
         {"close", "close:EIO:a.bin",
-         "A hardware input/output error occurred while writing a.bin.\n(system error 5)", true},
+         "A hardware input/output error occurred while writing a.bin. "
+         "(Input/output error)", true},
     };
     for (const Case& c : cases) {
         dir.Write("a.bin", image1);

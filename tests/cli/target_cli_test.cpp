@@ -70,13 +70,17 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
          false},
         {"first missing",
          {"write", "Three", "--first", "missing.bin", "--second", "b.bin"},
-         "brantel: Could not open file.\n",
+         "brantel: Could not open file. (missing.bin: No such file or directory)\n",
          true},
         {"disk full",
          {"write", "Three", "--first", "/dev/full", "--second", "b.bin"},
-         "brantel: The disk is full while writing /dev/full.\n(system error 28)\n",
+         "brantel: The disk is full while writing /dev/full. (No space left on device)\n",
          false},
         {"unknown set-up", {"write", "Four", "--second", "b.bin"}, "no set-up 'Four'", false},
+        {"section not in the file",
+         {"write", "DDR_CONFIG_0100", "--second", "b.bin"},
+         "ddr.ini has no section DDR_CONFIG_0100; nothing is written",
+         false},
         {"shared name",
          {"write", "Twin", "--second", "b.bin"},
          "belongs to more than one set-up (DDR_CONFIG_0004 DDR_CONFIG_0009)",
@@ -90,6 +94,16 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
         EXPECT_EQ(ReadBytes(dir.File("b.bin")) != image2, c.secondWritten) << c.name;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+}
+
+TEST_F(TargetCliTest, WriteReadsTheConfigurationOnce) {
+    // Standard input can be read only once: a second read would find nothing and write
+    // zeros, and --verify would compare against those zeros.
+    const RunResult r = testing_support::RunProgram(
+        {dir.File("brantel"), "write", "Three", "--first", "a.bin", "--config", "-", "--verify"},
+        dir.Path().string(), kDdr);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")), Patched(image1, 16));
 }
 
 TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
@@ -131,7 +145,9 @@ TEST_F(TargetCliTest, DryRunShowsTheChangeAndWritesNothing) {
     r = Brantel({"write", "Three", "--first", "a.bin", "--second", "missing.bin", "--dry-run"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.out, "  unchanged\n")) << r.out;
-    EXPECT_TRUE(Contains(r.err, "missing.bin: could not open file")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Could not open file. (missing.bin: No such file or directory); "
+                                "the write would fail"))
+        << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
     r = Brantel({"write", "Three", "--dry-run"});
     EXPECT_EQ(r.exitCode, 1);
