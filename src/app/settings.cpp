@@ -48,8 +48,12 @@ void LoadToolSettings(CBrantelState& state) {
     if (!g_bModuleDirKnown) {
         return;
     }
+    LoadToolSettings(state, ToolSettingsPath());
+}
+
+void LoadToolSettings(CBrantelState& state, const std::string& settingsPath) {
     char buffer[TOOL_SETTINGS_PATH_SIZE];
-    const platform::ProfileReader reader(ToolSettingsPath());
+    const platform::ProfileReader reader(settingsPath);
     reader.GetString(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY, state.m_strConfigFile.c_str(),
                      buffer, TOOL_SETTINGS_PATH_SIZE);
     state.m_strConfigFile = buffer;
@@ -60,8 +64,13 @@ platform::FileReplaceResult SaveToolSettings(const CBrantelState& state) {
         return platform::FileReplaceFailure("find the folder of this program", 0,
                                             "its path is longer than the system can give");
     }
+    return SaveToolSettings(state, ToolSettingsPath());
+}
+
+platform::FileReplaceResult SaveToolSettings(const CBrantelState& state,
+                                             const std::string& settingsPath) {
     return platform::WriteProfileKey(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY,
-                                     state.m_strConfigFile.c_str(), ToolSettingsPath());
+                                     state.m_strConfigFile.c_str(), settingsPath);
 }
 
 bool IsUsablePath(const std::string& path) {

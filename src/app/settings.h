@@ -40,9 +40,16 @@ std::string ToolSettingsName();
 // key, or an unknown folder of the executable, leaves it as it is. Nothing is reported.
 void LoadToolSettings(CBrantelState& state);
 
+// The same with the tool settings file at `settingsPath`.
+void LoadToolSettings(CBrantelState& state, const std::string& settingsPath);
+
 // Writes state.m_strConfigFile as the remembered path (an empty path as an empty
 // value). A failed write is silent; the result says whether it succeeded, and why not.
 platform::FileReplaceResult SaveToolSettings(const CBrantelState& state);
+
+// The same into the tool settings file at `settingsPath`.
+platform::FileReplaceResult SaveToolSettings(const CBrantelState& state,
+                                             const std::string& settingsPath);
 
 // True when `path` contains "ini" (case-sensitive, whole characters): only such a
 // remembered path is loaded at start-up and allows a batch run.

@@ -10,6 +10,7 @@
 #include "cli/output.h"
 #include "cli/pick.h"
 #include "cli/setups.h"
+#include "cli/toolsettings.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
 
     CBrantelState state;
-    InitModuleDir();
-    LoadToolSettings(state);
+    LoadBrantelSettings(state);
     state.m_strBatchSection = kNoField;
     SplitCommandLine(state, text);
     // Without a section the dialog opens for the line; on a terminal, so does pick.
@@ -75,7 +75,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
     if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
         return UsageError("", "no usable DDR configuration file is remembered in " +
-                                  ToolSettingsName() +
+                                  ToolSettingsPlaces() +
                                   " (the path must contain \"ini\"; remember one with 'brantel "
                                   "use FILE', or give --config FILE)");
     }

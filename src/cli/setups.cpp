@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/toolsettings.h"
 
 int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable) {
     NameEncoding encoding = NameEncoding::autoDetect;
@@ -21,14 +22,13 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
             return UsageError(command, "--config needs a file name");
         }
     } else {
-        InitModuleDir();
         CBrantelState state;
-        LoadToolSettings(state);
+        LoadBrantelSettings(state);
         if (state.m_strConfigFile.empty()) {
             std::fprintf(stderr,
                          "brantel: no DDR configuration file: give --config FILE, or remember "
                          "one in %s with 'brantel use FILE'\n",
-                         ToolSettingsName().c_str());
+                         ToolSettingsPlaces().c_str());
             return EXIT_USAGE;
         }
         if (!IsUsablePath(state.m_strConfigFile)) {

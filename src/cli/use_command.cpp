@@ -7,6 +7,8 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/toolsettings.h"
+#include "platform/inifile.h"
 
 int RunUse(std::span<char* const> args) {
     ParseResult parsed = ParseOptions("use", args, {}, 1, "FILE");
@@ -33,23 +35,30 @@ int RunUse(std::span<char* const> args) {
                      path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
         return EXIT_FAILED;
     }
-    InitModuleDir();
+    // A file that cannot be read now would fail every later run: refuse it here.
+    std::string why;
+    if (!platform::IniFile::FromFile(path, why).Exists()) {
+        std::fprintf(stderr, "brantel: %s: cannot read the DDR configuration file: %s\n",
+                     path.c_str(), why.c_str());
+        return EXIT_FAILED;
+    }
+    const std::string settings = ToolSettingsFileToWrite();
+    if (settings.empty()) {
+        return EXIT_FAILED;
+    }
     CBrantelState state;
     state.m_strConfigFile = path;
-    if (const platform::FileReplaceResult saved = SaveToolSettings(state); !saved) {
+    if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings); !saved) {
         std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
-                     ToolSettingsName().c_str(), saved.Describe().c_str());
+                     settings.c_str(), saved.Describe().c_str());
         return EXIT_FAILED;
     }
     if (!IsUsablePath(path)) {
         Note("warning: " + path +
              " does not contain \"ini\"; it will not be loaded and batch runs will not happen");
     }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        Note("warning: " + path + " is not a file");
-    }
     if (!IsQuiet()) {
-        std::printf("%s remembers %s\n", ToolSettingsPath().c_str(), path.c_str());
+        std::printf("%s remembers %s\n", settings.c_str(), path.c_str());
     }
     return EXIT_OK;
 }

@@ -104,8 +104,10 @@ TEST_F(AuthorCliTest, DiffTroubleIsExitTwo) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"diff", "old.ini", "missing.ini"}, "brantel: missing.ini: no such file\n"},
-        {{"diff", "folder.ini", "old.ini"}, "brantel: folder.ini: not a regular file\n"},
+        {{"diff", "old.ini", "missing.ini"}, "brantel: missing.ini: cannot read the DDR configuration file: "
+                                             "No such file or directory\n"},
+        {{"diff", "folder.ini", "old.ini"}, "brantel: folder.ini: cannot read the DDR configuration file: "
+                                            "Is a directory\n"},
         {{"diff"}, "brantel: diff: missing OLD and NEW\n"},
         {{"diff", "old.ini"}, "brantel: diff: missing NEW\n"},
         {{"diff", "old.ini", "old.ini", "x.ini"}, "not 'x.ini' as well"},
@@ -262,11 +264,11 @@ TEST_F(AuthorCliTest, SetRefusalsLeaveTheFileAsItWas) {
     EXPECT_EQ(ReadBytes(dir.File("gbk.ini")), gbk);
     r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "missing.ini"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: missing.ini: no such file\n");
+    EXPECT_EQ(r.err, "brantel: missing.ini: cannot read the DDR configuration file: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ini")));
     r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "folder.ini"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: folder.ini: not a regular file\n");
+    EXPECT_EQ(r.err, "brantel: folder.ini: cannot read the DDR configuration file: Is a directory\n");
 
     // A file nobody may write is refused whole, as the profile writer refuses it.
     ASSERT_EQ(::chmod(dir.File("ddr.ini").c_str(), 0444), 0);

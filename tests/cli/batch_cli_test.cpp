@@ -1,6 +1,7 @@
 // The batch command line of the real brantel binary, run in a folder that holds a copy
 // of it, its tool settings file, a DDR file and target images.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +23,7 @@ class BatchCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         dir.Write("ddr.ini", kDdr);
         dir.Write("a.bin", image1);
         dir.Write("b.bin", image2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +14,11 @@
 
 class BrantelFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel")); }
+    void SetUp() override {
+        std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        // The per-user settings of the test's own, never those of whoever runs it.
+        ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    }
 
     testing_support::RunResult Brantel(std::vector<std::string> args) {
         args.insert(args.begin(), dir.File("brantel"));

@@ -123,9 +123,24 @@ TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.err, "does not contain \"ini\", so it is not loaded")) << r.err;
 
-    r = Brantel({"use", "missing.ini"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.err, "is not a file")) << r.err;
+    // What cannot be read now is refused, and the remembered path stays.
+    const std::string before = ReadBytes(dir.File("BrantelCfg.ini"));
+    std::filesystem::create_directory(dir.File("folder.ini"));
+    struct Case {
+        const char* given;
+        const char* cause;
+    } cases[] = {
+        {"missing.ini", "No such file or directory"},
+        {"folder.ini", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        r = Brantel({"use", c.given});
+        EXPECT_EQ(r.exitCode, 1) << c.given;
+        EXPECT_EQ(r.out, "") << c.given;
+        EXPECT_EQ(r.err, "brantel: " + dir.File(c.given) +
+                             ": cannot read the DDR configuration file: " + c.cause + "\n");
+        EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), before) << c.given;
+    }
 }
 
 TEST_F(CommandsCliTest, UseRefusesPathsThatWouldNotComeBack) {

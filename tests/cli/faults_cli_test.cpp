@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ class FaultsCliTest : public ::testing::Test {
 public:
     void SetUp() override {
         std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         dir.Write("ddr.ini", kDdr);
         dir.Write("b.bin", image2);
         Remember(dir.File("ddr.ini"));
@@ -308,11 +310,37 @@ TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
     EXPECT_EQ(ReadBytes(dir.File("ro/a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
 
-    // The settings folder takes no file: remembering fails and says so.
-    const RunResult use = Brantel({"use", "ddr.ini"}, dir.File("ro/brantel"));
+    // The settings file there cannot be replaced: remembering fails and says so.
+    RunResult use = Brantel({"use", "ddr.ini"}, dir.File("ro/brantel"));
     EXPECT_EQ(use.exitCode, 1);
-    EXPECT_NE(use.err.find("cannot write the tool settings file"), std::string::npos) << use.err;
+    EXPECT_EQ(use.err.rfind("brantel: " + dir.File("ro/BrantelCfg.ini") +
+                                ": cannot write the tool settings file: ",
+                            0),
+              0u)
+        << use.err;
     EXPECT_EQ(ReadBytes(dir.File("ro/BrantelCfg.ini")), Settings(dir.File("ddr.ini")));
+}
+
+TEST_F(FaultsCliTest, InstalledInAFolderTheUserCannotWrite) {
+    Tmpfs fs(dir.File("ro"), "size=16m");
+    if (!fs.Mounted())
+        GTEST_SKIP() << fs.Why();
+    dir.Write("ro/brantel", ReadBytes(BRANTEL_EXE));
+    ASSERT_EQ(::chmod(dir.File("ro/brantel").c_str(), 0755), 0);
+    if (!fs.RemountReadOnly())
+        GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
+    // No settings file beside the tool, and its folder takes none: the per-user one,
+    // its folder made, is written, and the batch line then finds it.
+    const RunResult use = Brantel({"use", "ddr.ini"}, dir.File("ro/brantel"));
+    EXPECT_EQ(use.exitCode, 0) << use.err;
+    const std::string perUser = dir.File("config/brantel/BrantelCfg.ini");
+    EXPECT_EQ(use.out, perUser + " remembers " + dir.File("ddr.ini") + "\n");
+    EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("ddr.ini")));
+    dir.Write("a.bin", image1);
+    const RunResult r = Brantel({"a.bin,,DDR_CONFIG_0003,"}, dir.File("ro/brantel"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 64), Block3());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("ro/BrantelCfg.ini")));
 }
 
 TEST_F(FaultsCliTest, DdrConfigurationFilesThatCannotBeRead) {
@@ -531,10 +559,10 @@ TEST_F(FaultsCliTest, BinaryPathLongerThanPathMax) {
         << batch.err;
     EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == image1);
 
+    // With no folder of its own to write beside, use writes the per-user settings file.
     const RunResult use = RunDeep(dir.Path().string(), components, {"use", dir.File("ddr.ini")});
-    EXPECT_EQ(use.exitCode, 1) << use.err;
-    EXPECT_NE(use.err.find("cannot write the tool settings file"), std::string::npos) << use.err;
-    EXPECT_NE(use.err.find("find the folder of this program"), std::string::npos) << use.err;
+    EXPECT_EQ(use.exitCode, 0) << use.err;
+    EXPECT_EQ(ReadBytes(dir.File("config/brantel/BrantelCfg.ini")), Settings(dir.File("ddr.ini")));
     EXPECT_EQ(std::filesystem::exists("/BrantelCfg.ini"), rootHadSettings);
 
     // What needs no settings file still works.
@@ -556,6 +584,8 @@ TEST_F(FaultsCliTest, PathsTooLongToRememberAreRefused) {
         const std::string name = std::string(size - base.size() - 4, 'n') + ".ini";
         const std::string path = base + name;
         ASSERT_EQ(path.size(), size);
+        if (size < 260)
+            dir.Write(name, kDdr);
         Remember(dir.File("ddr.ini"));
         const RunResult r = Brantel({"use", path});
         if (size < 260) {

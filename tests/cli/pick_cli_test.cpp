@@ -381,7 +381,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         {"no targets", {}, {}, "File is  not found.", false},
         {"a first target that cannot be opened",
          {"--first", "missing.bin", "--second", "spl.bin"},
-         {"missing.bin: could not open file: the write would fail",
+         {"(missing.bin: No such file or directory); the write",
           "spl.bin: byte 3840 (0xF00), 64 bytes"},
          "Could not open file.",
          true},
@@ -408,6 +408,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
             }
             term->Keys({"y"});
         }
+        EXPECT_TRUE(term->WaitFor("┌─ brantel")) << term->Screen();
         EXPECT_TRUE(term->WaitFor(c.message)) << term->Screen();
         EXPECT_TRUE(Contains(term->Screen(), "[ OK ]"));
         KeysUntil(*term, {"Enter"}, "Enter write");

@@ -1,0 +1,124 @@
+// Where the real brantel binary finds the tool settings file BrantelCfg.ini: beside the
+// executable first, else the per-user one in $XDG_CONFIG_HOME/brantel/ (or
+// ~/.config/brantel/), and where 'use' writes it.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "cli_fixture.h"
+
+using testing_support::ReadBytes;
+using testing_support::RunResult;
+
+namespace {
+
+// Sets (or with nullopt removes) an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class SettingsCliTest : public BrantelFolderTest {
+protected:
+    void SetUp() override {
+        BrantelFolderTest::SetUp();
+        dir.Write("beside.ini", "[DDR_CONFIG_0001]\nDDR_NAME=Beside\n");
+        dir.Write("user.ini", "[DDR_CONFIG_0002]\nDDR_NAME=User\n");
+    }
+    static std::string Settings(const std::string& path) {
+        return "[BrantelCfgFile]\r\nPath=" + path + "\r\n";
+    }
+    std::string Beside() { return dir.File("BrantelCfg.ini"); }
+};
+
+TEST_F(SettingsCliTest, WhichFileIsRead) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;  // XDG_CONFIG_HOME; nullopt: unset
+        bool beside;                     // a settings file beside the executable
+        std::string userFile;            // a per-user settings file ("" none)
+        const char* listed;              // what 'list' shows
+    } cases[] = {
+        {"beside only", dir.File("config"), true, "", "DDR_CONFIG_0001  Beside\n"},
+        {"beside wins", dir.File("config"), true, "config/brantel/BrantelCfg.ini",
+         "DDR_CONFIG_0001  Beside\n"},
+        {"per-user only", dir.File("config"), false, "config/brantel/BrantelCfg.ini",
+         "DDR_CONFIG_0002  User\n"},
+        {"no XDG_CONFIG_HOME: ~/.config", std::nullopt, false, "home/.config/brantel/BrantelCfg.ini",
+         "DDR_CONFIG_0002  User\n"},
+        {"relative XDG_CONFIG_HOME is ignored", std::string("config"), false,
+         "home/.config/brantel/BrantelCfg.ini", "DDR_CONFIG_0002  User\n"},
+    };
+    const ScopedEnv home("HOME", dir.File("home"));
+    for (const Case& c : cases) {
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        std::filesystem::remove_all(dir.File("config"));
+        std::filesystem::remove_all(dir.File("home"));
+        std::filesystem::remove(Beside());
+        if (c.beside)
+            dir.Write("BrantelCfg.ini", Settings(dir.File("beside.ini")));
+        if (!c.userFile.empty()) {
+            std::filesystem::create_directories(
+                std::filesystem::path(dir.File(c.userFile)).parent_path());
+            dir.Write(c.userFile, Settings(dir.File("user.ini")));
+        }
+        const RunResult r = Brantel({"list"});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, c.listed) << c.name;
+    }
+}
+
+TEST_F(SettingsCliTest, UseWritesWhereTheFileWasFound) {
+    const std::string perUser = dir.File("config/brantel/BrantelCfg.ini");
+    // None anywhere: beside the executable, whose folder takes files.
+    RunResult r = Brantel({"use", "user.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, Beside() + " remembers " + dir.File("user.ini") + "\n");
+    EXPECT_EQ(ReadBytes(Beside()), Settings(dir.File("user.ini")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config")));
+
+    // Only the per-user one: it is replaced, and nothing appears beside the executable.
+    std::filesystem::remove(Beside());
+    std::filesystem::create_directories(dir.File("config/brantel"));
+    dir.Write("config/brantel/BrantelCfg.ini", Settings(dir.File("user.ini")));
+    r = Brantel({"use", "beside.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, perUser + " remembers " + dir.File("beside.ini") + "\n");
+    EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("beside.ini")));
+    EXPECT_FALSE(std::filesystem::exists(Beside()));
+
+    // -q leaves out the line.
+    r = Brantel({"use", "-q", "user.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("user.ini")));
+}
+
+TEST_F(SettingsCliTest, MessagesNameBothPlaces) {
+    const RunResult r = Brantel({"list"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, Beside() + " or " + dir.File("config/brantel/BrantelCfg.ini")))
+        << r.err;
+}
+
+}  // namespace
