@@ -104,10 +104,12 @@ TEST_F(AuthorCliTest, DiffTroubleIsExitTwo) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"diff", "old.ini", "missing.ini"}, "brantel: missing.ini: cannot read the DDR configuration file: "
-                                             "No such file or directory\n"},
-        {{"diff", "folder.ini", "old.ini"}, "brantel: folder.ini: cannot read the DDR configuration file: "
-                                            "Is a directory\n"},
+        {{"diff", "old.ini", "missing.ini"},
+         "brantel: missing.ini: cannot read the DDR configuration file: "
+         "No such file or directory\n"},
+        {{"diff", "folder.ini", "old.ini"},
+         "brantel: folder.ini: cannot read the DDR configuration file: "
+         "Is a directory\n"},
         {{"diff"}, "brantel: diff: missing OLD and NEW\n"},
         {{"diff", "old.ini"}, "brantel: diff: missing NEW\n"},
         {{"diff", "old.ini", "old.ini", "x.ini"}, "not 'x.ini' as well"},
@@ -264,11 +266,23 @@ TEST_F(AuthorCliTest, SetRefusalsLeaveTheFileAsItWas) {
     EXPECT_EQ(ReadBytes(dir.File("gbk.ini")), gbk);
     r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "missing.ini"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: missing.ini: cannot read the DDR configuration file: No such file or directory\n");
+    EXPECT_EQ(r.err,
+              "brantel: missing.ini: cannot read the DDR configuration file: No such file or "
+              "directory\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.ini")));
     r = Brantel({"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "folder.ini"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: folder.ini: cannot read the DDR configuration file: Is a directory\n");
+    EXPECT_EQ(r.err,
+              "brantel: folder.ini: cannot read the DDR configuration file: Is a directory\n");
+
+    // Standard input can be compared but not edited.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", "DDR_CONFIG_0001", "DDR_MODE=1", "--config", "-"},
+          {"import", "ddr.ini", "--section", "DDR_CONFIG_0001", "--name", "x", "--config", "-"}}) {
+        r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_TRUE(Contains(r.err, "standard input cannot be edited")) << r.err;
+    }
 
     // A file nobody may write is refused whole, as the profile writer refuses it.
     ASSERT_EQ(::chmod(dir.File("ddr.ini").c_str(), 0444), 0);
