@@ -12,7 +12,7 @@ void PrintSetUpText(const DdrConfig& config, int index) {
     const DDR_INFO& info = g_DdrInfo[index];
     std::printf("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);
     if (info.szName[0] != '\0') {
-        std::printf("  %s", config.DisplayName(index).c_str());
+        std::printf("  %s", EscapeControlBytes(config.DisplayName(index)).c_str());
     }
     std::printf("\n");
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
@@ -42,7 +42,7 @@ std::string SetUpJson(const DdrConfig& config, int index) {
 }  // namespace
 
 int RunList(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption};
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
     ParseResult parsed = ParseOptions("list", args, kSpecs, 0, "");
     if (!parsed.options) {
         return parsed.exitCode;
@@ -51,14 +51,24 @@ int RunList(std::span<char* const> args) {
     if (const int rc = config.Load("list", *parsed.options, true); rc != EXIT_OK) {
         return rc;
     }
+    const bool json = parsed.options->Has("--json");
+    std::string text = json ? "{\"config\": \"" + JsonEscape(config.Path()) + "\", \"setups\": ["
+                            : std::string();
     int listed = 0;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (g_DdrInfo[i].szName[0] != '\0') {
-            std::printf("%s  %s\n", g_pszDdrSections[static_cast<std::size_t>(i)],
-                        config.DisplayName(i).c_str());
-            ++listed;
+        if (g_DdrInfo[i].szName[0] == '\0') {
+            continue;
         }
+        const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
+        if (json) {
+            text += std::string(listed == 0 ? "" : ", ") + "{\"section\": \"" + section +
+                    "\", \"name\": \"" + JsonEscape(config.DisplayName(i)) + "\"}";
+        } else {
+            text += std::string(section) + "  " + EscapeControlBytes(config.DisplayName(i)) + "\n";
+        }
+        ++listed;
     }
+    std::fputs(json ? (text + "]}\n").c_str() : text.c_str(), stdout);
     if (listed == 0) {
         Note(config.Path() + ": no set-up has a DDR_NAME");
     }

@@ -4,9 +4,11 @@
 
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/toolsettings.h"
 
-int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable) {
+int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable,
+                    bool optional) {
     NameEncoding encoding = NameEncoding::autoDetect;
     if (options.Has("--encoding")) {
         const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
@@ -24,6 +26,10 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
     } else {
         CBrantelState state;
         LoadBrantelSettings(state);
+        if (optional && !IsUsablePath(state.m_strConfigFile)) {
+            m_strPath.clear();
+            return EXIT_OK;
+        }
         if (state.m_strConfigFile.empty()) {
             std::fprintf(stderr,
                          "brantel: no DDR configuration file: give --config FILE, or remember "
@@ -114,7 +120,7 @@ bool DdrConfig::HasSection(int index) const {
 std::string DescribeSetUp(const DdrConfig& config, int index) {
     std::string text = g_pszDdrSections[static_cast<std::size_t>(index)];
     if (g_DdrInfo[index].szName[0] != '\0') {
-        text += " (" + config.DisplayName(index) + ")";
+        text += " (" + EscapeControlBytes(config.DisplayName(index)) + ")";
     }
     return text;
 }

@@ -28,7 +28,14 @@ public:
     // (no file given or remembered, a bad --encoding) or EXIT_FAILED (the file cannot be
     // read: missing, not a regular file, larger than 64 MiB; or its GBK names cannot be
     // converted on this system).
-    int Load(std::string_view command, const ParsedOptions& options, bool loadTable);
+    //
+    // With `optional`, no file given or remembered (or a remembered one without "ini") is
+    // no error: EXIT_OK with Loaded() false and g_DdrInfo untouched.
+    int Load(std::string_view command, const ParsedOptions& options, bool loadTable,
+             bool optional = false);
+
+    // False after an optional Load that found no file.
+    bool Loaded() const { return !m_strPath.empty(); }
 
     const std::string& Path() const { return m_strPath; }
     const platform::IniFile& File() const { return m_file; }
@@ -70,7 +77,8 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
 // after a message when it names none or, by a shared display name, more than one.
 int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index);
 
-// "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages.
+// "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages and text output (control
+// bytes of the name escaped).
 std::string DescribeSetUp(const DdrConfig& config, int index);
 
 // Bytes as lower-case hex pairs separated by `separator` (none when empty).

@@ -1,16 +1,17 @@
 // write and read: the register block in target files.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/batch.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "cli/setups.h"
 #include "cli/target_preview.h"
+#include "cli/textcodec.h"
 #include "ddr/ddrwrite.h"
+#include "platform/inputfile.h"
 #include "platform/message.h"
 #include "platform/targetfile.h"
 
@@ -187,7 +188,21 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
     state.m_strTargetFile1 = first;
     state.m_strTargetFile2 = second;
     state.m_strBatchSection = section;
+    std::vector<std::uintmax_t> sizesBefore;
+    for (const Target& target : targets) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(target.name, ec);
+        sizesBefore.push_back(ec ? std::uintmax_t(-1) : size);
+    }
     const std::optional<int> written = RunBatchWrite(state, nullptr);
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(targets[n].name, ec);
+        if (!ec && sizesBefore[n] != std::uintmax_t(-1) && size > sizesBefore[n]) {
+            Note(targets[n].name + " grew from " + std::to_string(sizesBefore[n]) + " to " +
+                 std::to_string(size) + " bytes");
+        }
+    }
     if (written != BATCH_EXIT_WRITTEN) {
         return EXIT_FAILED;
     }
@@ -230,55 +245,150 @@ int RunWrite(std::span<char* const> args) {
                       options.Has("--dry-run"), options.Has("--verify"));
 }
 
+namespace {
+
+// The record of the file whose block differs from `values` in the fewest registers (the
+// first in table order among equals), and which registers those are; -1 when the file
+// has no DDR section.
+int ClosestSetUp(const DdrConfig& config, const std::uint32_t (&values)[DDR_REG_COUNT],
+                 std::vector<int>& differing) {
+    int best = -1;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (!config.HasSection(i)) {
+            continue;
+        }
+        std::vector<int> keys;
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            if (g_DdrInfo[i].dwReg[k] != values[k]) {
+                keys.push_back(k);
+            }
+        }
+        if (best < 0 || keys.size() < differing.size()) {
+            best = i;
+            differing = std::move(keys);
+        }
+    }
+    return best;
+}
+
+std::string Hex32(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
 int RunRead(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--second", false}};
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption, kEncodingOption, {"--second", false}, {"--json", false}};
     ParseResult parsed = ParseOptions("read", args, kSpecs, 1, "FILE");
     if (!parsed.options) {
         return parsed.exitCode;
     }
     const ParsedOptions& options = *parsed.options;
+    const std::string& name = options.positionals[0];
+    if (name == "-" && options.Value("--config") == "-") {
+        return UsageError("read", "FILE and --config cannot both be standard input");
+    }
+    // Without a DDR configuration file the block is still decoded; it just cannot be named.
     DdrConfig config;
-    if (const int rc = config.Load("read", options, true); rc != EXIT_OK) {
+    if (const int rc = config.Load("read", options, true, true); rc != EXIT_OK) {
         return rc;
     }
-    const std::string& name = options.positionals[0];
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
-        std::fprintf(stderr, "brantel: %s: is a folder, not a file\n", name.c_str());
+    const std::string shownName = name == "-" ? std::string("standard input") : name;
+    std::string bytes, why;
+    if (!platform::ReadInputBytes(name, static_cast<std::uint64_t>(offset), DDR_BLOCK_SIZE, bytes,
+                                  why)) {
+        std::fprintf(stderr, "brantel: %s: cannot read: %s\n", shownName.c_str(), why.c_str());
         return EXIT_FAILED;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "brantel: %s: cannot open: %s\n", name.c_str(), std::strerror(errno));
-        return EXIT_FAILED;
-    }
-    unsigned char block[DDR_BLOCK_SIZE] = {};
-    in.seekg(offset);
-    in.read(reinterpret_cast<char*>(block), sizeof block);
-    if (in.gcount() != DDR_BLOCK_SIZE) {
+    if (bytes.size() != DDR_BLOCK_SIZE) {
         std::fprintf(stderr, "brantel: %s: the file ends before byte %ld, the end of its block\n",
-                     name.c_str(), offset + DDR_BLOCK_SIZE);
+                     shownName.c_str(), offset + DDR_BLOCK_SIZE);
         return EXIT_FAILED;
     }
+    unsigned char block[DDR_BLOCK_SIZE];
+    std::memcpy(block, bytes.data(), sizeof block);
     std::uint32_t values[DDR_REG_COUNT];
     DecodeRegisterBlock(block, values);
-    std::printf("%s: block at byte %ld\n", name.c_str(), offset);
-    for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
-                    static_cast<unsigned>(values[k]));
-    }
-    const std::string bytes(reinterpret_cast<const char*>(block), sizeof block);
-    int matches = 0;
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (config.HasSection(i) && BlockOf(i) == bytes) {
-            std::printf("matches %s\n", DescribeSetUp(config, i).c_str());
-            ++matches;
+
+    std::vector<int> matches;
+    std::vector<int> differing;
+    int closest = -1;
+    if (config.Loaded()) {
+        for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+            if (config.HasSection(i) && BlockOf(i) == bytes) {
+                matches.push_back(i);
+            }
+        }
+        if (matches.empty()) {
+            closest = ClosestSetUp(config, values, differing);
         }
     }
-    if (matches == 0) {
-        std::fprintf(stderr, "brantel: no set-up of %s has this block\n", config.Path().c_str());
-        return EXIT_FAILED;
+
+    if (options.Has("--json")) {
+        std::string json = "{\"file\": \"" + JsonEscape(name) +
+                           "\", \"offset\": " + std::to_string(offset) + ", \"registers\": {";
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            json += std::string(k == 0 ? "\"" : ", \"") +
+                    g_pszDdrRegKeys[static_cast<std::size_t>(k)] +
+                    "\": " + std::to_string(values[k]);
+        }
+        json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
+        json += config.Loaded() ? "\"" + JsonEscape(config.Path()) + "\"" : std::string("null");
+        json += ", \"matches\": [";
+        for (std::size_t n = 0; n < matches.size(); ++n) {
+            json += std::string(n == 0 ? "" : ", ") + "{\"section\": \"" +
+                    g_pszDdrSections[static_cast<std::size_t>(matches[n])] + "\", \"name\": \"" +
+                    JsonEscape(config.DisplayName(matches[n])) + "\"}";
+        }
+        json += "], \"closest\": ";
+        if (closest >= 0) {
+            json += "{\"section\": \"" + std::string(g_pszDdrSections[static_cast<std::size_t>(closest)]) +
+                    "\", \"name\": \"" + JsonEscape(config.DisplayName(closest)) +
+                    "\", \"differing\": [";
+            for (std::size_t n = 0; n < differing.size(); ++n) {
+                json += std::string(n == 0 ? "\"" : ", \"") +
+                        g_pszDdrRegKeys[static_cast<std::size_t>(differing[n])] + "\"";
+            }
+            json += "]}";
+        } else {
+            json += "null";
+        }
+        std::printf("%s}\n", json.c_str());
+    } else {
+        std::printf("%s: block at byte %ld\n", EscapeControlBytes(shownName).c_str(), offset);
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+                        static_cast<unsigned>(values[k]));
+        }
+        for (const int i : matches) {
+            std::printf("matches %s\n", DescribeSetUp(config, i).c_str());
+        }
     }
-    return EXIT_OK;
+
+    if (!config.Loaded()) {
+        Note("no DDR configuration file given or remembered, so the set-up is not named "
+             "(give --config FILE)");
+        return EXIT_OK;
+    }
+    if (!matches.empty()) {
+        return EXIT_OK;
+    }
+    std::string problem = config.Path() + " has no set-up with this block";
+    if (closest >= 0) {
+        problem += "; the closest is " + DescribeSetUp(config, closest) +
+                   ", which differs in " + std::to_string(differing.size()) + " register" +
+                   (differing.size() == 1 ? "" : "s") + ":";
+        for (std::size_t n = 0; n < differing.size(); ++n) {
+            const int k = differing[n];
+            problem += std::string(n == 0 ? " " : ", ") + g_pszDdrRegKeys[static_cast<std::size_t>(k)] +
+                       " " + Hex32(values[k]) + " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) +
+                       ")";
+        }
+    }
+    std::fprintf(stderr, "brantel: %s\n", problem.c_str());
+    return EXIT_FAILED;
 }

@@ -198,7 +198,6 @@ TEST_F(CommandsCliTest, CommandsWithoutAReadableConfigurationFile) {
          {"write", "Five", "--first", "a"},
          2,
          "no DDR configuration file"},
-        {"nothing remembered, read", nullptr, {"read", "a"}, 2, "no DDR configuration file"},
         {"upper-case INI", "DDR.INI", {"list"}, 2, "does not contain \"ini\""},
         {"remembered file missing",
          "gone.ini",
@@ -348,6 +347,28 @@ TEST_F(CommandsCliTest, GbkNamesAreShownInUtf8) {
         << r.out;
     r = Brantel({"show", kMemoryUtf8, "--config", "gbk.ini", "--json"});
     EXPECT_TRUE(Contains(r.out, std::string("\"name\": \"") + kMemoryUtf8 + "\"")) << r.out;
+}
+
+TEST_F(CommandsCliTest, ListJsonAndNamesWithControlBytes) {
+    dir.Write("ctl.ini",
+              "[DDR_CONFIG_0001]\r\nDDR_NAME=Red\x1b[31mAlert\x07\r\n"
+              "[DDR_CONFIG_0002]\r\nDDR_NAME=Tab\there\r\n");
+    RunResult r = Brantel({"list", "--config", "ctl.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0001  Red\\x1B[31mAlert\\x07\nDDR_CONFIG_0002  Tab\\x09here\n");
+    r = Brantel({"show", "DDR_CONFIG_0001", "--config", "ctl.ini"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "DDR_CONFIG_0001  Red\\x1B[31mAlert\\x07");
+    r = Brantel({"list", "--config", "ctl.ini", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"config\": \"ctl.ini\", \"setups\": [{\"section\": \"DDR_CONFIG_0001\", "
+                     "\"name\": \"Red\\u001b[31mAlert\\u0007\"}, {\"section\": "
+                     "\"DDR_CONFIG_0002\", \"name\": \"Tab\\there\"}]}\n");
+    Remember(dir.File("ddr.ini"));
+    r = Brantel({"list", "--json"});
+    EXPECT_EQ(r.out, "{\"config\": \"" + dir.File("ddr.ini") +
+                         "\", \"setups\": [{\"section\": \"DDR_CONFIG_0002\", \"name\": "
+                         "\"Twin\"}, {\"section\": \"DDR_CONFIG_0005\", \"name\": \"Five\"}, "
+                         "{\"section\": \"DDR_CONFIG_0007\", \"name\": \"Twin\"}]}\n");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // 'brantel write' and 'brantel read' on real target files.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -198,18 +201,124 @@ TEST_F(TargetCliTest, ReadFailures) {
         std::vector<std::string> args;
         const char* err;
     } cases[] = {
-        {{"read", "a.bin"}, "no set-up of "},
-        {{"read", "zero.bin"}, "no set-up of "},
+        {{"read", "a.bin"}, "has no set-up with this block"},
+        {{"read", "zero.bin"}, "has no set-up with this block"},
         {{"read", "short.bin"}, "short.bin: the file ends before byte 80"},
         {{"read", "zero.bin", "--second"}, "zero.bin: the file ends before byte 3904"},
-        {{"read", "missing.bin"}, "missing.bin: cannot open"},
-        {{"read", "."}, ".: is a folder"},
+        {{"read", "missing.bin"}, "brantel: missing.bin: cannot read: No such file or directory\n"},
+        {{"read", "."}, "brantel: .: cannot read: Is a directory\n"},
+        {{"read", "-", "--config", "-"}, "FILE and --config cannot both be standard input"},
     };
     for (const Case& c : cases) {
         const RunResult r = Brantel(c.args);
-        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_EQ(r.exitCode, c.args.size() == 4 ? 2 : 1) << c.err;
         EXPECT_TRUE(Contains(r.err, c.err)) << c.err << ": " << r.err;
     }
+}
+
+TEST_F(TargetCliTest, ReadNamesTheClosestSetUpAndWhatDiffers) {
+    struct Case {
+        const char* name;
+        std::string block;
+        const char* err;
+    } cases[] = {
+        {"one register off",
+         std::string("\x03\x01\0\0", 4) + kBlock3.substr(4),
+         "brantel: " /* config */ "%s has no set-up with this block; the closest is "
+         "DDR_CONFIG_0003 (Three), which differs in 1 register: DDR_MODE 0x00000103 (set-up "
+         "0x00000102)\n"},
+        {"nearest of several",
+         std::string("\x04\0\0\0\x01\0\0\0", 8) + std::string(56, '\0'),
+         "brantel: %s has no set-up with this block; the closest is DDR_CONFIG_0004 (Twin), "
+         "which differs in 1 register: DDR_MRS 0x00000001 (set-up 0x00000000)\n"},
+        {"nothing alike",
+         std::string(64, '\xff'),
+         "brantel: %s has no set-up with this block; the closest is DDR_CONFIG_0003 (Three), "
+         "which differs in 16 registers: DDR_MODE 0xFFFFFFFF (set-up 0x00000102), DDR_MRS "
+         "0xFFFFFFFF (set-up 0x00000000)"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("c.bin", std::string(16, 'h') + c.block);
+        const RunResult r = Brantel({"read", "c.bin"});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        char want[512];
+        std::snprintf(want, sizeof want, c.err, dir.File("ddr.ini").c_str());
+        EXPECT_TRUE(Contains(r.err, want)) << c.name << ": " << r.err;
+    }
+}
+
+TEST_F(TargetCliTest, ReadStreamsAndFilesThatAreNotPlain) {
+    ASSERT_EQ(Brantel({"a.bin,,DDR_CONFIG_0003,"}).exitCode, 0);
+    const std::string exe = dir.File("brantel");
+    // Standard input as a file, and through a pipe.
+    RunResult r = testing_support::RunProgram({exe, "read", "-"}, dir.Path().string(),
+                                              ReadBytes(dir.File("a.bin")), 20);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "standard input: block at byte 16\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "matches DDR_CONFIG_0003 (Three)\n")) << r.out;
+    r = testing_support::RunProgram({"/bin/sh", "-c", "cat a.bin | \"$0\" read -", exe},
+                                    dir.Path().string(), "", 20);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "matches DDR_CONFIG_0003 (Three)\n")) << r.out;
+    // A device is read as a stream: /dev/zero gives the all-zero block, at either offset.
+    r = testing_support::RunProgram({exe, "read", "/dev/zero", "--second"}, dir.Path().string(),
+                                    "", 20);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.out, "/dev/zero: block at byte 3840\nDDR_MODE = 0x00000000\n"));
+    EXPECT_TRUE(Contains(r.err, "no set-up with this block")) << r.err;
+    // A FIFO nobody writes to: the open does not wait, and it holds no block.
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    r = testing_support::RunProgram({exe, "read", "fifo"}, dir.Path().string(), "", 20);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: fifo: the file ends before byte 80, the end of its block\n");
+}
+
+TEST_F(TargetCliTest, ReadWithoutAConfigurationFile) {
+    ASSERT_EQ(Brantel({"a.bin,,DDR_CONFIG_0003,"}).exitCode, 0);
+    std::filesystem::remove(dir.File("BrantelCfg.ini"));
+    RunResult r = Brantel({"read", "a.bin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "DDR_MODE = 0x00000102\n")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "matches"));
+    EXPECT_TRUE(Contains(r.err, "the set-up is not named")) << r.err;
+    r = Brantel({"read", "a.bin", "--json", "-q"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Contains(r.out, "\"config\": null, \"matches\": [], \"closest\": null}\n")) << r.out;
+}
+
+TEST_F(TargetCliTest, ReadJson) {
+    ASSERT_EQ(Brantel({"a.bin,,DDR_CONFIG_0003,"}).exitCode, 0);
+    const RunResult r = Brantel({"read", "a.bin", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"file\": \"a.bin\", \"offset\": 16, \"registers\": {\"DDR_MODE\": 258, "
+              "\"DDR_MRS\": 0, \"DDR_PR0_0\": 0, \"DDR_PR0_1\": 0, \"DDR_PR1_0\": 0, "
+              "\"DDR_PR1_1\": 0, \"DDR_PR2_0\": 0, \"DDR_PR2_1\": 0, \"DDR_PR3_0\": 0, "
+              "\"DDR_PR3_1\": 0, \"DDR_PR133_0\": 0, \"DDR_PR133_1\": 0, \"DDR_PHY_CTRL\": 0, "
+              "\"DDR_PHY_ADDR\": 0, \"DDR_DDRC_WIDTH\": 0, \"DDR_DDRC_SIZE\": 134217728}, "
+              "\"block\": \"02010000" + std::string(112, '0') + "00000008\", \"config\": \"" +
+                  dir.File("ddr.ini") +
+                  "\", \"matches\": [{\"section\": \"DDR_CONFIG_0003\", \"name\": \"Three\"}, "
+                  "{\"section\": \"DDR_CONFIG_0010\", \"name\": \"\"}], \"closest\": null}\n");
+}
+
+TEST_F(TargetCliTest, AWriteThatGrowsAFileSaysSo) {
+    dir.Write("short.bin", "abc");
+    RunResult r = Brantel({"write", "Three", "--first", "a.bin", "--second", "short.bin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "brantel: short.bin grew from 3 to 3904 bytes\n");
+    EXPECT_EQ(ReadBytes(dir.File("short.bin")).size(), 3904u);
+    // The batch line says the same; -q leaves it out; a file that does not grow says nothing.
+    dir.Write("short.bin", "abc");
+    r = Brantel({",short.bin,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.err, "brantel: short.bin grew from 3 to 3904 bytes\n");
+    dir.Write("short.bin", "abc");
+    r = Brantel({",short.bin,DDR_CONFIG_0003,", "-q"});
+    EXPECT_EQ(r.err, "");
+    r = Brantel({",short.bin,DDR_CONFIG_0003,"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

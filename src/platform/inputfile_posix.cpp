@@ -1,0 +1,94 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/inputfile.h"
+
+namespace platform {
+namespace {
+
+// Reads from `fd` until `size` bytes or the end; false on a read error.
+bool ReadUpTo(int fd, std::size_t size, std::string& bytes) {
+    char chunk[4096];
+    while (bytes.size() < size) {
+        const std::size_t want = size - bytes.size() < sizeof chunk ? size - bytes.size()
+                                                                    : sizeof chunk;
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Reads a stream: skips `offset` bytes, then up to `size`.
+bool ReadStream(int fd, std::uint64_t offset, std::size_t size, std::string& bytes) {
+    std::string skipped;
+    while (offset > 0) {
+        skipped.clear();
+        const std::size_t step = offset < 65536 ? static_cast<std::size_t>(offset) : 65536;
+        if (!ReadUpTo(fd, step, skipped)) {
+            return false;
+        }
+        if (skipped.size() < step) {
+            return true;  // ended before the offset
+        }
+        offset -= step;
+    }
+    return ReadUpTo(fd, size, bytes);
+}
+
+}  // namespace
+
+bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t size,
+                    std::string& bytes, std::string& why) {
+    bytes.clear();
+    why.clear();
+    const bool standardInput = path == "-";
+    const int fd = standardInput
+                       ? STDIN_FILENO
+                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = false;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = std::strerror(EISDIR);
+    } else {
+        if (!standardInput) {
+            // Opened without waiting; read the ordinary way from here on.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0) {
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            }
+        }
+        if (S_ISREG(st.st_mode) && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+            ok = ReadUpTo(fd, size, bytes);
+        } else {
+            ok = ReadStream(fd, offset, size, bytes);
+        }
+        if (!ok) {
+            why = std::strerror(errno);
+        }
+    }
+    if (!standardInput) {
+        ::close(fd);
+    }
+    return ok;
+}
+
+}  // namespace platform
