@@ -1,13 +1,17 @@
 // Fuzzes the DDR table loader on a real file: the input is written to a temporary file,
-// which LoadDdrInfo reads into g_DdrInfo. Every name must end with a NUL inside its
-// 1024 bytes, and every record must agree with what the INI engine reads from the same
-// bytes.
+// which LoadDdrInfo reads into g_DdrInfo in one pass over its text. The table must hold
+// what a walk over the parsed sections gives (the first section of each name, in it the
+// first entry of each key), and loading from an IniFile that has already been looked
+// into, which answers by lookups, must give the same table. Every name ends with a NUL
+// inside its 1024 bytes.
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
@@ -16,51 +20,148 @@
 
 namespace {
 
-// One temporary file for the whole run, removed at exit.
-const std::string& TempPath() {
-    static const std::string path = [] {
-        std::string p = "/tmp/brantel-fuzz-ddr-XXXXXX";
-        const int fd = ::mkstemp(p.data());
+// One temporary file for the whole run, kept open and removed at exit; in memory
+// (/dev/shm) where the system has it, since each input rewrites it.
+struct TempFile {
+    std::string path;
+    int fd = -1;
+    TempFile() {
+        path = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        path += "/brantel-fuzz-ddr-XXXXXX";
+        fd = ::mkstemp(path.data());
         if (fd < 0)
             std::abort();
+    }
+    ~TempFile() {
         ::close(fd);
-        return p;
-    }();
-    static const struct Remover {
-        ~Remover() { ::unlink(path.c_str()); }
-    } remover;
-    return path;
+        ::unlink(path.c_str());
+    }
+    void Write(const std::uint8_t* data, std::size_t size) const {
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+            (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
+            std::abort();
+    }
+};
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size)
-        std::abort();
-    std::fclose(f);
+bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The table index of a section name, as a lookup of "DDR_CONFIG_nnnn" compares it, or -1.
+int SectionIndex(std::string_view name) {
+    if (name.size() != 15 || !SameFolded(name.substr(0, 11), "ddr_config_"))
+        return -1;
+    int number = 0;
+    for (const char c : name.substr(11)) {
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number >= 1 && number <= MAX_DDR_CONFIG ? number - 1 : -1;
+}
+
+// 0 for DDR_NAME, 1 + k for register key k, -1 for any other key.
+int KeyIndex(std::string_view key) {
+    if (SameFolded(key, "DDR_NAME"))
+        return 0;
+    for (std::size_t k = 0; k < g_pszDdrRegKeys.size(); ++k) {
+        if (SameFolded(key, g_pszDdrRegKeys[k]))
+            return static_cast<int>(k) + 1;
+    }
+    return -1;
+}
+
+std::string_view Unquote(std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        return s.substr(1, s.size() - 2);
+    return s;
+}
+
+struct Record {
+    std::string name;
+    std::uint32_t regs[DDR_REG_COUNT] = {};
+};
+
+using Table = std::array<Record, MAX_DDR_CONFIG>;
+
+// What the loader must read: one walk over the sections and entries in file order.
+void Expected(const platform::IniFile& file, Table& table) {
+    bool seen[MAX_DDR_CONFIG] = {};
+    for (const platform::IniFile::Section& section : file.Sections()) {
+        const int index = SectionIndex(section.name);
+        if (index < 0 || seen[index])
+            continue;
+        seen[index] = true;
+        Record& record = table[static_cast<std::size_t>(index)];
+        bool taken[DDR_REG_COUNT + 1] = {};
+        for (const platform::IniFile::Entry& entry : section.entries) {
+            const int k = KeyIndex(entry.key);
+            if (k < 0 || taken[k])
+                continue;
+            taken[k] = true;
+            if (!entry.HasValue())
+                continue;
+            const std::string_view value = Unquote(entry.Value());
+            if (k == 0) {
+                record.name = value.substr(0, DDR_NAME_SIZE - 1);
+            } else {
+                record.regs[k - 1] = platform::ParseProfileInt(value.substr(0, 29));
+            }
+        }
+    }
+}
+
+void Poison(unsigned char pattern) {
+    for (DDR_INFO& info : g_DdrInfo) {
+        std::memset(info.szName, pattern, 64);
+        std::memset(info.dwReg, pattern, sizeof info.dwReg);
+    }
+}
+
+void CheckTable(const Table& expected) {
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        const DDR_INFO& info = g_DdrInfo[i];
+        const Record& want = expected[static_cast<std::size_t>(i)];
+        FUZZ_CHECK(std::memchr(info.szName, '\0', DDR_NAME_SIZE) != nullptr);
+        FUZZ_CHECK(want.name == info.szName);
+        FUZZ_CHECK(std::memcmp(want.regs, info.dwReg, sizeof want.regs) == 0);
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = TempPath();
-    WriteFile(path, data, size);
-    // Leftovers of an earlier load must not survive: fill the table with a pattern and no
-    // NUL at all first.
-    std::memset(g_DdrInfo, 0xA5, sizeof g_DdrInfo);
+    static const TempFile temp;
+    temp.Write(data, size);
+    const std::string& path = temp.path;
+    // Leftovers of an earlier load must not survive: start every record with a pattern
+    // that holds no NUL.
+    Poison(0xA5);
     FUZZ_CHECK(LoadDdrInfo(path) == 1);
-    const platform::IniFile file =
-        platform::IniFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        const DDR_INFO& info = g_DdrInfo[i];
-        const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
-        FUZZ_CHECK(std::memchr(info.szName, '\0', DDR_NAME_SIZE) != nullptr);
-        FUZZ_CHECK(file.GetString(section, "DDR_NAME", "", DDR_NAME_SIZE) == info.szName);
-        for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            FUZZ_CHECK(file.GetInt(section, g_pszDdrRegKeys[static_cast<std::size_t>(k)], 0) ==
-                       info.dwReg[k]);
-        }
+
+    const platform::IniFile file = platform::IniFile::FromBytes(
+        std::string_view(reinterpret_cast<const char*>(data), size), platform::CodePage::Active());
+    static Table expected;
+    expected = Table();
+    Expected(file, expected);
+    CheckTable(expected);
+
+    // The same table from a file that is parsed already (which answers by 256 lookups):
+    // for a quarter of the inputs, chosen by their size.
+    if (size % 4 == 0) {
+        Poison(0x5A);
+        FUZZ_CHECK(LoadDdrInfo(file) == 1);
+        CheckTable(expected);
     }
     return 0;
 }

@@ -1,13 +1,22 @@
-// Fuzzes the INI engine: parsing any bytes, every lookup on the names the input and the
-// file itself give, and the writer's round trip.
+// Fuzzes the INI engine: parsing any bytes, lookups of the names the input and the file
+// itself give checked against a model built in one walk over the parsed file, and the
+// writer's round trip. Built twice: as UTF-8 byte text (fuzz_inifile) and with
+// BRANTEL_FUZZ_CODE_PAGE=936 as double-byte text (fuzz_inifile936), where a lead byte
+// 81-FE takes the next byte with it, so trail bytes are never syntax, blanks or letters
+// to fold.
 //
 // Input layout (FuzzedDataProvider): a section name, a key and a value as
 // backslash-terminated strings, one byte of choices taken from the end, and the rest as
 // the bytes of the file.
 //
-// The round trip writes key K of section S and then expects K to read back as the value
-// the reader makes of the written line: without leading or trailing blanks and with one
-// pair of quotes removed; every other lookup must answer as before. Only names and
+// Every input is parsed once and checked in time linear in its size: the model is a
+// table from folded names to the first section, and in each first section from folded
+// keys to the first entry; at most kMaxNames names are looked up, spread over the file.
+//
+// The round trip (byte text only: the writer reads files in the process code page)
+// writes key K of section S and then expects K to read back as the value the reader
+// makes of the written line: without leading or trailing blanks and with one pair of
+// quotes removed; every other looked-up name must answer as before. Only names and
 // values that can stand on one line of a file are written: no CR, LF or NUL anywhere, no
 // '=' in a key, no key that starts with '[' (the line would be a header), and in a
 // UTF-16 file only ASCII (its text is converted, and invalid UTF-8 does not survive).
@@ -19,8 +28,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/inifile.h"
@@ -31,106 +42,193 @@ using platform::IniFile;
 
 namespace {
 
+#ifdef BRANTEL_FUZZ_CODE_PAGE
+constexpr unsigned kCodePage = BRANTEL_FUZZ_CODE_PAGE;
+#else
+constexpr unsigned kCodePage = platform::CodePage::kUtf8;
+#endif
+
 constexpr std::uint32_t kBufferSizes[] = {0, 1, 2, 3, 30, 260, 1024};
+constexpr std::size_t kMaxNames = 96;
 
-// A buffer size no value of the current input can fill: every value is shorter than the
-// file's text, and UTF-16 text grows by at most half when converted.
-std::uint32_t g_wholeSize = 0;
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && platform::IsProfileBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && platform::IsProfileBlank(s.back())) s.remove_suffix(1);
-    return s;
+// The model's own reading of the text, independent of the engine's: in code page 936 a
+// byte 81-FE takes the next byte with it (when there is one); everything else is a
+// character of one byte.
+bool IsLead(unsigned char b, const IniFile& file) {
+    return kCodePage == 936 && file.GetEncoding() == IniFile::Encoding::ansi && b >= 0x81 &&
+           b <= 0xFE;
 }
 
-std::string_view Unquote(std::string_view s) {
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+std::size_t Next(const IniFile& file, std::string_view s, std::size_t pos) {
+    return IsLead(static_cast<unsigned char>(s[pos]), file) && pos + 1 < s.size() ? pos + 2
+                                                                                  : pos + 1;
+}
+
+bool IsBlank(char c) {
+    return platform::IsProfileBlank(c);
+}
+
+// Trimmed as a lookup trims a name: blanks off the left byte by byte, off the right only
+// where they are characters of their own.
+std::string_view Trim(const IniFile& file, std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    std::size_t keep = 0;
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t next = Next(file, s, pos);
+        if (next != pos + 1 || !IsBlank(s[pos]))
+            keep = next;
+        pos = next;
+    }
+    return s.substr(0, keep);
+}
+
+// Folded as lookups compare names: single-byte capitals to small letters; a lead byte
+// left alone at the very end is dropped.
+std::string Fold(const IniFile& file, std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t pos = 0; pos < s.size();) {
+        const std::size_t next = Next(file, s, pos);
+        if (next == pos + 2) {
+            out.append(s.substr(pos, 2));
+        } else if (IsLead(static_cast<unsigned char>(s[pos]), file)) {
+            // a lone lead byte at the end
+        } else {
+            const char c = s[pos];
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        pos = next;
+    }
+    return out;
+}
+
+std::size_t LastChar(const IniFile& file, std::string_view s) {
+    std::size_t last = 0;
+    for (std::size_t pos = 0; pos < s.size(); pos = Next(file, s, pos)) last = pos;
+    return last;
+}
+
+std::string_view Unquote(const IniFile& file, std::string_view s) {
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front() &&
+        LastChar(file, s) == s.size() - 1) {
         return s.substr(1, s.size() - 2);
     }
     return s;
 }
 
-// Reads `section`/`key` with every buffer size into a heap buffer of exactly that size,
-// so a byte written past it is caught, and checks the answers agree with each other.
-// Returns the answer of the largest buffer.
-std::string LookUp(const IniFile& file, std::string_view section, std::string_view key,
-                   std::string_view def) {
-    std::string longest;
-    for (const std::uint32_t size : kBufferSizes) {
-        std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
-        buffer[0] = 'X';
-        const std::uint32_t n = file.GetString(section, key, def, buffer.get(), size);
-        if (size == 0) {
-            FUZZ_CHECK(n == 0 && buffer[0] == 'X');
-            continue;
+// The default as a lookup answers it: cut at a NUL, trailing spaces off (the first
+// character stays), unquoted.
+std::string_view PreparedDefault(const IniFile& file, std::string_view def) {
+    for (std::size_t pos = 0; pos < def.size(); pos = Next(file, def, pos)) {
+        if (def[pos] == '\0') {
+            def = def.substr(0, pos);
+            break;
         }
-        FUZZ_CHECK(n < size);
-        FUZZ_CHECK(buffer[n] == '\0' && std::strlen(buffer.get()) == n);
-        const std::string got(buffer.get(), n);
-        // A smaller buffer holds a prefix of what a larger one holds.
-        FUZZ_CHECK(got.size() >= longest.size() && got.compare(0, longest.size(), longest) == 0);
-        longest = got;
     }
-    const std::string whole = file.GetString(section, key, def, g_wholeSize);
-    FUZZ_CHECK(whole.compare(0, longest.size(), longest) == 0);
-    const std::uint32_t value = file.GetInt(section, key, 7);
-    const std::string thirty = file.GetString(section, key, "", 30);
-    FUZZ_CHECK(value == (thirty.empty() ? 7u : platform::ParseProfileInt(thirty)));
-    return whole;
+    while (def.size() > 1 && def.back() == ' ' && LastChar(file, def) == def.size() - 1)
+        def.remove_suffix(1);
+    return Unquote(file, def);
 }
 
-// A lookup of a section and a key the way the file names them.
+// The first section of each folded name, and in it the first entry of each folded key.
+struct Model {
+    struct Found {
+        const IniFile::Section* section = nullptr;
+        std::unordered_map<std::string, const IniFile::Entry*> entries;
+    };
+    std::unordered_map<std::string, Found> sections;
+
+    explicit Model(const IniFile& file) {
+        for (const IniFile::Section& s : file.Sections()) {
+            auto [it, inserted] = sections.try_emplace(Fold(file, s.name));
+            if (!inserted)
+                continue;
+            it->second.section = &s;
+            for (const IniFile::Entry& e : s.entries) it->second.entries.try_emplace(Fold(file, e.key), &e);
+        }
+    }
+
+    const Found* FindSection(const IniFile& file, std::string_view name) const {
+        const auto it = sections.find(Fold(file, Trim(file, name)));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+
+    const IniFile::Entry* FindEntry(const IniFile& file, std::string_view section,
+                                    std::string_view key) const {
+        const Found* found = FindSection(file, section);
+        if (found == nullptr)
+            return nullptr;
+        const auto it = found->entries.find(Fold(file, Trim(file, key)));
+        return it == found->entries.end() ? nullptr : it->second;
+    }
+
+    // What a lookup answers that reads `entry` (null: a missing section or key).
+    static std::string Answer(const IniFile& file, const IniFile::Entry* entry,
+                              std::string_view def) {
+        if (entry == nullptr || !entry->HasValue())
+            return std::string(PreparedDefault(file, def));
+        return std::string(Unquote(file, entry->Value()));
+    }
+};
+
+// A lookup of a section and a key.
 struct Name {
     std::string section, key;
 };
 
+// The names of the input and up to kMaxNames of the file, spread evenly over its entries
+// and sections. A name of the file that ends in a blank after a NUL cut is never found
+// by a lookup, which trims it away; it is looked up all the same, the model trims too.
 std::vector<Name> NamesOf(const IniFile& file, const std::string& section, const std::string& key) {
     std::vector<Name> names{{section, key}, {section, "k"}, {"", key}};
     std::size_t count = 0;
+    for (const IniFile::Section& s : file.Sections()) count += 1 + s.entries.size();
+    const std::size_t step = count / kMaxNames + 1;
+    std::size_t i = 0;
     for (const IniFile::Section& s : file.Sections()) {
-        names.push_back({std::string(s.name), key});
+        if (i++ % step == 0)
+            names.push_back({std::string(s.name), key});
         for (const IniFile::Entry& e : s.entries) {
-            if (++count > 256)
-                return names;
-            names.push_back({std::string(s.name), std::string(e.key)});
+            if (i++ % step == 0)
+                names.push_back({std::string(s.name), std::string(e.key)});
         }
     }
     return names;
 }
 
-// The index agrees with a scan in file order: the first section of a folded name (the
-// unnamed section, first of all, answers ""), and in it the first entry of a folded key.
-// A name cut at a NUL may end in a blank, which a lookup trims away: such a name is never
-// found, and is not looked up here.
-void CheckIndex(const IniFile& file) {
-    std::size_t count = 0;
-    const auto& sections = file.Sections();
-    for (const IniFile::Section& s : sections) {
-        if (Trim(s.name) != s.name)
-            continue;
-        const IniFile::Section* first = nullptr;
-        for (const IniFile::Section& t : sections) {
-            if (Trim(t.name) == t.name && file.FoldName(t.name) == file.FoldName(s.name)) {
-                first = &t;
-                break;
-            }
-        }
-        FUZZ_CHECK(file.FindSection(s.name) == first);
-        for (const IniFile::Entry& e : s.entries) {
-            if (++count > 256)
-                return;
-            if (Trim(e.key) != e.key)
-                continue;
-            const IniFile::Entry* want = nullptr;
-            for (const IniFile::Entry& f : first->entries) {
-                if (Trim(f.key) == f.key && file.FoldName(f.key) == file.FoldName(e.key)) {
-                    want = &f;
-                    break;
-                }
-            }
-            FUZZ_CHECK(file.FindEntry(s.name, e.key) == want);
-        }
+// One name: the engine finds what the model finds, answers what the model answers, and
+// one buffer size (a different one for each name) gets a prefix of that answer in a heap
+// buffer of exactly that size, so a byte written past it is caught.
+constexpr char kMissing[] = "\x01missing";
+
+// Returns what the name answers with the default kMissing.
+std::string CheckName(const IniFile& file, const Model& model, const Name& n, std::string_view def,
+                      std::size_t which) {
+    const Model::Found* found = model.FindSection(file, n.section);
+    FUZZ_CHECK(file.FindSection(n.section) == (found ? found->section : nullptr));
+    const IniFile::Entry* entry = model.FindEntry(file, n.section, n.key);
+    FUZZ_CHECK(file.FindEntry(n.section, n.key) == entry);
+
+    const std::string want = Model::Answer(file, entry, def);
+    const std::string whole =
+        file.GetString(n.section, n.key, def, static_cast<std::uint32_t>(want.size() + 1));
+    FUZZ_CHECK(whole == want);
+
+    const std::uint32_t size = kBufferSizes[which % std::size(kBufferSizes)];
+    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
+    buffer[0] = 'X';
+    const std::uint32_t got = file.GetString(n.section, n.key, def, buffer.get(), size);
+    if (size == 0) {
+        FUZZ_CHECK(got == 0 && buffer[0] == 'X');
+    } else {
+        FUZZ_CHECK(got == std::min<std::size_t>(want.size(), size - 1));
+        FUZZ_CHECK(buffer[got] == '\0' && std::memcmp(buffer.get(), want.data(), got) == 0);
     }
+
+    const std::string thirty = Model::Answer(file, entry, "").substr(0, 29);
+    FUZZ_CHECK(file.GetInt(n.section, n.key, 7) ==
+               (thirty.empty() ? 7u : platform::ParseProfileInt(thirty)));
+    return Model::Answer(file, entry, kMissing);
 }
 
 bool OnOneLine(std::string_view s) {
@@ -149,9 +247,9 @@ bool Writable(const IniFile& file, std::string_view section, std::string_view ke
               std::string_view value) {
     if (!OnOneLine(section) || !OnOneLine(key) || !OnOneLine(value))
         return false;
-    if (Trim(section).empty())
+    if (Trim(file, section).empty())
         return false;
-    if (key.find('=') != key.npos || Trim(key).substr(0, 1) == "[")
+    if (key.find('=') != key.npos || Trim(file, key).substr(0, 1) == "[")
         return false;
     if (file.GetEncoding() == IniFile::Encoding::utf16le ||
         file.GetEncoding() == IniFile::Encoding::utf16be) {
@@ -160,13 +258,11 @@ bool Writable(const IniFile& file, std::string_view section, std::string_view ke
     return true;
 }
 
-bool SameName(const IniFile& file, std::string_view a, std::string_view b) {
-    return file.FoldName(a) == file.FoldName(b);
-}
-
-void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& section,
-                    const std::string& key, const std::string& value) {
-    const IniFile before = IniFile::FromBytes(bytes.value_or(std::string_view()));
+// `before` is the parsed file of `bytes` (nullopt: no file), `answers` what its names
+// answered with the default kMissing.
+void CheckRoundTrip(const IniFile& before, std::optional<std::string_view> bytes,
+                    const std::string& section, const std::string& key, const std::string& value,
+                    const std::vector<Name>& names, const std::vector<std::string>& answers) {
     if (!Writable(before, section, key, value))
         return;
     const std::optional<std::string> written =
@@ -174,15 +270,18 @@ void CheckRoundTrip(std::optional<std::string_view> bytes, const std::string& se
     FUZZ_CHECK(written.has_value() || bytes.has_value());
     const IniFile after = IniFile::FromBytes(written ? std::string_view(*written) : *bytes);
     FUZZ_CHECK(after.GetEncoding() == before.GetEncoding());
-    const std::string want(Unquote(Trim(value)));
-    FUZZ_CHECK(after.GetString(section, key, "\x01missing", g_wholeSize) == want);
-    if (!bytes)
-        return;
-    for (const Name& n : NamesOf(before, section, key)) {
-        if (SameName(before, n.section, section) && SameName(before, n.key, key))
+    const std::string want(Unquote(before, Trim(before, value)));
+    // Holds every value of the file and the default.
+    const std::uint32_t whole = static_cast<std::uint32_t>(after.Text().size() + sizeof kMissing);
+    FUZZ_CHECK(after.GetString(section, key, kMissing, whole) == want);
+    const std::string writtenSection = Fold(before, Trim(before, section));
+    const std::string writtenKey = Fold(before, Trim(before, key));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Name& n = names[i];
+        if (Fold(before, Trim(before, n.section)) == writtenSection &&
+            Fold(before, Trim(before, n.key)) == writtenKey)
             continue;
-        FUZZ_CHECK(before.GetString(n.section, n.key, "\x01missing", g_wholeSize) ==
-                   after.GetString(n.section, n.key, "\x01missing", g_wholeSize));
+        FUZZ_CHECK(after.GetString(n.section, n.key, kMissing, whole) == answers[i]);
     }
 }
 
@@ -195,16 +294,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.ConsumeRandomLengthString(128);
     const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
     const std::string bytes = input.ConsumeRemainingBytesAsString();
-    g_wholeSize = static_cast<std::uint32_t>(2 * (bytes.size() + value.size()) + 64);
 
-    const IniFile file = IniFile::FromBytes(bytes);
-    CheckIndex(file);
+    const IniFile file = IniFile::FromBytes(bytes, platform::CodePage(kCodePage));
+    const Model model(file);
     const std::string def = (choice & 1) ? value : std::string("\"d\"  ");
-    for (const Name& n : NamesOf(file, section, key)) {
-        LookUp(file, n.section, n.key, def);
+    const std::vector<Name> names = NamesOf(file, section, key);
+    std::vector<std::string> answers;
+    answers.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        answers.push_back(CheckName(file, model, names[i], def, i + choice));
     }
-    CheckRoundTrip(std::string_view(bytes), section, key, value);
-    if (choice & 2)
-        CheckRoundTrip(std::nullopt, section, key, value);
+    if (kCodePage == platform::CodePage::kUtf8) {
+        CheckRoundTrip(file, std::string_view(bytes), section, key, value, names, answers);
+        if (choice & 2) {
+            const IniFile none = IniFile::FromBytes("");
+            CheckRoundTrip(none, std::nullopt, section, key, value, {}, {});
+        }
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset fuzz: clang, the fuzzing engine, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from the
-# committed seeds in fuzz/corpus/<target>/. Fails on any crash, hang, leak or sanitizer
+# committed seeds in fuzz/corpus/<target>/, and reports each target's executions and
+# executions per second. Fails on any crash, hang, leak or sanitizer
 # report; the input that caused it is kept in build/fuzz/artifacts/.
 #
 # usage: tools/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, all targets)
@@ -10,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(inifile cmdline ddrinfo)
+[ ${#targets[@]} -eq 0 ] && targets=(inifile inifile936 cmdline ddrinfo)
 build="$top/build/fuzz"
 
 echo "=== fuzz: configure and build"
@@ -36,12 +37,14 @@ for t in "${targets[@]}"; do
         "$work" "$top/fuzz/corpus/$t" >"$log" 2>&1
     rc=$?
     runs=$(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$log" | grep -Eo '[0-9]+$')
+    rate=$(grep -Eo 'stat::average_exec_per_sec: +[0-9]+' "$log" | grep -Eo '[0-9]+$')
+    cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
     if [ $rc -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
         grep -E -A30 'ERROR:|runtime error:|deadly signal' "$log" | head -60
         echo "=== fuzz: $t FAILED (exit $rc, log $log)"
         failed+=("$t")
     else
-        echo "=== fuzz: $t ok, ${runs:-?} executions"
+        echo "=== fuzz: $t ok, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-cov: ?}"
     fi
 done
 

@@ -227,10 +227,10 @@ private:
                 "a NUL byte cuts the key of this line: the reader sees only the key '" +
                     Utf8(entry.key) + "'");
         }
-        if (entry.hasValue && entry.value.size() < entry.valueEnd - entry.valueBegin) {
+        if (entry.HasValue() && CutAtNul(entry.Value())) {
             Add(entry.line, kNul,
                 "a NUL byte cuts the value of " + Utf8(entry.key) + ": the reader sees only '" +
-                    Utf8(entry.value) + "'");
+                    Utf8(entry.Value()) + "'");
         }
     }
 
@@ -281,7 +281,7 @@ private:
                 continue;
             }
             firstEntry = &entry;
-            if (!entry.hasValue) {
+            if (!entry.HasValue()) {
                 Add(entry.line, kNoValue,
                     key + " has no '=', so it reads as missing: " +
                         (k == kNameKeyIndex ? std::string("the set-up has no name")
@@ -367,7 +367,7 @@ private:
     }
 
     void CheckName(const IniFile::Section& section, const IniFile::Entry& entry) {
-        std::string full(entry.value.size() + 1, '\0');
+        std::string full(entry.Value().size() + 1, '\0');
         full.resize(m_file.GetString(&section, kNameKey, "", full.data(),
                                      static_cast<std::uint32_t>(full.size())));
         if (full.size() > DDR_NAME_SIZE - 1) {
@@ -379,7 +379,7 @@ private:
 
     void CheckValue(const IniFile::Section& section, const IniFile::Entry& entry,
                     const std::string& key) {
-        std::string full(entry.value.size() + 1, '\0');
+        std::string full(entry.Value().size() + 1, '\0');
         full.resize(m_file.GetString(&section, entry.key, "", full.data(),
                                      static_cast<std::uint32_t>(full.size())));
         if (full.empty()) {

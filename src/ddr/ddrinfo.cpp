@@ -1,5 +1,6 @@
 #include "ddr/ddrinfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -51,6 +52,7 @@ const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys = {
     "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE",
 };
 
+#ifdef _WIN32
 namespace {
 
 // Fills g_DdrInfo through `reader`, which answers GetString and GetInt as the profile
@@ -69,42 +71,43 @@ void FillDdrInfo(const Reader& reader) {
     }
 }
 
-// The lookups of one section after the other in an IniFile, the section found once.
-class IniFileReader {
-public:
-    explicit IniFileReader(const platform::IniFile& file) : m_file(file) {}
-
-    std::uint32_t GetString(const char* section, const char* key, const char* def, char* buffer,
-                            std::uint32_t size) const {
-        return m_file.GetString(LookUp(section), key, def, buffer, size);
-    }
-    std::uint32_t GetInt(const char* section, const char* key, int def) const {
-        return m_file.GetInt(LookUp(section), key, def);
-    }
-
-private:
-    const platform::IniFile::Section* LookUp(const char* section) const {
-        if (section != m_pszLast) {
-            m_pszLast = section;
-            m_pSection = m_file.FindSection(section);
-        }
-        return m_pSection;
-    }
-
-    const platform::IniFile& m_file;
-    mutable const char* m_pszLast = nullptr;
-    mutable const platform::IniFile::Section* m_pSection = nullptr;
-};
-
 }  // namespace
 
 int LoadDdrInfo(const std::string& path) {
     FillDdrInfo(platform::ProfileReader(path));
     return 1;
 }
+#else
+int LoadDdrInfo(const std::string& path) {
+    return LoadDdrInfo(platform::IniFile::FromFile(path));
+}
+#endif
 
 int LoadDdrInfo(const platform::IniFile& file) {
-    FillDdrInfo(IniFileReader(file));
+    for (DDR_INFO& info : g_DdrInfo) {
+        info.szName[0] = '\0';
+        std::memset(info.dwReg, 0, sizeof info.dwReg);
+    }
+    // DDR_NAME first, then the register keys: key k + 1 is register k.
+    static const platform::IniFile::NameList sections(g_pszDdrSections);
+    static const platform::IniFile::NameList keys([] {
+        std::array<const char*, DDR_REG_COUNT + 1> all{};
+        all[0] = kNameKey;
+        std::copy(g_pszDdrRegKeys.begin(), g_pszDdrRegKeys.end(), all.begin() + 1);
+        return all;
+    }());
+    // The name as read with a buffer of DDR_NAME_SIZE bytes; a register as GetInt reads
+    // it, with a 30-byte buffer: an empty value is the default 0.
+    file.ReadTable(sections, keys, [](std::size_t s, std::size_t k, std::string_view value) {
+        DDR_INFO& info = g_DdrInfo[s];
+        if (k == 0) {
+            const std::size_t n = std::min<std::size_t>(value.size(), DDR_NAME_SIZE - 1);
+            std::memcpy(info.szName, value.data(), n);
+            info.szName[n] = '\0';
+        } else {
+            info.dwReg[k - 1] = platform::ParseProfileInt(value.substr(0, 29));
+        }
+    });
     return 1;
 }
 

@@ -40,10 +40,12 @@ extern const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys;
 // each register key as an integer with default 0. Every record is overwritten whole,
 // whether or not its section exists; a missing or unreadable file gives empty names
 // and zero values. Always returns 1.
+// POSIX reads the file once, in one pass; Windows asks the profile functions for every key.
 int LoadDdrInfo(const std::string& path);
 
 // The same 17 lookups per section answered by a file already read, so that what was
-// checked and what is loaded are the same bytes. Always returns 1.
+// checked and what is loaded are the same bytes: in one pass over its text when nothing
+// has been looked up in it yet. Always returns 1.
 int LoadDdrInfo(const platform::IniFile& file);
 
 // The register block of a record: its sixteen values as unsigned 32-bit little-endian

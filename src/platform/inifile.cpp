@@ -1,16 +1,29 @@
 #include "platform/inifile.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
-// Folded section name to the first section of that name. Keys are found by a scan of
-// their section: a section holds a few dozen entries, and a table per section would cost
-// more to build than the lookups it saves.
-struct IniFile::Index {
-    std::unordered_map<std::string, std::size_t> sections;
+// The sections and entries of a file, and an open-addressing table from the hash of a
+// folded section name to the first section of that name (slot value: index + 1, 0 for
+// a free slot). Keys are found by a scan of their section that compares the stored hash
+// first: a section holds a few dozen entries, and a table per section would cost more to
+// build than the lookups it save. The store lives on the heap, so the entry ranges of
+// the sections stay valid when the IniFile moves.
+struct IniFile::Store {
+    BlockList<Section> sections;
+    BlockList<Entry> entries;
+    std::vector<std::uint32_t> slots;  // a power of two of them, or none
+    unsigned slotBits = 0;             // log2 of slots.size()
+    std::size_t distinct = 0;          // sections in the table
 };
 
 namespace {
@@ -271,43 +284,361 @@ std::uint32_t CopyToBuffer(std::string_view s, char* buffer, std::uint32_t size)
     return static_cast<std::uint32_t>(n);
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of each byte as a digit (letters of either case from 10 on), 255 for none.
+constexpr std::array<unsigned char, 256> kDigitValues = [] {
+    std::array<unsigned char, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[c] = c >= '0' && c <= '9'   ? static_cast<unsigned char>(c - '0')
+                    : c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 10)
+                                           : 255;
     }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A' + 10;
-    }
-    return INT_MAX;
+    return values;
+}();
+
+unsigned DigitValue(char c) {
+    return kDigitValues[static_cast<unsigned char>(c)];
 }
 
-// Equal when ASCII letters are folded (byte text only). Names of one section often
-// differ only in their last characters, so those are compared first.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t LoadWord(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The 1 to 7 bytes at `p` in the low bytes of a word, the rest zero, read without a
+// byte-wise copy: two overlapping loads, or three single bytes.
+std::uint64_t LoadPartialWord(const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return a | std::uint64_t{b} << (8 * (n - 4));
+    }
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+}
+
+// The ASCII capitals of eight bytes turned into small letters; every other byte stays.
+std::uint64_t FoldWord(std::uint64_t w) {
+    const std::uint64_t low7 = w & ~kHighs;
+    const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+    const std::uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~w & kHighs;
+    return w | (upper >> 2);
+}
+
+// A hash of the bytes with ASCII letters folded: equal for names EqualsFoldedAscii
+// finds equal. Its high bits mix every byte (tables take them). A name of up to 16
+// bytes is read as two words, a longer one eight bytes at a time.
+std::uint32_t HashFolded(std::string_view s) {
+    const std::size_t n = s.size();
+    if (n <= 16) {
+        const std::uint64_t first = n >= 8 ? LoadWord(s.data()) : n > 0 ? LoadPartialWord(s.data(), n) : 0;
+        const std::uint64_t last = n > 8 ? LoadWord(s.data() + n - 8) : 0;
+        const std::uint64_t x = (FoldWord(first) ^ 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u +
+                                (FoldWord(last) ^ n) * 0x94D049BB133111EBu;
+        return static_cast<std::uint32_t>((x ^ (x >> 29)) >> 32);
+    }
+    std::uint64_t h = n * 0x9E3779B97F4A7C15u;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        h = (h ^ FoldWord(LoadWord(s.data() + i))) * 0xBF58476D1CE4E5B9u;
+        h ^= h >> 31;
+    }
+    if (i < n) {
+        h = (h ^ FoldWord(LoadPartialWord(s.data() + i, n - i))) * 0xBF58476D1CE4E5B9u;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Equal when ASCII letters are folded (byte text only), eight bytes at a time.
 bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (a.size() != b.size() || (!a.empty() && fold(a.back()) != fold(b.back()))) {
+    const std::size_t n = a.size();
+    if (n != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (FoldWord(LoadWord(a.data() + i)) != FoldWord(LoadWord(b.data() + i))) {
             return false;
         }
     }
-    return true;
+    return i == n || FoldWord(LoadPartialWord(a.data() + i, n - i)) ==
+                         FoldWord(LoadPartialWord(b.data() + i, n - i));
+}
+
+// A byte the line scanner stops at: a line end, '=' or NUL.
+[[maybe_unused]] bool IsLineStop(char c) {
+    return c == '\r' || c == '\n' || c == '=' || c == '\0';
+}
+
+// One bit for each of the 64 bytes at `p` that IsLineStop.
+std::uint64_t LineStops64(const char* p) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eq = _mm_set1_epi8('=');
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_cmpeq_epi8(v, zero)));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        mask |= std::uint64_t{IsLineStop(p[i])} << i;
+    }
+    return mask;
+#endif
+}
+
+// Finds the next byte of a text that IsLineStop, from a bit mask of the 64-byte block
+// the search is in; the text is read once, a block at a time.
+class LineStopFinder {
+public:
+    LineStopFinder(const char* s, std::size_t n) : m_s(s), m_n(n) {}
+
+    // The first position at or after `p` whose byte IsLineStop, or n.
+    std::size_t Next(std::size_t p) {
+        while (p < m_n) {
+            const std::size_t block = p & ~std::size_t{63};
+            if (block != m_block) {
+                Load(block);
+            }
+            const std::uint64_t rest = m_mask >> (p - block);
+            if (rest != 0) {
+                return p + static_cast<std::size_t>(__builtin_ctzll(rest));
+            }
+            p = block + 64;
+        }
+        return m_n;
+    }
+
+private:
+    void Load(std::size_t block) {
+        m_block = block;
+        if (block + 64 <= m_n) {
+            m_mask = LineStops64(m_s + block);
+            return;
+        }
+        char tail[64];
+        std::memset(tail, 'x', sizeof tail);
+        std::memcpy(tail, m_s + block, m_n - block);
+        m_mask = LineStops64(tail);
+    }
+
+    const char* m_s;
+    std::size_t m_n;
+    std::size_t m_block = SIZE_MAX;
+    std::uint64_t m_mask = 0;
+};
+
+// Cuts byte text (single-byte code pages and UTF-8) into its lines and hands each
+// header and entry to `visitor`:
+//   visitor.OnSection(name, line) and visitor.OnEntry(key, valueGap, valueLength, line),
+// where the value starts valueGap bytes after the key (0: the line has no '='). Every
+// line is read once, and its end, its first '=' and its NULs come from a bit mask.
+template <class Visitor>
+void ScanBytes(std::string_view text, Visitor& visitor) {
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    constexpr std::size_t npos = std::string_view::npos;
+    LineStopFinder stops(s, n);
+    unsigned lineNumber = 1;
+    std::size_t pos = 0;
+    while (pos < n) {
+        // Line breaks before the line: count them as an editor would (CRLF, LF, CR).
+        while (pos < n && (s[pos] == '\r' || s[pos] == '\n')) {
+            if (s[pos] == '\n' || pos + 1 >= n || s[pos + 1] != '\n') {
+                ++lineNumber;
+            }
+            ++pos;
+        }
+        if (pos >= n) {
+            break;
+        }
+        std::size_t eq = npos, nul = npos, nulAfterEq = npos, end = pos;
+        for (;;) {
+            end = stops.Next(end);
+            if (end >= n || s[end] == '\r' || s[end] == '\n') {
+                break;
+            }
+            if (s[end] == '=') {
+                if (eq == npos) {
+                    eq = end;
+                }
+            } else {
+                if (nul == npos) {
+                    nul = end;
+                }
+                if (eq != npos && nulAfterEq == npos) {
+                    nulAfterEq = end;
+                }
+            }
+            ++end;
+        }
+        // The trimmed line is [b, e); '=' and NUL are no blanks, so they lie inside it.
+        std::size_t b = pos, e = end;
+        while (b < e && IsProfileBlank(s[b])) {
+            ++b;
+        }
+        while (e > b && IsProfileBlank(s[e - 1])) {
+            --e;
+        }
+        pos = end;
+        if (b == e) {
+            continue;
+        }
+        if (s[b] == '[') {
+            const void* close = e - b > 1 ? std::memchr(s + b + 1, ']', e - b - 1) : nullptr;
+            if (close != nullptr) {
+                // The name ends at the last ']'.
+                std::size_t c = e - 1;
+                while (s[c] != ']') {
+                    --c;
+                }
+                std::size_t nb = b + 1, ne = c;
+                while (nb < ne && IsProfileBlank(s[nb])) {
+                    ++nb;
+                }
+                while (ne > nb && IsProfileBlank(s[ne - 1])) {
+                    --ne;
+                }
+                if (nul < ne) {
+                    ne = nul;
+                }
+                visitor.OnSection(text.substr(nb, ne - nb), lineNumber);
+                continue;
+            }
+        }
+        if (eq == npos) {
+            visitor.OnEntry(text.substr(b, (nul < e ? nul : e) - b), 0, 0, lineNumber);
+            continue;
+        }
+        std::size_t ke = eq;
+        while (ke > b && IsProfileBlank(s[ke - 1])) {
+            --ke;
+        }
+        if (nul < ke) {
+            ke = nul;
+        }
+        std::size_t vb = eq + 1;
+        while (vb < e && IsProfileBlank(s[vb])) {
+            ++vb;
+        }
+        const std::size_t ve = nulAfterEq < e ? nulAfterEq : e;
+        visitor.OnEntry(text.substr(b, ke - b), vb - b, ve - vb, lineNumber);
+    }
+}
+
+// The same for double-byte text: every search steps whole characters.
+template <class Visitor>
+void ScanCharacters(std::string_view text, const CharText& chars, Visitor& visitor) {
+    unsigned lineNumber = 1;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
+            if (text[pos] == '\n' || pos + 1 >= text.size() || text[pos + 1] != '\n') {
+                ++lineNumber;
+            }
+            ++pos;
+        }
+        if (pos >= text.size()) {
+            break;
+        }
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            end = chars.Next(text, end);
+        }
+        const std::string_view line = chars.Trim(text.substr(pos, end - pos));
+        pos = end;
+        if (line.empty()) {
+            continue;
+        }
+        const std::size_t close =
+            line.front() == '[' ? chars.FindLast(line, ']') : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            visitor.OnSection(chars.CutAtNul(chars.Trim(line.substr(1, close - 1))), lineNumber);
+            continue;
+        }
+        const std::size_t eq = chars.Find(line, '=');
+        if (eq == std::string_view::npos) {
+            visitor.OnEntry(chars.CutAtNul(line), 0, 0, lineNumber);
+            continue;
+        }
+        const std::string_view key = chars.CutAtNul(chars.TrimRight(line.substr(0, eq)));
+        const std::string_view value = TrimLeft(line.substr(eq + 1));
+        visitor.OnEntry(key, static_cast<std::size_t>(value.data() - key.data()),
+                        chars.CutAtNul(value).size(), lineNumber);
+    }
+}
+
+// Hashing and comparing folded names in the code page of a file: byte text folds as
+// it goes; double-byte text compares its folded copies.
+std::uint32_t HashName(const CharText& chars, std::string_view name) {
+    return chars.IsDoubleByte() ? HashFolded(chars.Fold(name)) : HashFolded(name);
+}
+
+bool SameName(const CharText& chars, std::string_view fileName, std::string_view wanted) {
+    if (!chars.IsDoubleByte()) {
+        return EqualsFoldedAscii(fileName, wanted);
+    }
+    return chars.Fold(fileName) == chars.Fold(wanted);
 }
 
 }  // namespace
 
-IniFile::IniFile()
-    : m_pText(std::make_unique<std::string>()), m_pIndex(std::make_unique<Index>()) {}
+IniFile::NameList::NameList(std::span<const char* const> names) {
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < 2 * names.size()) {
+        ++bits;
+    }
+    m_bits = bits;
+    m_slots.assign(std::size_t{1} << bits, 0);
+    m_names.reserve(names.size());
+    for (const char* name : names) {
+        const std::string_view trimmed = TrimRight(TrimLeft(name));
+        const std::uint32_t hash = HashFolded(trimmed);
+        m_names.push_back({name, trimmed, hash});
+        std::size_t at = hash >> (32 - m_bits);
+        while (m_slots[at] != 0) {
+            at = (at + 1) & (m_slots.size() - 1);
+        }
+        m_slots[at] = static_cast<std::uint32_t>(m_names.size());
+    }
+}
+
+std::ptrdiff_t IniFile::NameList::Find(std::string_view name) const {
+    const std::uint32_t hash = HashFolded(name);
+    std::ptrdiff_t found = -1;
+    for (std::size_t at = hash >> (32 - m_bits); m_slots[at] != 0;
+         at = (at + 1) & (m_slots.size() - 1)) {
+        const std::size_t index = m_slots[at] - 1;
+        const Name& candidate = m_names[index];
+        if (candidate.hash == hash && EqualsFoldedAscii(name, candidate.trimmed) &&
+            (found < 0 || static_cast<std::ptrdiff_t>(index) < found)) {
+            found = static_cast<std::ptrdiff_t>(index);
+        }
+    }
+    return found;
+}
+
+IniFile::IniFile() : m_pText(std::make_unique<std::string>()), m_pStore(std::make_unique<Store>()) {}
 IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
+const IniFile::BlockList<IniFile::Section>& IniFile::Sections() const {
+    return Parsed().sections;
+}
 
 std::string_view IniFile::Text() const {
     return *m_pText;
@@ -324,7 +655,6 @@ IniFile IniFile::FromBytes(std::string_view bytes, CodePage codePage) {
     // A file with a mark is held as UTF-8.
     file.m_codePage = file.m_encoding == Encoding::ansi ? codePage : CodePage(CodePage::kUtf8);
     file.m_bExists = true;
-    file.Parse();
     return file;
 }
 
@@ -338,87 +668,202 @@ IniFile IniFile::FromOwnedBytes(std::string&& bytes, CodePage codePage) {
     *file.m_pText = std::move(bytes);
     file.m_codePage = codePage;
     file.m_bExists = true;
-    file.Parse();
     return file;
 }
 
-void IniFile::Parse() {
-    const std::string_view text = *m_pText;
-    const CharText chars(m_codePage);
-    m_sections.clear();
-    m_sections.push_back(Section{});
-    Index& index = *m_pIndex;
-    index.sections.clear();
-    index.sections.emplace(std::string(), 0);  // the unnamed section is always the first ""
+// Builds the sections, entries and section table of a file from its scanned lines.
+class IniFile::Builder {
+public:
+    explicit Builder(const IniFile& file) : m_file(file) {}
+    void OnSection(std::string_view name, unsigned line) { m_file.AddSection(name, line); }
+    void OnEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
+                 unsigned line) {
+        m_file.AddEntry(key, valueGap, valueLength, line);
+    }
 
-    unsigned lineNumber = 1;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // Line breaks before the line: count them as an editor would (CRLF, LF, CR).
-        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
-            if (text[pos] == '\n' || pos + 1 >= text.size() || text[pos + 1] != '\n') {
-                ++lineNumber;
-            }
-            ++pos;
-        }
-        if (pos >= text.size()) {
-            break;
-        }
-        std::size_t end = pos;
-        if (chars.IsDoubleByte()) {
-            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-                end = chars.Next(text, end);
-            }
-        } else {
-            while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-                ++end;
-            }
-        }
-        const std::string_view raw = text.substr(pos, end - pos);
-        const std::string_view line = chars.Trim(raw);
-        if (!line.empty()) {
-            const std::size_t lineBegin = static_cast<std::size_t>(line.data() - text.data());
-            const std::size_t close =
-                line.front() == '[' ? chars.FindLast(line, ']') : std::string_view::npos;
-            if (close != std::string_view::npos) {
-                Section section;
-                // Sections of one file tend to hold as many entries as the one before.
-                section.entries.reserve(m_sections.back().entries.size());
-                section.name = chars.CutAtNul(chars.Trim(line.substr(1, close - 1)));
-                section.isNamed = true;
-                section.line = lineNumber;
-                section.end = end;
-                m_sections.push_back(std::move(section));
-                index.sections.emplace(chars.Fold(m_sections.back().name), m_sections.size() - 1);
-            } else {
-                Entry entry;
-                entry.line = lineNumber;
-                entry.lineBegin = lineBegin;
-                entry.lineEnd = end;
-                const std::size_t eq = chars.Find(line, '=');
-                if (eq == std::string_view::npos) {
-                    entry.key = chars.CutAtNul(line);
-                    entry.valueBegin = entry.valueEnd = end;
-                } else {
-                    entry.key = chars.CutAtNul(chars.TrimRight(line.substr(0, eq)));
-                    const std::string_view value = TrimLeft(line.substr(eq + 1));
-                    entry.value = chars.CutAtNul(value);
-                    entry.hasValue = true;
-                    entry.valueBegin = static_cast<std::size_t>(value.data() - text.data());
-                    entry.valueEnd = entry.valueBegin + value.size();
+private:
+    const IniFile& m_file;
+};
+
+const IniFile::Store& IniFile::Parsed() const {
+    if (!m_bParsed) {
+        Parse();
+    }
+    return *m_pStore;
+}
+
+void IniFile::AddSection(std::string_view name, unsigned line) const {
+    Store& store = *m_pStore;
+    Section section;
+    section.name = name;
+    section.isNamed = true;
+    section.line = line;
+    section.entries =
+        EntryRange(&store.entries, static_cast<std::uint32_t>(store.entries.size()), 0);
+    store.sections.push_back(section);
+
+    // Only the first section of a name goes into the table.
+    const CharText chars(m_codePage);
+    if (2 * (store.distinct + 1) > store.slots.size()) {
+        const unsigned bits = store.slots.empty() ? 6 : store.slotBits + 1;
+        std::vector<std::uint32_t> grown(std::size_t{1} << bits, 0);
+        const std::size_t mask = grown.size() - 1;
+        for (const std::uint32_t slot : store.slots) {
+            if (slot != 0) {
+                std::size_t at = HashName(chars, store.sections[slot - 1].name) >> (32 - bits);
+                while (grown[at] != 0) {
+                    at = (at + 1) & mask;
                 }
-                Section& section = m_sections.back();
-                section.end = end;
-                section.entries.push_back(entry);
+                grown[at] = slot;
             }
         }
-        pos = end;
+        store.slots.swap(grown);
+        store.slotBits = bits;
+    }
+    const std::size_t mask = store.slots.size() - 1;
+    std::size_t at = HashName(chars, name) >> (32 - store.slotBits);
+    while (store.slots[at] != 0) {
+        if (SameName(chars, store.sections[store.slots[at] - 1].name, name)) {
+            return;
+        }
+        at = (at + 1) & mask;
+    }
+    store.slots[at] = static_cast<std::uint32_t>(store.sections.size());
+    ++store.distinct;
+}
+
+void IniFile::AddEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
+                       unsigned line) const {
+    Store& store = *m_pStore;
+    Entry entry;
+    entry.key = key;
+    entry.line = line;
+    entry.m_valueGap = static_cast<std::uint32_t>(valueGap);
+    entry.m_valueLength = static_cast<std::uint32_t>(valueLength);
+    entry.m_hash = m_bDoubleByte ? HashFolded(CharText(m_codePage).Fold(key)) : HashFolded(key);
+    store.entries.push_back(entry);
+    ++store.sections.back().entries.m_count;
+}
+
+// Offsets and counts are 32-bit: text beyond 4 GiB - 1 bytes is not read (files are
+// refused long before that).
+std::string_view IniFile::ScannedText() const {
+    const std::string_view text = *m_pText;
+    return text.size() > UINT32_MAX ? text.substr(0, UINT32_MAX) : text;
+}
+
+void IniFile::Parse() const {
+    const std::string_view text = ScannedText();
+    Store& store = *m_pStore;
+    store = Store();
+    const CharText chars(m_codePage);
+    m_bDoubleByte = chars.IsDoubleByte();
+    m_bParsed = true;
+    // The unnamed section is always the first "": it goes into the table like a header.
+    AddSection(text.substr(0, 0), 0);
+    store.sections.back().isNamed = false;
+    Builder builder(*this);
+    if (m_bDoubleByte) {
+        ScanCharacters(text, chars, builder);
+    } else {
+        ScanBytes(text, builder);
     }
 }
 
+void IniFile::ReadTable(const NameList& sections, const NameList& keys, const TableSink& take) const {
+    const CharText chars(m_codePage);
+    if (m_bParsed || chars.IsDoubleByte()) {
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            const Section* section = FindSection(sections.m_names[s].spelled);
+            for (std::size_t k = 0; section != nullptr && k < keys.size(); ++k) {
+                const Entry* entry = FindEntry(*section, keys.m_names[k].spelled);
+                if (entry != nullptr && entry->HasValue()) {
+                    take(s, k, chars.Unquote(entry->Value()));
+                }
+            }
+        }
+        return;
+    }
+    // One pass over the text, keeping nothing of it: the first section of each name and
+    // in it the first entry of each key are the ones a lookup reads. Names of a file
+    // tend to come in the order of the lists, so the name after the last one found is
+    // tried first.
+    class Reader {
+    public:
+        Reader(const NameList& sections, const NameList& keys, const TableSink& take,
+               const CharText& chars)
+            : m_sections(sections), m_keys(keys), m_take(take), m_chars(chars),
+              m_seen(sections.size(), false), m_taken(keys.size(), false) {}
+
+        void OnSection(std::string_view name, unsigned) {
+            m_current = Find(m_sections, name, m_current + 1);
+            if (m_current >= 0 && m_seen[static_cast<std::size_t>(m_current)]) {
+                m_current = -1;  // a later section of a name that came before
+            }
+            if (m_current >= 0) {
+                m_seen[static_cast<std::size_t>(m_current)] = true;
+                std::fill(m_taken.begin(), m_taken.end(), false);
+                m_lastKey = -1;
+            }
+        }
+
+        void OnEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
+                     unsigned) {
+            if (m_current < 0) {
+                return;
+            }
+            const std::ptrdiff_t k = Find(m_keys, key, m_lastKey + 1);
+            if (k < 0 || m_taken[static_cast<std::size_t>(k)]) {
+                return;
+            }
+            m_lastKey = k;
+            m_taken[static_cast<std::size_t>(k)] = true;
+            if (valueGap != 0) {
+                m_take(static_cast<std::size_t>(m_current), static_cast<std::size_t>(k),
+                       m_chars.Unquote(std::string_view(key.data() + valueGap, valueLength)));
+            }
+        }
+
+    private:
+        // The names of a list differ from each other as lookups compare them, so a match
+        // with the expected one is the only match.
+        static std::ptrdiff_t Find(const NameList& list, std::string_view name,
+                                   std::ptrdiff_t expected) {
+            if (expected >= 0 && static_cast<std::size_t>(expected) < list.size() &&
+                EqualsFoldedAscii(name, list.m_names[static_cast<std::size_t>(expected)].trimmed)) {
+                return expected;
+            }
+            return list.Find(name);
+        }
+
+        const NameList& m_sections;
+        const NameList& m_keys;
+        const TableSink& m_take;
+        const CharText& m_chars;
+        std::vector<bool> m_seen, m_taken;
+        std::ptrdiff_t m_current = -1, m_lastKey = -1;
+    };
+    Reader reader(sections, keys, take, chars);
+    reader.OnSection("", 0);  // the lines before the first header
+    ScanBytes(ScannedText(), reader);
+}
+
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
-    const auto it = m_pIndex->sections.find(FoldName(section));
-    return it == m_pIndex->sections.end() ? nullptr : &m_sections[it->second];
+    const Store& store = Parsed();
+    if (store.slots.empty()) {
+        return nullptr;
+    }
+    const CharText chars(m_codePage);
+    const std::string_view wanted = chars.Trim(section);
+    const std::size_t mask = store.slots.size() - 1;
+    for (std::size_t at = HashName(chars, wanted) >> (32 - store.slotBits); store.slots[at] != 0;
+         at = (at + 1) & mask) {
+        const Section& candidate = store.sections[store.slots[at] - 1];
+        if (SameName(chars, candidate.name, wanted)) {
+            return &candidate;
+        }
+    }
+    return nullptr;
 }
 
 const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
@@ -428,19 +873,25 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
 
 const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) const {
     const CharText chars(m_codePage);
-    if (!chars.IsDoubleByte()) {
+    const BlockList<Entry>& entries = m_pStore->entries;
+    const std::size_t first = section.entries.m_first, last = first + section.entries.m_count;
+    if (!m_bDoubleByte) {
         // Byte text: compare folding both sides as they go, without a folded copy.
         const std::string_view wanted = chars.Trim(key);
-        for (const Entry& entry : section.entries) {
-            if (EqualsFoldedAscii(entry.key, wanted)) {
+        const std::uint32_t hash = HashFolded(wanted);
+        for (std::size_t i = first; i < last; ++i) {
+            const Entry& entry = entries[i];
+            if (entry.m_hash == hash && EqualsFoldedAscii(entry.key, wanted)) {
                 return &entry;
             }
         }
         return nullptr;
     }
     const std::string wanted = FoldName(key);
-    for (const Entry& entry : section.entries) {
-        if (entry.key.size() == wanted.size() && chars.Fold(entry.key) == wanted) {
+    const std::uint32_t hash = HashFolded(wanted);
+    for (std::size_t i = first; i < last; ++i) {
+        const Entry& entry = entries[i];
+        if (entry.m_hash == hash && chars.Fold(entry.key) == wanted) {
             return &entry;
         }
     }
@@ -455,10 +906,10 @@ std::uint32_t IniFile::GetString(std::string_view section, std::string_view key,
 std::uint32_t IniFile::GetString(const Section* section, std::string_view key, std::string_view def,
                                  char* buffer, std::uint32_t size) const {
     const Entry* entry = section == nullptr ? nullptr : FindEntry(*section, key);
-    if (entry == nullptr || !entry->hasValue) {
+    if (entry == nullptr || !entry->HasValue()) {
         return CopyToBuffer(CharText(m_codePage).PrepareDefault(def), buffer, size);
     }
-    return CopyToBuffer(CharText(m_codePage).Unquote(entry->value), buffer, size);
+    return CopyToBuffer(CharText(m_codePage).Unquote(entry->Value()), buffer, size);
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view def,
@@ -555,25 +1006,40 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
 
     const IniFile file = IniFile::FromBytes(*bytes);
     const std::string_view text = file.Text();
+    const CharText chars(file.m_codePage);
+    // Where the line that holds `at` ends (before its line break).
+    const auto lineEnd = [&](const char* at) {
+        std::size_t end = static_cast<std::size_t>(at - text.data());
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            end = chars.Next(text, end);
+        }
+        return end;
+    };
+    const auto offset = [&](const char* at) { return static_cast<std::size_t>(at - text.data()); };
     std::string edited;
     const IniFile::Section* found = file.FindSection(sectionName);
-    const IniFile::Entry* entry = file.FindEntry(sectionName, keyName);
-    if (entry != nullptr && entry->hasValue) {
-        if (text.substr(entry->valueBegin, entry->lineEnd - entry->valueBegin) == newValue) {
+    const IniFile::Entry* entry = found == nullptr ? nullptr : file.FindEntry(*found, keyName);
+    if (entry != nullptr && entry->HasValue()) {
+        const std::size_t valueBegin = offset(entry->Value().data());
+        const std::size_t end = lineEnd(entry->key.data());
+        if (text.substr(valueBegin, end - valueBegin) == newValue) {
             return std::nullopt;
         }
-        edited.assign(text.substr(0, entry->valueBegin));
+        edited.assign(text.substr(0, valueBegin));
         edited += newValue;
-        edited += text.substr(entry->lineEnd);
+        edited += text.substr(end);
     } else if (entry != nullptr) {
-        edited.assign(text.substr(0, entry->lineBegin));
+        edited.assign(text.substr(0, offset(entry->key.data())));
         edited += std::string(entry->key) + "=" + std::string(newValue);
-        edited += text.substr(entry->lineEnd);
+        edited += text.substr(lineEnd(entry->key.data()));
     } else if (found != nullptr && (found->isNamed || !found->entries.empty())) {
-        edited.assign(text.substr(0, found->end));
+        // After the last non-empty line of the section: its last entry, or its header.
+        const std::size_t end = lineEnd(found->entries.empty() ? found->name.data()
+                                                               : found->entries.back().key.data());
+        edited.assign(text.substr(0, end));
         edited += kCrLf;
         edited += std::string(keyName) + "=" + std::string(newValue);
-        edited += text.substr(found->end);
+        edited += text.substr(end);
     } else if (found != nullptr) {
         // The section "" is the unnamed one before the first header, even while it has no
         // entries: a "[]" header further down would never be read.

@@ -29,12 +29,18 @@
 //    unquoted the same way.
 //
 // IniFile keeps the text it was made from; it is move-only and every view it hands out
-// lives as long as the object.
+// lives as long as the object. It parses the text when it is first looked into, so one
+// IniFile is not to be used from two threads at once. Memory: the text, 32 bytes for each
+// entry and 40 for each section, allocated in blocks that never move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,21 +52,121 @@ namespace platform {
 
 class IniFile {
 public:
-    struct Entry {
-        std::string_view key;    // as spelled in the file, trimmed, cut at a NUL
-        std::string_view value;  // trimmed, quotes kept, cut at a NUL; empty without '='
-        bool hasValue = false;   // the line holds '='
-        unsigned line = 0;       // 1-based line number in the file
-        // Byte offsets into Text(): the line, and where its value starts and ends.
-        std::size_t lineBegin = 0, lineEnd = 0, valueBegin = 0, valueEnd = 0;
+    class Entry;
+    class Section;
+
+    // A list that never moves what it holds: elements live in fixed-size blocks, so a
+    // growing list copies nothing and its peak size stays that of its elements.
+    template <class T>
+    class BlockList {
+    public:
+        static constexpr std::size_t kBlockShift = 6;
+        static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = T;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const T*;
+            using reference = const T&;
+            const_iterator() = default;
+            const_iterator(const BlockList* list, std::size_t index) : m_list(list), m_index(index) {}
+            const T& operator*() const { return (*m_list)[m_index]; }
+            const T* operator->() const { return &(*m_list)[m_index]; }
+            const_iterator& operator++() {
+                ++m_index;
+                return *this;
+            }
+            const_iterator operator++(int) {
+                const_iterator old = *this;
+                ++m_index;
+                return old;
+            }
+            bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
+            bool operator!=(const const_iterator& o) const { return m_index != o.m_index; }
+
+        private:
+            const BlockList* m_list = nullptr;
+            std::size_t m_index = 0;
+        };
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const T& operator[](std::size_t i) const {
+            return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)];
+        }
+        T& operator[](std::size_t i) { return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
+        const T& front() const { return (*this)[0]; }
+        const T& back() const { return (*this)[m_size - 1]; }
+        T& back() { return (*this)[m_size - 1]; }
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, m_size); }
+
+        T& push_back(const T& value) {
+            if ((m_size & (kBlockSize - 1)) == 0) {
+                m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
+            }
+            T& slot = (*this)[m_size++];
+            slot = value;
+            return slot;
+        }
+        void clear() {
+            m_blocks.clear();
+            m_size = 0;
+        }
+
+    private:
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        std::size_t m_size = 0;
     };
 
-    struct Section {
+    // One line of a section that is no header. 32 bytes, whatever the line holds.
+    class Entry {
+    public:
+        std::string_view key;  // as spelled in the file, trimmed, cut at a NUL
+        unsigned line = 0;     // 1-based line number in the file
+
+        // The value: trimmed, quotes kept, cut at a NUL; empty without '='.
+        std::string_view Value() const {
+            return std::string_view(key.data() + m_valueGap, m_valueLength);
+        }
+        // The line holds '='.
+        bool HasValue() const { return m_valueGap != 0; }
+
+    private:
+        friend class IniFile;
+        std::uint32_t m_valueGap = 0;  // from the key to the value; 0 without '='
+        std::uint32_t m_valueLength = 0;
+        std::uint32_t m_hash = 0;  // of the folded key
+    };
+
+    // The entries of one section: a run of the file's entries, in file order.
+    class EntryRange {
+    public:
+        EntryRange() = default;
+        EntryRange(const BlockList<Entry>* list, std::uint32_t first, std::uint32_t count)
+            : m_list(list), m_first(first), m_count(count) {}
+        BlockList<Entry>::const_iterator begin() const { return {m_list, m_first}; }
+        BlockList<Entry>::const_iterator end() const { return {m_list, m_first + std::size_t{m_count}}; }
+        std::size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        const Entry& front() const { return (*m_list)[m_first]; }
+        const Entry& back() const { return (*m_list)[m_first + std::size_t{m_count} - 1]; }
+        const Entry& operator[](std::size_t i) const { return (*m_list)[m_first + i]; }
+
+    private:
+        friend class IniFile;
+        const BlockList<Entry>* m_list = nullptr;
+        std::uint32_t m_first = 0, m_count = 0;
+    };
+
+    class Section {
+    public:
         std::string_view name;  // trimmed, cut at a NUL; empty for the unnamed section
-        bool isNamed = false;   // false only for the lines before the first header
+        EntryRange entries;
         unsigned line = 0;      // line number of the header, 0 for the unnamed section
-        std::size_t end = 0;    // offset just after the last non-empty line of the section
-        std::vector<Entry> entries;
+        bool isNamed = false;   // false only for the lines before the first header
     };
 
     enum class Encoding { ansi, utf8Bom, utf16le, utf16be };
@@ -101,11 +207,12 @@ public:
     bool Exists() const { return m_bExists; }
     Encoding GetEncoding() const { return m_encoding; }
 
-    // The text the offsets of Entry and Section refer to: the file without its mark,
-    // UTF-16 converted to UTF-8.
+    // The text every name and value is a part of: the file without its mark, UTF-16
+    // converted to UTF-8.
     std::string_view Text() const;
 
-    const std::vector<Section>& Sections() const { return m_sections; }
+    // Every section in file order, the unnamed one first.
+    const BlockList<Section>& Sections() const;
 
     // The section a lookup of `section` searches (the first of that name), or null.
     const Section* FindSection(std::string_view section) const;
@@ -137,19 +244,61 @@ public:
                             char* buffer, std::uint32_t size) const;
     std::uint32_t GetInt(const Section* section, std::string_view key, int def) const;
 
+    // Names looked up together, each trimmed and hashed once. The names of one list
+    // differ from each other as lookups compare them (ASCII letters folded).
+    class NameList {
+    public:
+        explicit NameList(std::span<const char* const> names);
+        std::size_t size() const { return m_names.size(); }
+        // The index of the name `name` (trimmed, as a file spells it) matches in byte
+        // text, or -1.
+        std::ptrdiff_t Find(std::string_view name) const;
+
+    private:
+        friend class IniFile;
+        struct Name {
+            const char* spelled;
+            std::string_view trimmed;
+            std::uint32_t hash;
+        };
+        std::vector<Name> m_names;
+        std::vector<std::uint32_t> m_slots;  // index + 1, 0 for a free slot
+        unsigned m_bits = 0;
+    };
+
+    // Reads a table of values at once: for every section sections[s] and every key
+    // keys[k] that a lookup finds with '=', take(s, k, value) receives the value as
+    // GetString answers it with a buffer that holds it whole. Pairs a lookup does not find,
+    // or finds without '=', are not handed over: they answer the default. A file nothing
+    // has been looked up in yet (in a single-byte code page or UTF-8) is read in one pass
+    // over its text, without building its sections.
+    using TableSink = std::function<void(std::size_t, std::size_t, std::string_view)>;
+    void ReadTable(const NameList& sections, const NameList& keys, const TableSink& take) const;
+
     // A name as lookups compare it: trimmed, its single-byte ASCII letters folded to lower
     // case (trail bytes of the file's double-byte code page are never folded).
     std::string FoldName(std::string_view name) const;
 
 private:
-    struct Index;
-    void Parse();
+    friend std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view>,
+                                                        std::string_view, std::string_view,
+                                                        std::string_view);
+    struct Store;
+    class Builder;
+    // The file is parsed when it is first looked into, not when it is read.
+    const Store& Parsed() const;
+    void Parse() const;
+    std::string_view ScannedText() const;
+    void AddSection(std::string_view name, unsigned line) const;
+    void AddEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
+                  unsigned line) const;
 
     std::unique_ptr<std::string> m_pText;
-    std::vector<Section> m_sections;
-    std::unique_ptr<Index> m_pIndex;
+    std::unique_ptr<Store> m_pStore;
     Encoding m_encoding = Encoding::ansi;
     CodePage m_codePage = CodePage(CodePage::kUtf8);
+    mutable bool m_bDoubleByte = false;
+    mutable bool m_bParsed = false;
     bool m_bExists = false;
 };
 

@@ -195,7 +195,7 @@ TEST(IniFileTest, FindEntryTellsTheLineTheLookupReads) {
     const IniFile::Entry* b = file.FindEntry("s", "B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->line, 5u);
-    EXPECT_FALSE(b->hasValue);
+    EXPECT_FALSE(b->HasValue());
     EXPECT_EQ(file.Sections().size(), 3u);  // unnamed, s, S
     EXPECT_EQ(file.Sections()[2].line, 6u);
 }

@@ -165,8 +165,8 @@ std::optional<std::string> WineQuotedAnswer(const IniFile& file, const std::stri
                                             std::uint32_t size) {
     const IniFile::Entry* entry = file.FindEntry(section, key);
     std::string_view raw;
-    if (entry != nullptr && entry->hasValue) {
-        raw = entry->value;
+    if (entry != nullptr && entry->HasValue()) {
+        raw = entry->Value();
     } else {
         raw = def;
         while (raw.size() > 1 && raw.back() == ' ') raw.remove_suffix(1);
@@ -240,7 +240,7 @@ public:
     void CompareOne(const std::string& what, const std::string& path, const IniFile& ours,
                     const std::string& section, const std::string& key) {
         const IniFile::Entry* entry = ours.FindEntry(section, key);
-        if (entry == nullptr || !entry->hasValue) {
+        if (entry == nullptr || !entry->HasValue()) {
             // A miss answers the default; one buffer size and one integer default tell
             // whether the Windows side missed too.
             CompareString(what, path, ours, section, key, "dflt", 1024);
