@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ddr/ddrinfo.h"
 
@@ -105,6 +108,34 @@ void BM_ReadFileAndCountLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadFileAndCountLines)->Unit(benchmark::kMicrosecond);
+
+// The loader against the floor, timed in turns in the same run: the counter "ratio" is
+// the loader's median time over the floor's (the goal is at most 3).
+void BM_LoadDdrInfoOverFloor(benchmark::State& state) {
+    const std::string path = Files().ddrFile;
+    std::vector<double> load, floor;
+    std::string bytes;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(LoadDdrInfo(path));
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadAndCountLines(path, bytes));
+        const auto t2 = std::chrono::steady_clock::now();
+        load.push_back(std::chrono::duration<double>(t1 - t0).count());
+        floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    if (!load.empty()) {
+        const double l = median(load), f = median(floor);
+        state.counters["load_us"] = l * 1e6;
+        state.counters["floor_us"] = f * 1e6;
+        state.counters["ratio"] = l / f;
+    }
+}
+BENCHMARK(BM_LoadDdrInfoOverFloor)->Unit(benchmark::kMicrosecond);
 
 int Run(const std::string& exe, const char* arg) {
     char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(arg), nullptr};
