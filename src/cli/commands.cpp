@@ -106,6 +106,13 @@ constexpr char kCommonHelp[] =
     "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
     "Global options (--config, --encoding, -q) may also come before the command.\n";
 
+constexpr char kSettingsHelp[] =
+    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini:\n"
+    "the one beside the brantel executable when there is one, else\n"
+    "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini (default ~/.config/brantel/BrantelCfg.ini).\n"
+    "'use' writes the one that was found; with none, the one beside the executable when\n"
+    "that folder takes new files, else the per-user one.\n";
+
 constexpr char kExitHelp[] =
     "Exit codes of the commands: 0 done, 1 failed (a file that cannot be read or written,\n"
     "an unknown set-up, a finding of check, no match for read), 2 usage error, also when\n"
@@ -154,6 +161,9 @@ void PrintHelp(std::string_view command) {
         std::printf("usage: brantel %.*s\n\n%.*s\n%s", static_cast<int>(found->synopsis.size()),
                     found->synopsis.data(), static_cast<int>(found->help.size()),
                     found->help.data(), kCommonHelp);
+        if (found->name == "use") {
+            std::printf("\n%s", kSettingsHelp);
+        }
         return;
     }
     std::printf("usage: brantel %s\n", kBatchSynopsis);
@@ -166,7 +176,7 @@ void PrintHelp(std::string_view command) {
         std::printf("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
                     static_cast<int>(c.help.size()), c.help.data());
     }
-    std::printf("\n%s\n%s", kCommonHelp, kExitHelp);
+    std::printf("\n%s\n%s\n%s", kCommonHelp, kSettingsHelp, kExitHelp);
 }
 
 std::string_view ClosestCommand(std::string_view word) {

@@ -92,7 +92,7 @@ int RunShow(std::span<char* const> args) {
         std::fprintf(stderr,
                      "brantel: %s: no set-up '%s': it is neither a section name "
                      "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-                     config.Path().c_str(), setUp.c_str());
+                     config.Path().c_str(), EscapeControlBytes(setUp).c_str());
         return EXIT_FAILED;
     }
     for (const int index : found) {

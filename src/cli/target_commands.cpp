@@ -42,7 +42,7 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
         std::fprintf(stderr,
                      "brantel: %s: no set-up '%s': it is neither a section name "
                      "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-                     config.Path().c_str(), setUp.c_str());
+                     config.Path().c_str(), EscapeControlBytes(setUp).c_str());
         return EXIT_FAILED;
     }
     if (found.size() > 1) {
@@ -53,7 +53,8 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
         std::fprintf(stderr,
                      "brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
                      "section name of the one to write\n",
-                     config.Path().c_str(), setUp.c_str(), sections.c_str() + 1);
+                     config.Path().c_str(), EscapeControlBytes(setUp).c_str(),
+                     sections.c_str() + 1);
         return EXIT_FAILED;
     }
     index = found.front();

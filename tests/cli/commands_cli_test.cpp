@@ -62,7 +62,7 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
     EXPECT_EQ(r.err, "");
     for (const char* word : {"use FILE", "list", "show SET-UP", "check", "write SET-UP", "--first",
                              "--second", "--dry-run", "--verify", "read FILE", "--config FILE",
-                             "--encoding", "--json", "--version"}) {
+                             "--encoding", "--json", "--version", "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini"}) {
         EXPECT_TRUE(Contains(r.out, word)) << word;
     }
     // A command's help is its own, wherever --help stands.

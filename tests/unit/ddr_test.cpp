@@ -7,6 +7,7 @@
 
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
+#include "platform/inifile.h"
 #include "messages.h"
 #include "testfiles.h"
 
@@ -146,6 +147,37 @@ TEST_F(DdrTest, OddFilesLoadWhatTheyHold) {
         EXPECT_STREQ(g_DdrInfo[1].szName, c.name2) << c.name;
         EXPECT_STREQ(g_DdrInfo[0].szName, "") << c.name;
         EXPECT_EQ(g_DdrInfo[1].dwReg[0], *c.name2 ? 5u : 0u) << c.name;
+    }
+}
+
+TEST_F(DdrTest, LoadFromAFileAlreadyReadGivesTheSameTable) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"the fixture", kConfig},
+        {"duplicates, quotes, blanks, comments",
+         "[DDR_CONFIG_0002]\nDDR_NAME = \"Quoted\" \nDDR_MODE=1\nDDR_MODE=2\n; DDR_MRS=3\n"
+         "[ddr_config_0002]\nDDR_MRS=4\n[DDR_CONFIG_0005]\nDDR_MRS = 0x7fffffff\nDDR_MODE\n"
+         "[DDR_CONFIG_0005]\nDDR_NAME=second copy\n"},
+        {"a name longer than the buffer", "[DDR_CONFIG_0009]\nDDR_NAME=" + std::string(1500, 'x')},
+        {"junk around a section", PatternBytes(3000, 9) + "\n[DDR_CONFIG_0001]\nDDR_NAME=ok\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("same.ini", c.bytes);
+        LoadDdrInfo(path);
+        std::vector<std::string> names;
+        std::vector<std::string> blocks;
+        for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+            names.emplace_back(g_DdrInfo[i].szName);
+            blocks.push_back(BlockOf(i));
+        }
+        EXPECT_EQ(LoadDdrInfo(platform::IniFile::FromFile(path)), 1) << c.name;
+        for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+            EXPECT_EQ(g_DdrInfo[i].szName, names[static_cast<std::size_t>(i)])
+                << c.name << ", record " << i;
+            EXPECT_EQ(BlockOf(i), blocks[static_cast<std::size_t>(i)]) << c.name << ", record " << i;
+        }
     }
 }
 
