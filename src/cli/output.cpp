@@ -46,7 +46,12 @@ int FinishOutput(int exitCode) {
     const bool failedBefore = std::ferror(stdout) != 0;
     const bool flushed = std::fflush(stdout) == 0;
     int error = errno;
-    const bool closed = std::fclose(stdout) == 0;
+    errno = 0;
+    bool closed = std::fclose(stdout) == 0;
+    // A run that printed nothing may have been started with standard output closed.
+    if (!closed && errno == EBADF && !failedBefore && flushed) {
+        closed = true;
+    }
     if (error == 0) {
         error = errno;
     }

@@ -176,6 +176,16 @@ TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
             << r.err;
         EXPECT_EQ(BlockOfTarget(), image.substr(16, 64));
     }
+    // Started with standard output closed: what prints fails, what prints nothing does not.
+    const std::string exe = dir.File("brantel");
+    RunResult r = testing_support::RunProgram({"/bin/sh", "-c", "exec \"$0\" list >&-", exe},
+                                              dir.Path().string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "cannot write to standard output")) << r.err;
+    r = testing_support::RunProgram(
+        {"/bin/sh", "-c", "exec \"$0\" t.bin,,DDR_CONFIG_0003, >&-", exe}, dir.Path().string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(BlockOfTarget(), kBlock3);
 }
 
 }  // namespace
