@@ -94,9 +94,9 @@ const char kKeys[] =
     "\n"
     "Exit codes: 0 written, 1 a target was not written, 3 left without writing.";
 
-class PickSession {
+class PickRun {
 public:
-    explicit PickSession(PickSetup setup) : m_setup(std::move(setup)) {}
+    explicit PickRun(PickSetup setup) : m_setup(std::move(setup)) {}
 
     // Loads the DDR configuration file before the screen starts. With --config, a file
     // that cannot be read is the result (EXIT_FAILED or EXIT_USAGE, the reason in
@@ -139,7 +139,7 @@ private:
     std::string m_strWritten;
 };
 
-int PickSession::Load(const std::string& path, std::string& messages) {
+int PickRun::Load(const std::string& path, std::string& messages) {
     ParsedOptions options;
     options.values.emplace("--config", path);
     if (!m_setup.encoding.empty()) {
@@ -157,7 +157,7 @@ int PickSession::Load(const std::string& path, std::string& messages) {
     return rc;
 }
 
-void PickSession::FillList() {
+void PickRun::FillList() {
     std::vector<PickEntry> entries;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (g_DdrInfo[i].szName[0] != '\0') {
@@ -168,7 +168,7 @@ void PickSession::FillList() {
     m_list.Fill(std::move(entries), 0);
 }
 
-int PickSession::LoadGiven(std::string& messages) {
+int PickRun::LoadGiven(std::string& messages) {
     messages.clear();
     if (m_setup.configGiven) {
         return Load(m_setup.config, messages);
@@ -184,7 +184,7 @@ int PickSession::LoadGiven(std::string& messages) {
     return EXIT_OK;
 }
 
-void PickSession::Draw() {
+void PickRun::Draw() {
     PickView view;
     view.configLine = m_strConfigPath + m_strConfigNote;
     view.firstTarget = m_setup.first;
@@ -193,11 +193,11 @@ void PickSession::Draw() {
     m_pScreen->Draw(m_list, view);
 }
 
-void PickSession::Show(const std::string& text, platform::MessageIcon icon) {
+void PickRun::Show(const std::string& text, platform::MessageIcon icon) {
     platform::ShowMessage(nullptr, text, icon);
 }
 
-int PickSession::Run(PickScreen& screen, const std::string& startMessage) {
+int PickRun::Run(PickScreen& screen, const std::string& startMessage) {
     m_pScreen = &screen;
     m_pScreen->SetRedraw([this] { Draw(); });
     // Every message of the core goes into a box of the screen, and into the log that
@@ -222,7 +222,7 @@ int PickSession::Run(PickScreen& screen, const std::string& startMessage) {
     return m_nExitCode;
 }
 
-void PickSession::Move(const PickEvent& event) {
+void PickRun::Move(const PickEvent& event) {
     const int page = std::max(1, m_pScreen->ListRows() - 1);
     switch (event.key) {
         case PickKey::up:
@@ -248,7 +248,7 @@ void PickSession::Move(const PickEvent& event) {
     }
 }
 
-void PickSession::HandleFilterKey(const PickEvent& event) {
+void PickRun::HandleFilterKey(const PickEvent& event) {
     if (event.kind == PickEvent::character) {
         m_list.SetFilter(m_list.Filter() + event.ch);
         return;
@@ -284,7 +284,7 @@ void PickSession::HandleFilterKey(const PickEvent& event) {
     }
 }
 
-void PickSession::Handle(const PickEvent& event) {
+void PickRun::Handle(const PickEvent& event) {
     switch (event.kind) {
         case PickEvent::click:
             m_list.SelectRow(event.row);
@@ -346,7 +346,7 @@ void PickSession::Handle(const PickEvent& event) {
     }
 }
 
-void PickSession::Write() {
+void PickRun::Write() {
     const int selected = m_list.Selected();
     if (selected < 0) {
         Show("You have not selected one ddr, please select one.\n");
@@ -419,7 +419,7 @@ void PickSession::Write() {
     m_bDone = true;
 }
 
-void PickSession::ChooseFile() {
+void PickRun::ChooseFile() {
     const auto check = [](const std::string& typed) -> std::string {
         if (typed.empty()) {
             return "Type the name of a file.";
@@ -458,7 +458,7 @@ void PickSession::ChooseFile() {
     }
 }
 
-int RunSession(PickSetup setup) {
+int RunPicker(PickSetup setup) {
     UseUtf8Locale();
     if (!OnTerminal()) {
         return UsageError("pick",
@@ -466,11 +466,11 @@ int RunSession(PickSetup setup) {
                           "'brantel write SET-UP --first F --second F')");
     }
     InitModuleDir();
-    PickSession session(std::move(setup));
+    PickRun run(std::move(setup));
     std::string messages;
     // Loading comes before the screen takes over, so an unreadable --config ends the run
     // with its message in the terminal as it is.
-    if (const int rc = session.LoadGiven(messages); rc != EXIT_OK) {
+    if (const int rc = run.LoadGiven(messages); rc != EXIT_OK) {
         std::fputs(messages.c_str(), stderr);
         return rc;
     }
@@ -483,22 +483,22 @@ int RunSession(PickSetup setup) {
                          term != nullptr ? term : "");
             return EXIT_FAILED;
         }
-        rc = session.Run(screen, messages);
+        rc = run.Run(screen, messages);
     }
     // The screen has gone: what it showed stays readable in the terminal.
-    for (const std::string& line : session.Log()) {
+    for (const std::string& line : run.Log()) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
-    if (session.FileChosen()) {
+    if (run.FileChosen()) {
         CBrantelState state;
-        state.m_strConfigFile = session.ConfigPath();
+        state.m_strConfigFile = run.ConfigPath();
         if (!SaveToolSettings(state)) {
             std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
                          ToolSettingsName().c_str());
         }
     }
-    if (!session.Written().empty()) {
-        std::printf("%s written\n", EscapeControlBytes(session.Written()).c_str());
+    if (!run.Written().empty()) {
+        std::printf("%s written\n", EscapeControlBytes(run.Written()).c_str());
     }
     return rc;
 }
@@ -556,7 +556,7 @@ int RunPick(std::span<char* const> args) {
         rc != EXIT_OK) {
         return rc;
     }
-    return RunSession(std::move(setup));
+    return RunPicker(std::move(setup));
 }
 
 int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& options) {
@@ -566,5 +566,5 @@ int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& optio
     }
     setup.first = state.m_strTargetFile1;
     setup.second = state.m_strTargetFile2;
-    return RunSession(std::move(setup));
+    return RunPicker(std::move(setup));
 }
