@@ -53,12 +53,12 @@ void RunBatchMode(const CBrantelState& state, platform::WindowHandle owner) {
 }
 
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
-                          platform::WindowHandle owner) {
+                          platform::WindowHandle owner, const std::function<void()>& load) {
     InitModuleDir();
     LoadToolSettings(state);
     const bool usable = IsUsablePath(state.m_strConfigFile);
     if (usable) {
-        LoadDdrInfo(state.m_strConfigFile);
+        load();
     }
     if (commandLine.empty()) {
         return StartupOutcome::noCommandLine;
@@ -69,4 +69,9 @@ StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
     }
     RunBatchMode(state, owner);
     return StartupOutcome::noBatchSection;
+}
+
+StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
+                          platform::WindowHandle owner) {
+    return RunStartup(state, commandLine, owner, [&state] { LoadDdrInfo(state.m_strConfigFile); });
 }

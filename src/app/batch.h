@@ -5,6 +5,7 @@
 // the second, field 2 the section of a batch run: "a.bin,b.bin,DDR_CONFIG_0003,".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -37,9 +38,14 @@ enum class StartupOutcome {
     noBatchSection,  // field 2 is missing or names no section
 };
 
-// The start-up without a window: InitModuleDir, LoadToolSettings, LoadDdrInfo when the
+// The start-up, in this order: InitModuleDir, LoadToolSettings, `load` when the
 // remembered path is usable, then with a non-empty command line text SplitCommandLine
-// and RunBatchMode. Ends the process in a batch run; otherwise returns why not, with
-// `state` filled as far as start-up got.
+// and, with a usable path, RunBatchMode. Ends the process in a batch run; otherwise
+// returns why not, with `state` filled as far as start-up got. `load` fills g_DdrInfo
+// from state.m_strConfigFile (a window shows the table as well).
+StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
+                          platform::WindowHandle owner, const std::function<void()>& load);
+
+// The start-up without a window: RunStartup with LoadDdrInfo as the load.
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
                           platform::WindowHandle owner);

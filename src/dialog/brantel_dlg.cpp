@@ -10,6 +10,7 @@
 #include "dialog/about_dlg.h"
 #include "dialog/resource.h"
 #include "framework/filedialog.h"
+#include "platform/cursor.h"
 #include "platform/message.h"
 
 BEGIN_MESSAGE_MAP(CBrantelDlg, framework::CDialog)
@@ -59,36 +60,40 @@ BOOL CBrantelDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    InitModuleDir();
-    LoadToolSettings(*this);
-    const bool usable = IsUsablePath(m_strConfigFile);
-    if (usable) {
+    // With the path usable, the controls show it and the tree is rebuilt before the fill.
+    // A batch run ends the process here, before the window is ever shown: exit code 0
+    // when every named target got its block, 1 when one did not (reported first; a file
+    // error too, so it never falls through to the dialog).
+    const StartupOutcome outcome = RunStartup(*this, theApp.CommandLineText(), m_hWnd, [this] {
         UpdateData(FALSE);
         ReadDdrInfoToTree();
-    }
-
-    const std::string& commandLine = theApp.CommandLineText();
-    if (!commandLine.empty()) {
-        SplitCommandLine(*this, commandLine);
-        if (!usable) {
-            return FALSE;  // no control gets the initial focus
-        }
-        // When field 2 names a section this ends the process, before the window is ever
-        // shown: exit code 0 when every named target got its block, 1 when one did not
-        // (reported first; a file error too, so it never falls through to the dialog).
-        RunBatchMode(*this, m_hWnd);
-    }
-    return TRUE;  // the write button, the first tab stop, gets the focus
+    });
+    // With a command line but no usable path, no control gets the initial focus;
+    // otherwise the write button, the first tab stop, gets it.
+    return outcome == StartupOutcome::pathNotUsable ? FALSE : TRUE;
 }
 
 void CBrantelDlg::OnOK() {}
 
 void CBrantelDlg::ReadDdrInfoToTree() {
-    if (LoadDdrInfo(m_strConfigFile) == 0) {
+    bool loaded = false;
+    {
+        // Loading takes a while (the profile look-ups alone most of a second on a slow
+        // machine), and the window handles no message meanwhile: the busy cursor says so.
+        // It is restored before any message.
+        const platform::BusyCursor busy;
+        loaded = LoadDdrInfo(m_strConfigFile) != 0;
+        if (loaded) {
+            FillDdrItems();
+        }
+    }
+    if (!loaded) {
         platform::ShowMessage(m_hWnd,
                               "Can not read ddr info from ini file, please check ini file!\r\n");
-        return;
     }
+}
+
+void CBrantelDlg::FillDdrItems() {
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (m_hDdrItems[i] != nullptr) {
             m_treeOptions.DeleteItem(m_hDdrItems[i]);
@@ -140,6 +145,10 @@ void CBrantelDlg::OnBrowseConfigFile() {
     m_editConfigFile.SetWindowText(m_strConfigFile);
     m_editConfigFile.SetSel(0, -1);
     m_editConfigFile.ScrollCaret();
+    // The window paints nothing while the file loads: paint it now, so the file dialog's
+    // image is gone and the new path shows during the load.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ReadDdrInfoToTree();
 }
 

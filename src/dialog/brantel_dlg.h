@@ -34,6 +34,7 @@ public:
     // Loads g_DdrInfo from m_strConfigFile and rebuilds the entries under the root:
     // deletes the live entries of the last fill, inserts one unchecked radio per record
     // with a name (in table order), checks the entry of m_nCheckedDdr and expands the root.
+    // The busy cursor shows for the load and the fill.
     void ReadDdrInfoToTree();
 
 protected:
@@ -50,7 +51,8 @@ protected:
 
     // Called when the write button (1001) is pressed, also by Enter.
     void OnWriteDdr();
-    // Called when "..." (1006) is pressed: chooses and loads another configuration file.
+    // Called when "..." (1006) is pressed: chooses and loads another configuration file;
+    // the window is repainted with the new path before the load.
     void OnBrowseConfigFile();
     // Called on a system-menu command: the About item opens the About box.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -60,6 +62,10 @@ protected:
     HCURSOR OnQueryDragIcon();
     // Called when the window is being destroyed: saves the path in the tool settings.
     void OnDestroy();
+
+private:
+    // The rebuild of the entries from g_DdrInfo (see ReadDdrInfoToTree).
+    void FillDdrItems();
 
 public:
     HICON m_hIcon;  // shared icon from the resources; not destroyed

@@ -2,6 +2,10 @@
 // batch write with its exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "app/batch.h"
 #include "app/settings.h"
 #include "ddr/ddrinfo.h"
@@ -92,6 +96,51 @@ TEST(BatchTest, WritesTheNamedSectionAndGivesTheExitCode) {
     state.m_strTargetFile1 = dir.File("missing.bin");
     EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_FAILED);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
+}
+
+// The start-up sequence both front ends run, up to the point where a batch run would end
+// the process: the load comes after the settings and before the fields, and only for a
+// usable path. It reads the tool settings file beside this test program.
+TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
+    struct Case {
+        const char* remembered;
+        const char* commandLine;
+        bool loads;
+        StartupOutcome outcome;
+    };
+    const Case cases[] = {
+        {"/data/ddr.ini", "", true, StartupOutcome::noCommandLine},
+        {"/data/ddr.ini", "a.bin,b.bin,", true, StartupOutcome::noBatchSection},
+        {"/data/ddr.ini", "a.bin,b.bin,ddr_config_0001,", true, StartupOutcome::noBatchSection},
+        {"/data/DDR.INI", "a.bin,b.bin,DDR_CONFIG_0001,", false, StartupOutcome::pathNotUsable},
+        {"/data/DDR.INI", "", false, StartupOutcome::noCommandLine},
+    };
+    InitModuleDir();
+    const std::string settings = ToolSettingsPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.remembered) + " / " + c.commandLine);
+        {
+            std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+            out << "[BrantelCfgFile]\r\nPath=" << c.remembered << "\r\n";
+        }
+        CBrantelState state;
+        int loads = 0;
+        std::string pathAtLoad = "-", targetAtLoad = "-";
+        const StartupOutcome outcome = RunStartup(state, c.commandLine, nullptr, [&] {
+            ++loads;
+            pathAtLoad = state.m_strConfigFile;
+            targetAtLoad = state.m_strTargetFile1;
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(loads, c.loads ? 1 : 0);
+        if (c.loads) {
+            EXPECT_EQ(pathAtLoad, c.remembered);
+            EXPECT_EQ(targetAtLoad, "") << "the fields are split after the load";
+        }
+        EXPECT_EQ(state.m_strConfigFile, c.remembered);
+        EXPECT_EQ(state.m_strTargetFile1, std::string(c.commandLine).empty() ? "" : "a.bin");
+    }
+    std::filesystem::remove(settings);
 }
 
 #ifndef _WIN32

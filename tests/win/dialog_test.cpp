@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -681,6 +682,91 @@ TEST_F(DialogTest, BrowseLoadsTheChosenFileAndReloadsDropNames) {
     ExpectTargetsHold(5, 4);
     EXPECT_EQ(RememberedPath(), m_dir.File("third.ini"));
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// What the window held when the fill of the tree began, right after a load.
+struct FillStart {
+    bool seen = false;
+    std::string path;            // text of control 1007
+    std::vector<int> unpainted;  // ids of windows with a pending update (0: the dialog)
+    bool busyCursor = false;     // the cursor is the busy (wait) cursor
+};
+
+// Records a FillStart at the first TVM_DELETEITEM or TVM_INSERTITEM sent to the tree once
+// armed.
+class FillStartWatch {
+public:
+    using Seen = FillStart;
+
+    explicit FillStartWatch(HWND dialog) {
+        s_dialog = dialog;
+        s_seen = Seen();
+        s_armed = false;
+        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, &Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~FillStartWatch() { ::UnhookWindowsHookEx(m_hook); }
+    FillStartWatch(const FillStartWatch&) = delete;
+    FillStartWatch& operator=(const FillStartWatch&) = delete;
+
+    static void Arm() { s_armed = true; }
+    static const Seen& Result() { return s_seen; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_armed && !s_seen.seen &&
+            cwp->hwnd == ::GetDlgItem(s_dialog, IDC_TREE_OPTIONS) &&
+            (cwp->message == TVM_DELETEITEM || cwp->message == TVM_INSERTITEMA)) {
+            s_seen.seen = true;
+            s_seen.path = WindowText(::GetDlgItem(s_dialog, IDC_CONFIG_FILE));
+            RECT r;
+            if (::GetUpdateRect(s_dialog, &r, FALSE))
+                s_seen.unpainted.push_back(0);
+            for (HWND c = ::GetWindow(s_dialog, GW_CHILD); c != nullptr;
+                 c = ::GetWindow(c, GW_HWNDNEXT)) {
+                if (::GetUpdateRect(c, &r, FALSE))
+                    s_seen.unpainted.push_back(::GetDlgCtrlID(c));
+            }
+            s_seen.busyCursor = ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_dialog = nullptr;
+    static inline bool s_armed = false;
+    static inline Seen s_seen;
+    HHOOK m_hook;
+};
+
+// A load keeps the window from handling messages; before it starts the window is painted
+// with the new path, and the busy cursor shows until the fill is done.
+TEST_F(DialogTest, BrowsePaintsTheNewPathBeforeTheLoadWithTheBusyCursorUntilTheFill) {
+    const std::string first = m_dir.Write("first.ini", DdrFile({{1, "Alpha", 1}, {2, "Beta", 2}}));
+    const std::string second = m_dir.Write("second.ini", DdrFile({{1, "Gamma", 3}}));
+    Remember(first);
+    CBrantelDlg dlg;
+    FileDialogSeen seen;
+    std::unique_ptr<FillStartWatch> watch;
+    std::vector<std::string> texts;
+    bool busyAfter = true;
+    m_driver.Run(dlg, {
+                          [&] {
+                              watch = std::make_unique<FillStartWatch>(dlg.m_hWnd);
+                              FillStartWatch::Arm();
+                              m_driver.AnswerNested(AnswerFileDialog(dlg.m_hWnd, second, &seen));
+                              Click(dlg.m_hWnd, IDC_BROWSE);
+                              busyAfter = ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT);
+                              texts = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                              watch.reset();
+                          },
+                      });
+    EXPECT_EQ(m_driver.unanswered, 0);
+    EXPECT_EQ(texts, std::vector<std::string>{"Gamma"});
+    const FillStartWatch::Seen& atFill = FillStartWatch::Result();
+    ASSERT_TRUE(atFill.seen);
+    EXPECT_EQ(atFill.path, second) << "the new path is shown during the load";
+    EXPECT_EQ(atFill.unpainted, std::vector<int>{}) << "windows still to be painted";
+    EXPECT_TRUE(atFill.busyCursor);
+    EXPECT_FALSE(busyAfter) << "the cursor is restored after the fill";
 }
 
 TEST_F(DialogTest, PathTypedIntoTheEditIsNeitherLoadedNorSaved) {
