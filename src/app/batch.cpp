@@ -70,8 +70,3 @@ StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
     RunBatchMode(state, owner);
     return StartupOutcome::noBatchSection;
 }
-
-StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
-                          platform::WindowHandle owner) {
-    return RunStartup(state, commandLine, owner, [&state] { LoadDdrInfo(state.m_strConfigFile); });
-}

@@ -42,10 +42,6 @@ enum class StartupOutcome {
 // remembered path is usable, then with a non-empty command line text SplitCommandLine
 // and, with a usable path, RunBatchMode. Ends the process in a batch run; otherwise
 // returns why not, with `state` filled as far as start-up got. `load` fills g_DdrInfo
-// from state.m_strConfigFile (a window shows the table as well).
+// from state.m_strConfigFile (LoadDdrInfo; the dialog also shows the table).
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
                           platform::WindowHandle owner, const std::function<void()>& load);
-
-// The start-up without a window: RunStartup with LoadDdrInfo as the load.
-StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
-                          platform::WindowHandle owner);

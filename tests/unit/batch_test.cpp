@@ -98,8 +98,8 @@ TEST(BatchTest, WritesTheNamedSectionAndGivesTheExitCode) {
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
 }
 
-// The start-up sequence both front ends run, up to the point where a batch run would end
-// the process: the load comes after the settings and before the fields, and only for a
+// The start-up sequence of the dialog, up to the point where a batch run would end the
+// process: the load comes after the settings and before the fields, and only for a
 // usable path. It reads the tool settings file beside this test program.
 TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
     struct Case {
