@@ -115,8 +115,11 @@ bool TargetFile::Open(const std::string& name) {
     // before any write, so a device or a pipe is written the ordinary way.
     m_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_fd < 0) {
+        // EWOULDBLOCK: another process holds a lease on the file, and O_NONBLOCK does not
+        // wait for it.
         const int error = errno;
-        return Refuse(error, std::strerror(error));
+        return Refuse(error, error == EWOULDBLOCK ? "the file is open in another process"
+                                                  : std::strerror(error));
     }
     m_strName = name;
     // A file without any write permission is read-only for everybody, the superuser
