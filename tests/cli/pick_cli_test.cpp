@@ -477,6 +477,26 @@ TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
               "");
 }
 
+// In a small terminal the old and new bytes scroll inside the question, which stays in
+// view and can be answered.
+TEST_F(PickTest, QuestionScrollsInASmallTerminal) {
+    auto term = Start(
+        {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"}, 60,
+        12);
+    KeysUntil(*term, {"Enter"}, "Write this into the target files? (y/n)");
+    EXPECT_TRUE(Contains(term->Screen(), "u-boot.bin: byte 16 (0x10), 64 bytes"));
+    EXPECT_FALSE(Contains(term->Screen(), "spl.bin: byte 3840"));
+    KeysUntil(*term, {"NPage"}, "spl.bin: byte 3840 (0xF00), 64 bytes");
+    EXPECT_FALSE(Contains(term->Screen(), "u-boot.bin: byte 16")) << term->Screen();
+    EXPECT_TRUE(Contains(term->Screen(), "(y/n)"));
+    KeysUntil(*term, {"Home"}, "u-boot.bin: byte 16 (0x10), 64 bytes");
+    term->Keys({"y"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    const std::string block = ExpectedBlock(iniText, "DDR_CONFIG_0001");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
+}
+
 // Names are shown right from a GBK file and from a UTF-8 file.
 TEST_F(PickTest, NamesOfGbkAndUtf8FilesAreShownRight) {
     struct Case {
