@@ -45,8 +45,9 @@ constexpr Command kCommands[] = {
      "    blocks back and fails when they differ.\n"},
     {"read", RunRead, "read FILE [--second] [--config FILE] [--encoding E] [--json]",
      "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
-     "    input) and names the set-ups whose block it is; exit 1 when none is, naming the\n"
-     "    closest one and the registers that differ.\n"},
+     "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
+     "    is; exit 1 when none is, naming the closest one and the registers that differ.\n"
+     "    Without any DDR configuration file given or remembered it only decodes.\n"},
     {"diff", RunDiff, "diff OLD NEW [--encoding E] [--json]",
      "    What the loader reads differently from the DDR configuration files OLD and NEW:\n"
      "    per set-up, in table order, added, removed, renamed (same section, another\n"
@@ -92,7 +93,8 @@ constexpr char kBatchHelp[] =
     "    DDR_CONFIG_0256) of the DDR configuration file at byte 16 of FIRST and at byte\n"
     "    3840 of SECOND. Either name may be empty. Every field ends with a comma; text\n"
     "    after the last comma is ignored. Options after the line: --config FILE uses FILE\n"
-    "    in place of the remembered file, --dry-run and --verify as for write. A section\n"
+    "    in place of the remembered file, --dry-run and --verify as for write, -q, --help;\n"
+    "    any other is a usage error and nothing is written. A section\n"
     "    that the file does not have writes 64 zero bytes, with a warning. Exit codes: 0\n"
     "    written, 1 a target was not written or the DDR configuration file cannot be read,\n"
     "    2 not a batch run.\n";

@@ -115,8 +115,10 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
             back.clear();
         }
         if (back == block) {
-            std::printf("%s: the block at byte %ld is %s\n", target.name.c_str(), target.offset,
-                        section);
+            if (!IsQuiet()) {
+                std::printf("%s: the block at byte %ld is %s\n", target.name.c_str(),
+                            target.offset, section);
+            }
         } else {
             std::fprintf(stderr,
                          "brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "

@@ -52,6 +52,7 @@ TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
          kBlockOther, "", ""},
         {"verify", {"t.bin,,DDR_CONFIG_0003,", "--verify"}, 0, kBlock3, "is DDR_CONFIG_0003", ""},
         {"quiet", {"t.bin,,DDR_CONFIG_0003,", "-q"}, 0, kBlock3, "", ""},
+        {"quiet verify", {"t.bin,,DDR_CONFIG_0003,", "--verify", "-q"}, 0, kBlock3, "", ""},
         // Arguments up to the first option are joined into the line.
         {"line in two arguments", {"t.bin,,DDR_CONFIG_0003,", "tail", "--dry-run"}, 0, "",
          "would be written", ""},
@@ -74,6 +75,9 @@ TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
         EXPECT_EQ(BlockOfTarget(), c.block.empty() ? image.substr(16, 64) : c.block) << c.name;
         EXPECT_TRUE(Contains(r.out, c.out)) << c.name << ": " << r.out;
+        if (c.out[0] == '\0') {
+            EXPECT_EQ(r.out, "") << c.name;
+        }
         EXPECT_TRUE(Contains(r.err, c.err)) << c.name << ": " << r.err;
         if (c.exitCode == 0) {
             EXPECT_EQ(r.err, "") << c.name;
