@@ -20,6 +20,7 @@
 #include "cli/pick_screen.h"
 #include "cli/setups.h"
 #include "cli/target_preview.h"
+#include "cli/toolsettings.h"
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
 #include "platform/fileerror.h"
@@ -492,9 +493,13 @@ int RunPicker(PickSetup setup) {
     if (run.FileChosen()) {
         CBrantelState state;
         state.m_strConfigFile = run.ConfigPath();
-        if (!SaveToolSettings(state)) {
-            std::fprintf(stderr, "brantel: %s: cannot write the tool settings file\n",
-                         ToolSettingsName().c_str());
+        const std::string settings = ToolSettingsFileToWrite();
+        if (!settings.empty()) {
+            if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings);
+                !saved) {
+                std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
+                             settings.c_str(), saved.Describe().c_str());
+            }
         }
     }
     if (!run.Written().empty()) {
@@ -548,9 +553,8 @@ int RunPick(std::span<char* const> args) {
     if (!parsed.options) {
         return parsed.exitCode;
     }
-    InitModuleDir();
     CBrantelState state;
-    LoadToolSettings(state);
+    LoadBrantelSettings(state);
     PickSetup setup;
     if (const int rc = SetupFromOptions(*parsed.options, state.m_strConfigFile, setup);
         rc != EXIT_OK) {
