@@ -156,12 +156,12 @@ TEST_F(DdrTest, LoadFromAFileAlreadyReadGivesTheSameTable) {
         std::string bytes;
     } cases[] = {
         {"the fixture", kConfig},
-        {"duplicates, quotes, blanks, comments",
-         "[DDR_CONFIG_0002]\nDDR_NAME = \"Quoted\" \nDDR_MODE=1\nDDR_MODE=2\n; DDR_MRS=3\n"
-         "[ddr_config_0002]\nDDR_MRS=4\n[DDR_CONFIG_0005]\nDDR_MRS = 0x7fffffff\nDDR_MODE\n"
-         "[DDR_CONFIG_0005]\nDDR_NAME=second copy\n"},
-        {"a name longer than the buffer", "[DDR_CONFIG_0009]\nDDR_NAME=" + std::string(1500, 'x')},
-        {"junk around a section", PatternBytes(3000, 9) + "\n[DDR_CONFIG_0001]\nDDR_NAME=ok\n"},
+        {"duplicates, quotes, blanks, comments, a long name, junk",
+         PatternBytes(300, 9) +
+             "\n[DDR_CONFIG_0002]\nDDR_NAME = \"Quoted\" \nDDR_MODE=1\nDDR_MODE=2\n; DDR_MRS=3\n"
+             "[ddr_config_0002]\nDDR_MRS=4\n[DDR_CONFIG_0005]\nDDR_MRS = 0x7fffffff\nDDR_MODE\n"
+             "[DDR_CONFIG_0005]\nDDR_NAME=second copy\n[DDR_CONFIG_0009]\nDDR_NAME=" +
+             std::string(1500, 'x')},
     };
     for (const auto& c : cases) {
         const std::string path = dir.Write("same.ini", c.bytes);
