@@ -192,4 +192,28 @@ TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
     EXPECT_EQ(BlockOfTarget(), kBlock3);
 }
 
+TEST_F(OptionsCliTest, EveryCommandHasItsOwnHelp) {
+    // The commands as the whole usage lists them: "       brantel WORD ...".
+    const RunResult all = Brantel({"--help"});
+    ASSERT_EQ(all.exitCode, 0);
+    std::vector<std::string> synopses;
+    std::size_t at = 0;
+    while ((at = all.out.find("\n       brantel ", at)) != std::string::npos) {
+        at += 16;
+        const std::string synopsis = all.out.substr(at, all.out.find('\n', at) - at);
+        if (synopsis.rfind("--help", 0) != 0) {
+            synopses.push_back(synopsis);
+        }
+    }
+    ASSERT_FALSE(synopses.empty()) << all.out;
+    for (const std::string& synopsis : synopses) {
+        const std::string word = synopsis.substr(0, synopsis.find(' '));
+        const RunResult r = Brantel({word, "--help"});
+        EXPECT_EQ(r.exitCode, 0) << word;
+        EXPECT_EQ(r.err, "") << word;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "usage: brantel " + synopsis) << word;
+        EXPECT_LT(r.out.size(), all.out.size()) << word;
+    }
+}
+
 }  // namespace
