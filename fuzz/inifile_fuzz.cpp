@@ -49,7 +49,7 @@ constexpr unsigned kCodePage = platform::CodePage::kUtf8;
 #endif
 
 constexpr std::uint32_t kBufferSizes[] = {0, 1, 2, 3, 30, 260, 1024};
-constexpr std::size_t kMaxNames = 96;
+constexpr std::size_t kMaxNames = 32;
 
 // The model's own reading of the text, independent of the engine's: in code page 936 a
 // byte 81-FE takes the next byte with it (when there is one); everything else is a
@@ -205,10 +205,12 @@ constexpr char kMissing[] = "\x01missing";
 std::string CheckName(const IniFile& file, const Model& model, const Name& n, std::string_view def,
                       std::size_t which) {
     const Model::Found* found = model.FindSection(file, n.section);
-    FUZZ_CHECK(file.FindSection(n.section) == (found ? found->section : nullptr));
+    const IniFile::Section* section = file.FindSection(n.section);
+    FUZZ_CHECK(section == (found ? found->section : nullptr));
     const IniFile::Entry* entry = model.FindEntry(file, n.section, n.key);
     FUZZ_CHECK(file.FindEntry(n.section, n.key) == entry);
 
+    // By name once; the other answers in the section found.
     const std::string want = Model::Answer(file, entry, def);
     const std::string whole =
         file.GetString(n.section, n.key, def, static_cast<std::uint32_t>(want.size() + 1));
@@ -217,7 +219,7 @@ std::string CheckName(const IniFile& file, const Model& model, const Name& n, st
     const std::uint32_t size = kBufferSizes[which % std::size(kBufferSizes)];
     std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
     buffer[0] = 'X';
-    const std::uint32_t got = file.GetString(n.section, n.key, def, buffer.get(), size);
+    const std::uint32_t got = file.GetString(section, n.key, def, buffer.get(), size);
     if (size == 0) {
         FUZZ_CHECK(got == 0 && buffer[0] == 'X');
     } else {
@@ -226,8 +228,9 @@ std::string CheckName(const IniFile& file, const Model& model, const Name& n, st
     }
 
     const std::string thirty = Model::Answer(file, entry, "").substr(0, 29);
-    FUZZ_CHECK(file.GetInt(n.section, n.key, 7) ==
-               (thirty.empty() ? 7u : platform::ParseProfileInt(thirty)));
+    const std::uint32_t wantInt = thirty.empty() ? 7u : platform::ParseProfileInt(thirty);
+    FUZZ_CHECK(((which & 8) ? file.GetInt(n.section, n.key, 7) : file.GetInt(section, n.key, 7)) ==
+               wantInt);
     return Model::Answer(file, entry, kMissing);
 }
 

@@ -21,7 +21,11 @@ namespace platform {
 struct IniFile::Store {
     BlockList<Section> sections;
     BlockList<Entry> entries;
-    std::vector<std::uint32_t> slots;  // a power of two of them, or none
+    struct Slot {
+        std::uint32_t section = 0;  // index + 1, 0 for a free slot
+        std::uint32_t hash = 0;     // of the folded name
+    };
+    std::vector<Slot> slots;  // a power of two of them, or none
     unsigned slotBits = 0;             // log2 of slots.size()
     std::size_t distinct = 0;          // sections in the table
 };
@@ -46,6 +50,18 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, e);
 }
 
+constexpr std::array<bool, 256> MakeLeads(bool shiftJis) {
+    std::array<bool, 256> leads{};
+    for (int b = 0; b < 256; ++b) {
+        leads[static_cast<std::size_t>(b)] = shiftJis
+                                                 ? (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)
+                                                 : b >= 0x81 && b <= 0xFE;
+    }
+    return leads;
+}
+constexpr std::array<bool, 256> kLeads = MakeLeads(false);
+constexpr std::array<bool, 256> kShiftJisLeads = MakeLeads(true);
+
 // Text in the code page of a file. In a double-byte code page a lead byte always takes
 // the next byte with it, whatever it is: a trail byte is never a line end, a blank, a
 // NUL, '=', ']', a quote or a letter to fold. Single-byte code pages and UTF-8 step byte
@@ -53,12 +69,16 @@ std::string_view TrimRight(std::string_view s) {
 class CharText {
 public:
     explicit CharText(CodePage cp)
-        : m_cp(cp), m_bDoubleByte(cp.Id() != CodePage::kUtf8 && cp.IsLeadByte(0x81)) {}
+        : m_cp(cp),
+          m_bDoubleByte(cp.Id() != CodePage::kUtf8 && cp.IsLeadByte(0x81)),
+          m_bShiftJis(m_bDoubleByte && !cp.IsLeadByte(0xA0)) {}
 
     bool IsDoubleByte() const { return m_bDoubleByte; }
 
     std::size_t Next(std::string_view s, std::size_t pos) const {
-        return m_bDoubleByte ? m_cp.Next(s, pos) : pos + 1;
+        return m_bDoubleByte && IsLead(static_cast<unsigned char>(s[pos])) && pos + 1 < s.size()
+                   ? pos + 2
+                   : pos + 1;
     }
 
     // The first byte of a text is always the start of a character, so the left side
@@ -81,10 +101,27 @@ public:
     std::string_view Trim(std::string_view s) const { return TrimRight(TrimLeft(s)); }
 
     std::size_t Find(std::string_view s, char c) const {
-        return m_bDoubleByte ? m_cp.Find(s, c) : s.find(c);
+        if (!m_bDoubleByte) {
+            return s.find(c);
+        }
+        for (std::size_t pos = 0; pos < s.size(); pos = Next(s, pos)) {
+            if (s[pos] == c) {
+                return pos;
+            }
+        }
+        return std::string_view::npos;
     }
     std::size_t FindLast(std::string_view s, char c) const {
-        return m_bDoubleByte ? m_cp.FindLast(s, c) : s.rfind(c);
+        if (!m_bDoubleByte) {
+            return s.rfind(c);
+        }
+        std::size_t found = std::string_view::npos;
+        for (std::size_t pos = 0; pos < s.size(); pos = Next(s, pos)) {
+            if (s[pos] == c) {
+                found = pos;
+            }
+        }
+        return found;
     }
 
     std::string_view CutAtNul(std::string_view s) const {
@@ -124,31 +161,44 @@ public:
     // A lead byte at the very end of a name has no character to make and is dropped, as
     // the conversion of the Windows side drops it.
     std::string Fold(std::string_view name) const {
-        std::string folded(name);
-        if (!m_bDoubleByte) {
-            for (char& c : folded) {
-                if (c >= 'A' && c <= 'Z') {
-                    c = static_cast<char>(c - 'A' + 'a');
-                }
-            }
-            return folded;
-        }
-        for (std::size_t pos = 0; pos < folded.size();) {
-            const std::size_t next = Next(folded, pos);
-            if (next == pos + 1 && folded[pos] >= 'A' && folded[pos] <= 'Z') {
-                folded[pos] = static_cast<char>(folded[pos] - 'A' + 'a');
-            } else if (m_bDoubleByte && next == folded.size() && next == pos + 1 &&
-                       m_cp.IsLeadByte(static_cast<unsigned char>(folded[pos]))) {
-                folded.pop_back();
-            }
-            pos = next;
-        }
+        std::string folded(name.size(), '\0');
+        folded.resize(FoldInto(name, folded.data()));
         return folded;
     }
 
+    // Fold into `out`, which holds name.size() bytes; returns the folded length.
+    std::size_t FoldInto(std::string_view name, char* out) const {
+        std::size_t n = 0;
+        for (std::size_t pos = 0; pos < name.size();) {
+            const std::size_t next = Next(name, pos);
+            if (next == pos + 1) {
+                const char c = name[pos];
+                if (c >= 'A' && c <= 'Z') {
+                    out[n++] = static_cast<char>(c - 'A' + 'a');
+                } else if (!(m_bDoubleByte && next == name.size() &&
+                             IsLead(static_cast<unsigned char>(c)))) {
+                    out[n++] = c;
+                }
+            } else {
+                out[n++] = name[pos];
+                out[n++] = name[pos + 1];
+            }
+            pos = next;
+        }
+        return n;
+    }
+
+    // The hash of the folded name, without a folded copy on the heap for short names.
+    std::uint32_t HashFoldedName(std::string_view name) const;
+
 private:
+    // The lead bytes of the double-byte code pages (as CodePage::IsLeadByte), from a
+    // table: 81-9F and E0-FC in Shift_JIS, 81-FE in the others.
+    bool IsLead(unsigned char b) const { return (m_bShiftJis ? kShiftJisLeads : kLeads)[b]; }
+
     CodePage m_cp;
     bool m_bDoubleByte;
+    bool m_bShiftJis;
 };
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -357,11 +407,29 @@ std::uint32_t HashFolded(std::string_view s) {
     return static_cast<std::uint32_t>(h >> 32);
 }
 
-// Equal when ASCII letters are folded (byte text only), eight bytes at a time.
+std::uint32_t CharText::HashFoldedName(std::string_view name) const {
+    if (!m_bDoubleByte) {
+        return HashFolded(name);
+    }
+    char buffer[128];
+    if (name.size() <= sizeof buffer) {
+        return HashFolded(std::string_view(buffer, FoldInto(name, buffer)));
+    }
+    return HashFolded(Fold(name));
+}
+
+// Equal when ASCII letters are folded (byte text only), eight bytes at a time. Names of 8
+// to 16 bytes are two overlapping words, compared as they are before they are folded.
 bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) {
         return false;
+    }
+    if (n >= 8 && n <= 16) {
+        const std::uint64_t a1 = LoadWord(a.data()), b1 = LoadWord(b.data());
+        const std::uint64_t a2 = LoadWord(a.data() + n - 8), b2 = LoadWord(b.data() + n - 8);
+        return (a1 == b1 || FoldWord(a1) == FoldWord(b1)) &&
+               (a2 == b2 || FoldWord(a2) == FoldWord(b2));
     }
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -584,12 +652,17 @@ void ScanCharacters(std::string_view text, const CharText& chars, Visitor& visit
 // Hashing and comparing folded names in the code page of a file: byte text folds as
 // it goes; double-byte text compares its folded copies.
 std::uint32_t HashName(const CharText& chars, std::string_view name) {
-    return chars.IsDoubleByte() ? HashFolded(chars.Fold(name)) : HashFolded(name);
+    return chars.HashFoldedName(name);
 }
 
 bool SameName(const CharText& chars, std::string_view fileName, std::string_view wanted) {
     if (!chars.IsDoubleByte()) {
         return EqualsFoldedAscii(fileName, wanted);
+    }
+    char a[128], b[128];
+    if (fileName.size() <= sizeof a && wanted.size() <= sizeof b) {
+        return std::string_view(a, chars.FoldInto(fileName, a)) ==
+               std::string_view(b, chars.FoldInto(wanted, b));
     }
     return chars.Fold(fileName) == chars.Fold(wanted);
 }
@@ -706,12 +779,12 @@ void IniFile::AddSection(std::string_view name, unsigned line) const {
     const CharText chars(m_codePage);
     if (2 * (store.distinct + 1) > store.slots.size()) {
         const unsigned bits = store.slots.empty() ? 6 : store.slotBits + 1;
-        std::vector<std::uint32_t> grown(std::size_t{1} << bits, 0);
+        std::vector<Store::Slot> grown(std::size_t{1} << bits);
         const std::size_t mask = grown.size() - 1;
-        for (const std::uint32_t slot : store.slots) {
-            if (slot != 0) {
-                std::size_t at = HashName(chars, store.sections[slot - 1].name) >> (32 - bits);
-                while (grown[at] != 0) {
+        for (const Store::Slot& slot : store.slots) {
+            if (slot.section != 0) {
+                std::size_t at = slot.hash >> (32 - bits);
+                while (grown[at].section != 0) {
                     at = (at + 1) & mask;
                 }
                 grown[at] = slot;
@@ -721,14 +794,16 @@ void IniFile::AddSection(std::string_view name, unsigned line) const {
         store.slotBits = bits;
     }
     const std::size_t mask = store.slots.size() - 1;
-    std::size_t at = HashName(chars, name) >> (32 - store.slotBits);
-    while (store.slots[at] != 0) {
-        if (SameName(chars, store.sections[store.slots[at] - 1].name, name)) {
+    const std::uint32_t hash = HashName(chars, name);
+    std::size_t at = hash >> (32 - store.slotBits);
+    while (store.slots[at].section != 0) {
+        if (store.slots[at].hash == hash &&
+            SameName(chars, store.sections[store.slots[at].section - 1].name, name)) {
             return;
         }
         at = (at + 1) & mask;
     }
-    store.slots[at] = static_cast<std::uint32_t>(store.sections.size());
+    store.slots[at] = {static_cast<std::uint32_t>(store.sections.size()), hash};
     ++store.distinct;
 }
 
@@ -740,7 +815,7 @@ void IniFile::AddEntry(std::string_view key, std::size_t valueGap, std::size_t v
     entry.line = line;
     entry.m_valueGap = static_cast<std::uint32_t>(valueGap);
     entry.m_valueLength = static_cast<std::uint32_t>(valueLength);
-    entry.m_hash = m_bDoubleByte ? HashFolded(CharText(m_codePage).Fold(key)) : HashFolded(key);
+    entry.m_hash = m_bDoubleByte ? CharText(m_codePage).HashFoldedName(key) : HashFolded(key);
     store.entries.push_back(entry);
     ++store.sections.back().entries.m_count;
 }
@@ -856,11 +931,15 @@ const IniFile::Section* IniFile::FindSection(std::string_view section) const {
     const CharText chars(m_codePage);
     const std::string_view wanted = chars.Trim(section);
     const std::size_t mask = store.slots.size() - 1;
-    for (std::size_t at = HashName(chars, wanted) >> (32 - store.slotBits); store.slots[at] != 0;
+    const std::uint32_t hash = HashName(chars, wanted);
+    for (std::size_t at = hash >> (32 - store.slotBits); store.slots[at].section != 0;
          at = (at + 1) & mask) {
-        const Section& candidate = store.sections[store.slots[at] - 1];
-        if (SameName(chars, candidate.name, wanted)) {
-            return &candidate;
+        const Store::Slot& slot = store.slots[at];
+        if (slot.hash == hash) {
+            const Section& candidate = store.sections[slot.section - 1];
+            if (SameName(chars, candidate.name, wanted)) {
+                return &candidate;
+            }
         }
     }
     return nullptr;
@@ -970,16 +1049,19 @@ ProfileIntReading ReadProfileInt(std::string_view text) {
     // The value the digits stand for, held until it is past any 32-bit limit.
     std::uint64_t magnitude = 0;
     constexpr std::uint64_t kPastLimit = std::uint64_t{1} << 33;
-    for (; pos < text.size(); ++pos, ++reading.digits) {
-        const int digit = DigitValue(text[pos]);
-        if (digit >= base) {
+    // Digits from a table and the magnitude clamped without a branch: hexadecimal values
+    // mix digits and letters at random.
+    const unsigned radix = static_cast<unsigned>(base);
+    const std::size_t first = pos;
+    for (; pos < text.size(); ++pos) {
+        const unsigned digit = DigitValue(text[pos]);
+        if (digit >= radix) {
             break;
         }
-        value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-        if (magnitude < kPastLimit) {
-            magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-        }
+        value = value * radix + digit;
+        magnitude = std::min(magnitude * radix + digit, kPastLimit);
     }
+    reading.digits = pos - first;
     reading.value = negative ? 0u - value : value;
     reading.end = pos;
     reading.wrapped =
