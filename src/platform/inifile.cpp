@@ -1049,10 +1049,26 @@ ProfileIntReading ReadProfileInt(std::string_view text) {
     // The value the digits stand for, held until it is past any 32-bit limit.
     std::uint64_t magnitude = 0;
     constexpr std::uint64_t kPastLimit = std::uint64_t{1} << 33;
-    // Digits from a table and the magnitude clamped without a branch: hexadecimal values
-    // mix digits and letters at random.
+    // Digits from a table: hexadecimal values mix digits and letters at random.
     const unsigned radix = static_cast<unsigned>(base);
     const std::size_t first = pos;
+    if (radix == 16) {
+        // Shifts only; the magnitude follows from the number of significant digits.
+        std::size_t zeros = 0;
+        while (pos < text.size() && text[pos] == '0') {
+            ++pos;
+            ++zeros;
+        }
+        for (unsigned digit; pos < text.size() && (digit = DigitValue(text[pos])) < 16; ++pos) {
+            value = value << 4 | digit;
+        }
+        const std::size_t significant = pos - first - zeros;
+        reading.digits = pos - first;
+        reading.value = negative ? 0u - value : value;
+        reading.end = pos;
+        reading.wrapped = significant > 8 || (negative && value > 0x80000000u);
+        return reading;
+    }
     for (; pos < text.size(); ++pos) {
         const unsigned digit = DigitValue(text[pos]);
         if (digit >= radix) {

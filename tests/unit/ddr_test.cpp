@@ -181,6 +181,53 @@ TEST_F(DdrTest, LoadFromAFileAlreadyReadGivesTheSameTable) {
     }
 }
 
+// The loader reads a file nothing has looked into in one pass over its text, and one that
+// has been looked into by lookups: every way must read the first section of a name and in
+// it the first entry of a key, as the profile functions do.
+TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
+    const std::string path = dir.Write(
+        "first.ini",
+        "DDR_NAME=before any section\r\n"
+        "[DDR_CONFIG_0002]\r\nDDR_NAME = \"Quoted\" \r\nddr_mode=1\r\nDDR_MODE=2\r\n"
+        "; DDR_MRS=3\r\nDDR_PR0_0=0x10\r\n"
+        "[ddr_config_0002]\r\nDDR_MRS=4\r\n"
+        "[ DDR_CONFIG_0005 ]\r\nDDR_MRS = 0x7fffffff\r\nDDR_MODE\r\nDDR_MODE=6\r\n"
+        "DDR_PR0_1=12345678901234567890123456789\r\n"
+        "[DDR_CONFIG_0005]\r\nDDR_NAME=second copy\r\n"
+        "[DDR_CONFIG_0009]\r\nDDR_NAME=" +
+            std::string(1500, 'x') +
+            std::string("\r\n[DDR_CONFIG_0010]\r\nDDR_NAME=a\0b\r\nDDR_MODE=7\0 8", 48));
+    const auto loaders = {
+        +[](const std::string& p) { LoadDdrInfo(p); },
+        +[](const std::string& p) { LoadDdrInfo(platform::IniFile::FromFile(p)); },
+        +[](const std::string& p) {
+            const platform::IniFile file = platform::IniFile::FromFile(p);
+            file.FindSection("DDR_CONFIG_0001");  // looked into: answers by lookups
+            LoadDdrInfo(file);
+        },
+    };
+    int way = 0;
+    for (const auto& load : loaders) {
+        std::memset(g_DdrInfo, 0x5A, sizeof g_DdrInfo);
+        load(path);
+        EXPECT_STREQ(g_DdrInfo[0].szName, "") << "way " << way;
+        EXPECT_STREQ(g_DdrInfo[1].szName, "Quoted") << "way " << way;
+        EXPECT_EQ(g_DdrInfo[1].dwReg[0], 1u) << "way " << way;     // the first DDR_MODE
+        EXPECT_EQ(g_DdrInfo[1].dwReg[1], 0u) << "way " << way;     // only in a later copy
+        EXPECT_EQ(g_DdrInfo[1].dwReg[2], 0x10u) << "way " << way;
+        EXPECT_STREQ(g_DdrInfo[4].szName, "") << "way " << way;   // only in a later copy
+        EXPECT_EQ(g_DdrInfo[4].dwReg[1], 0x7FFFFFFFu) << "way " << way;
+        EXPECT_EQ(g_DdrInfo[4].dwReg[0], 0u) << "way " << way;     // first DDR_MODE has no '='
+        // A register is read with a 30-byte buffer: 29 digits, kept modulo 2^32.
+        EXPECT_EQ(g_DdrInfo[4].dwReg[3], 1849262357u) << "way " << way;
+        EXPECT_EQ(std::string(g_DdrInfo[8].szName), std::string(1023, 'x')) << "way " << way;
+        EXPECT_STREQ(g_DdrInfo[9].szName, "a") << "way " << way;  // cut at the NUL
+        EXPECT_EQ(g_DdrInfo[9].dwReg[0], 7u) << "way " << way;
+        EXPECT_EQ(BlockOf(2), std::string(64, '\0')) << "way " << way;
+        ++way;
+    }
+}
+
 TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
     const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
     const std::string a = dir.Write("a.bin", image1), b = dir.Write("b.bin", image2);
