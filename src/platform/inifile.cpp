@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -348,6 +349,36 @@ constexpr std::array<unsigned char, 256> kDigitValues = [] {
 
 unsigned DigitValue(char c) {
     return kDigitValues[static_cast<unsigned char>(c)];
+}
+
+// The value of the eight hexadecimal digits at `p` (the first one highest), or nullopt
+// when one of the eight bytes is no hexadecimal digit. Bytes are tested and converted
+// eight at a time.
+std::optional<std::uint32_t> EightHexDigits(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native != std::endian::little) {
+        w = __builtin_bswap64(w);
+    }
+    if ((w & highs) != 0) {
+        return std::nullopt;
+    }
+    // With every top bit clear, x + (0x80 - lo) sets the top bit where x >= lo, and
+    // x + (0x7F - hi) where x > hi; no byte carries into the next.
+    const auto between = [&](std::uint64_t x, unsigned lo, unsigned hi) {
+        return (x + (0x80 - lo) * ones) & ~(x + (0x7F - hi) * ones) & highs;
+    };
+    const std::uint64_t digits = between(w, '0', '9');
+    const std::uint64_t letters = between(w | 0x20 * ones, 'a', 'f');
+    if ((digits | letters) != highs) {
+        return std::nullopt;
+    }
+    std::uint64_t v = (w & 0x0F * ones) + (letters >> 7) * 9;  // a nibble in each byte
+    v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = ((v << 8) | (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = ((v << 16) | (v >> 32)) & 0x00000000FFFFFFFFu;
+    return static_cast<std::uint32_t>(v);
 }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -1058,6 +1089,15 @@ ProfileIntReading ReadProfileInt(std::string_view text) {
         while (pos < text.size() && text[pos] == '0') {
             ++pos;
             ++zeros;
+        }
+        // Eight digits at a time where they are all there (they are, in register values).
+        while (pos + 8 <= text.size()) {
+            const std::optional<std::uint32_t> eight = EightHexDigits(text.data() + pos);
+            if (!eight) {
+                break;
+            }
+            value = *eight;
+            pos += 8;
         }
         for (unsigned digit; pos < text.size() && (digit = DigitValue(text[pos])) < 16; ++pos) {
             value = value << 4 | digit;
