@@ -543,9 +543,10 @@ private:
 // Cuts byte text (single-byte code pages and UTF-8) into its lines and hands each
 // header and entry to `visitor`:
 //   visitor.OnSection(name, line) and visitor.OnEntry(key, valueGap, valueLength, line),
-// where the value starts valueGap bytes after the key (0: the line has no '='). Every
+// where the value starts valueGap bytes after the key (0: the line has no '='; line is 0
+// for a visitor that needs no line numbers). Every
 // line is read once, and its end, its first '=' and its NULs come from a bit mask.
-template <class Visitor>
+template <class Visitor, bool kCountLines = true>
 void ScanBytes(std::string_view text, Visitor& visitor) {
     const char* const s = text.data();
     const std::size_t n = text.size();
@@ -556,8 +557,10 @@ void ScanBytes(std::string_view text, Visitor& visitor) {
     while (pos < n) {
         // Line breaks before the line: count them as an editor would (CRLF, LF, CR).
         while (pos < n && (s[pos] == '\r' || s[pos] == '\n')) {
-            if (s[pos] == '\n' || pos + 1 >= n || s[pos + 1] != '\n') {
-                ++lineNumber;
+            if constexpr (kCountLines) {
+                if (s[pos] == '\n' || pos + 1 >= n || s[pos + 1] != '\n') {
+                    ++lineNumber;
+                }
             }
             ++pos;
         }
@@ -899,7 +902,7 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
         Reader(const NameList& sections, const NameList& keys, const TableSink& take,
                const CharText& chars)
             : m_sections(sections), m_keys(keys), m_take(take), m_chars(chars),
-              m_seen(sections.size(), false), m_taken(keys.size(), false) {}
+              m_seen(sections.size(), 0), m_taken(keys.size(), 0) {}
 
         void OnSection(std::string_view name, unsigned) {
             m_current = Find(m_sections, name, m_current + 1);
@@ -907,8 +910,9 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
                 m_current = -1;  // a later section of a name that came before
             }
             if (m_current >= 0) {
-                m_seen[static_cast<std::size_t>(m_current)] = true;
-                std::fill(m_taken.begin(), m_taken.end(), false);
+                m_seen[static_cast<std::size_t>(m_current)] = 1;
+                // A key counts as taken in this section when it holds this section's mark.
+                ++m_mark;
                 m_lastKey = -1;
             }
         }
@@ -919,11 +923,11 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
                 return;
             }
             const std::ptrdiff_t k = Find(m_keys, key, m_lastKey + 1);
-            if (k < 0 || m_taken[static_cast<std::size_t>(k)]) {
+            if (k < 0 || m_taken[static_cast<std::size_t>(k)] == m_mark) {
                 return;
             }
             m_lastKey = k;
-            m_taken[static_cast<std::size_t>(k)] = true;
+            m_taken[static_cast<std::size_t>(k)] = m_mark;
             if (valueGap != 0) {
                 m_take(static_cast<std::size_t>(m_current), static_cast<std::size_t>(k),
                        m_chars.Unquote(std::string_view(key.data() + valueGap, valueLength)));
@@ -946,12 +950,14 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
         const NameList& m_keys;
         const TableSink& m_take;
         const CharText& m_chars;
-        std::vector<bool> m_seen, m_taken;
+        std::vector<unsigned char> m_seen;
+        std::vector<std::size_t> m_taken;  // the mark of the section that took the key
+        std::size_t m_mark = 0;
         std::ptrdiff_t m_current = -1, m_lastKey = -1;
     };
     Reader reader(sections, keys, take, chars);
     reader.OnSection("", 0);  // the lines before the first header
-    ScanBytes(ScannedText(), reader);
+    ScanBytes<Reader, false>(ScannedText(), reader);  // the table needs no line numbers
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
