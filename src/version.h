@@ -1,4 +1,6 @@
-// The version of both products; the Windows version block is fed from here too.
+// The version of Brantel, in this one place: --version, the Windows version blocks and
+// (through CMake, which reads this file) the package and installer names take it from
+// here. The numbers and the string must agree; CMake checks that they do.
 #pragma once
 
 #define BRANTEL_VERSION_MAJOR 1

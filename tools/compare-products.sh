@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# compare-products.sh BRANTEL BRANTEL_EXE: runs the native brantel and Brantel.exe
-# (under Wine; WINEPREFIX set by the caller) on the same DDR file and images, batch run
-# by batch run, and fails when the images they write differ in any byte. The DDR file
-# holds the value forms where the two products' profile readers could part ways.
+# compare-products.sh BRANTEL BRANTEL_EXE [BRANTEL_COM]: runs the native brantel and
+# Brantel.exe (and Brantel.com, the command-line tool for the Windows console; both under
+# Wine, WINEPREFIX set by the caller) on the same DDR file and images, batch run by batch
+# run, and fails when the images they write differ in any byte. The DDR file holds the
+# value forms where the products' profile readers could part ways. With Brantel.com it
+# also runs the same commands through brantel and Brantel.com and fails when their exit
+# codes, output or messages differ (paths aside).
 set -uo pipefail
-native=$1 windows=$2
+native=$1 windows=$2 console=${3:-}
+products=(native windows)
+[ -n "$console" ] && products+=(console)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,7 +43,7 @@ DDR_MRS=2
 [DDR_CONFIG_0004
 DDR_MODE=4'
 failed=0
-for product in native windows; do
+for product in "${products[@]}"; do
     mkdir -p "$work/$product"
     printf '%s\n' "$ddr" | sed 's/$/\r/' >"$work/$product/ddr.ini"
     head -c 4096 /dev/zero | tr '\0' '\125' >"$work/$product/a.bin"
@@ -46,9 +51,13 @@ for product in native windows; do
 done
 cp "$native" "$work/native/brantel"
 cp "$windows" "$work/windows/Brantel.exe"
+[ -n "$console" ] && cp "$console" "$work/console/Brantel.com"
 printf '[BrantelCfgFile]\r\nPath=%s\r\n' "$work/native/ddr.ini" >"$work/native/BrantelCfg.ini"
-printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' "$(printf '%s' "$work/windows/ddr.ini" | tr / '\\')" \
-    >"$work/windows/BrantelCfg.ini"
+for product in "${products[@]}"; do
+    [ "$product" = native ] && continue
+    printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' "$(printf '%s' "$work/$product/ddr.ini" | tr / '\\')" \
+        >"$work/$product/BrantelCfg.ini"
+done
 
 for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003 DDR_CONFIG_0004 DDR_CONFIG_0005; do
     (cd "$work/native" && ./brantel "a.bin,b.bin,$section,") || {
@@ -59,12 +68,21 @@ for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003 DDR_CONFIG_0004 D
         echo "compare-products: Brantel.exe failed for $section"
         failed=1
     }
-    for image in a.bin b.bin; do
-        if ! cmp -s "$work/native/$image" "$work/windows/$image"; then
-            echo "compare-products: $image differs after $section"
-            cmp -l "$work/native/$image" "$work/windows/$image" | head -5
+    if [ -n "$console" ]; then
+        (cd "$work/console" && wine Brantel.com "a.bin,b.bin,$section,") || {
+            echo "compare-products: Brantel.com failed for $section"
             failed=1
-        fi
+        }
+    fi
+    for product in "${products[@]}"; do
+        [ "$product" = native ] && continue
+        for image in a.bin b.bin; do
+            if ! cmp -s "$work/native/$image" "$work/$product/$image"; then
+                echo "compare-products: $image of $product differs after $section"
+                cmp -l "$work/native/$image" "$work/$product/$image" | head -5
+                failed=1
+            fi
+        done
     done
 done
 # Both wrote at all: the blocks are not the pattern the images started with.
@@ -72,5 +90,74 @@ if [ "$(head -c 80 "$work/native/a.bin" | tail -c 64 | tr -d '\125' | wc -c)" -e
     echo "compare-products: nothing was written"
     failed=1
 fi
-[ $failed -eq 0 ] && echo "compare-products: brantel and Brantel.exe wrote the same bytes"
+
+# The commands: the same exit code, output and messages from brantel and Brantel.com. The
+# folder's path is written in each system's form, so it is replaced by DIR, and Windows
+# separators by '/'.
+if [ -n "$console" ]; then
+    # The usage of Brantel.com has a paragraph of its own about the console, left out;
+    # each system words the cause of a missing file its own way.
+    normalize() { # PRODUCT FILE
+        local dir=$work/$1
+        [ "$1" = console ] && dir="Z:$(printf '%s' "$dir" | tr / '\\')"
+        tr -d '\r' <"$2" | DIR=$dir perl -0pe '
+            my $d = $ENV{DIR}; (my $j = $d) =~ s/\\/\\\\/g;
+            s/\Q$j\E/DIR/g; s/\Q$d\E/DIR/g;
+            s/\nBrantel\.com is this tool.*?UTF-8 bytes\.\n(Standard output is [^\n]*\n)?//s;
+            s/No such file or directory|File not found/NO SUCH FILE/g;' |
+            if [ "$1" = console ]; then sed 's/\\\\/\//g; s/\\/\//g'; else cat; fi
+    }
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        IFS=$'\t' read -r -a args <<<"$line"
+        (cd "$work/native" && ./brantel "${args[@]}" >"$work/n.out" 2>"$work/n.err"; echo $? >"$work/n.rc")
+        (cd "$work/console" && wine Brantel.com "${args[@]}" >"$work/c.out" 2>"$work/c.err"; echo $? >"$work/c.rc")
+        if ! cmp -s "$work/n.rc" "$work/c.rc" ||
+           ! cmp -s <(normalize native "$work/n.out") <(normalize console "$work/c.out") ||
+           ! cmp -s <(normalize native "$work/n.err") <(normalize console "$work/c.err"); then
+            echo "compare-products: brantel and Brantel.com differ for: ${args[*]}"
+            echo "  exit codes $(cat "$work/n.rc") and $(cat "$work/c.rc")"
+            diff <(normalize native "$work/n.out"; normalize native "$work/n.err") \
+                 <(normalize console "$work/c.out"; normalize console "$work/c.err") | head -10
+            failed=1
+        fi
+    done <<'EOF'
+list
+show	DDR_CONFIG_0001
+show	One	--json
+show	DDR_CONFIG_0009
+check
+read	a.bin
+read	b.bin	--second
+write	DDR_CONFIG_0003	--first	a.bin	--second	b.bin	--dry-run
+write	DDR_CONFIG_0001	--first	a.bin	--verify
+write	DDR_CONFIG_0001	--first	missing.bin
+write	DDR_CONFIG_0001
+write	Nope	--first	a.bin
+list	--bogus
+--bogus
+--version
+,,DDR_CONFIG_0001,
+missing.bin,,DDR_CONFIG_0001,
+a.bin,b.bin
+a.bin,b.bin,DDR_CONFIG_9,
+set	DDR_CONFIG_0002	DDR_MODE=5	--dry-run
+set	DDR_CONFIG_0002	DDR_MODE=0x15	DDR_MRS=7	--name	Two
+set	DDR_CONFIG_0007	DDR_PR0_0=1
+import	a.bin	--section	DDR_CONFIG_0010	--name	Ten
+diff	ddr.ini	ddr.ini
+list
+EOF
+    # set and import rewrote each product's DDR file: the same bytes.
+    grep -qa '^DDR_NAME=Ten' "$work/native/ddr.ini" || {
+        echo "compare-products: import wrote nothing into the DDR file"
+        failed=1
+    }
+    if ! cmp -s "$work/native/ddr.ini" "$work/console/ddr.ini"; then
+        echo "compare-products: the DDR files brantel and Brantel.com edited differ"
+        diff <(tr -d '\r' <"$work/native/ddr.ini") <(tr -d '\r' <"$work/console/ddr.ini") | head -10
+        failed=1
+    fi
+fi
+[ $failed -eq 0 ] && echo "compare-products: the products wrote the same bytes${console:+ and said the same}"
 exit $failed

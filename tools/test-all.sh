@@ -49,10 +49,14 @@ wineboot -i >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1 || true
 # Wine programs share one wineserver: a few at a time run faster than many.
 run_suite mingw 4
-if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.exe" ]; then
-    echo "=== brantel and Brantel.exe on the same inputs"
+if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.exe" ] &&
+   [ -f "$top/build/mingw/src/Brantel.com" ]; then
+    echo "=== brantel, Brantel.exe and Brantel.com on the same inputs"
     "$top/tools/compare-products.sh" "$top/build/native/src/brantel" \
-        "$top/build/mingw/src/Brantel.exe" || failed+=("compare-products")
+        "$top/build/mingw/src/Brantel.exe" "$top/build/mingw/src/Brantel.com" ||
+        failed+=("compare-products")
+else
+    failed+=("compare-products (a product was not built)")
 fi
 
 if [ ${#failed[@]} -ne 0 ]; then

@@ -10,10 +10,12 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/setupdiff.h"
 #include "cli/setups.h"
 #include "ddr/ddrwrite.h"
 #include "platform/filereplace.h"
+#include "platform/fullpath.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -156,7 +158,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
         content << in.rdbuf();
     }
     if (!in || in.bad()) {
-        std::fprintf(stderr, "brantel: %s: cannot be read\n", path.c_str());
+        Err("brantel: %s: cannot be read\n", Shown(path).c_str());
         return false;
     }
     bytes = std::move(content).str();
@@ -214,37 +216,35 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
 
     const SetUpTable newTable = ReadSetUps(platform::IniFile::FromBytes(newBytes));
     if (newTable != expected) {
-        std::fprintf(
-            stderr,
-            "brantel: %s: the edited file would not read as asked, so it is left as it "
+        Err("brantel: %s: the edited file would not read as asked, so it is left as it "
             "is; what it would read instead:\n%s",
-            path.c_str(),
+            Shown(path).c_str(),
             FormatSetUpChanges(DiffSetUps(expected, newTable), NamesOf(config), NamesOf(config))
                 .c_str());
         return EXIT_FAILED;
     }
-    std::fputs(FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config))
-                   .c_str(),
-               stdout);
+    OutText(FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config))
+                .c_str());
     if (dryRun) {
-        Note(path + " is not changed (--dry-run)");
+        Note(Shown(path) + " is not changed (--dry-run)");
         return EXIT_OK;
     }
     if (newBytes == oldBytes) {
-        Note(path + " already reads so; it is not changed");
+        Note(Shown(path) + " already reads so; it is not changed");
         return EXIT_OK;
     }
     if (const platform::FileReplaceResult replaced = platform::ReplaceFileContent(path, newBytes);
         !replaced) {
-        std::fprintf(stderr, "brantel: %s: not changed: %s\n", path.c_str(),
-                     replaced.Describe().c_str());
+        Err("brantel: %s: not changed: %s\n", Shown(path).c_str(), replaced.Describe().c_str());
         return EXIT_FAILED;
     }
-    LoadDdrInfo(path);
+    // From the absolute path: the Windows profile functions look for a relative name in
+    // the Windows folder.
+    const std::string absolute = platform::AbsolutePath(path);
+    LoadDdrInfo(absolute.empty() ? path : absolute);
     if (LoadedSetUps() != expected) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
-        std::fprintf(
-            stderr, "brantel: %s: the file did not read back as written; %s\n", path.c_str(),
+        Err("brantel: %s: the file did not read back as written; %s\n", Shown(path).c_str(),
             restored ? "the old content is back"
                      : ("putting the old content back failed too: " + restored.Describe()).c_str());
         return EXIT_FAILED;
@@ -257,19 +257,19 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
 bool ReadImageBlock(const std::string& name, long offset, unsigned char (&block)[DDR_BLOCK_SIZE]) {
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) {
-        std::fprintf(stderr, "brantel: %s: is a folder, not a file\n", name.c_str());
+        Err("brantel: %s: is a folder, not a file\n", Shown(name).c_str());
         return false;
     }
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "brantel: %s: cannot be opened\n", name.c_str());
+        Err("brantel: %s: cannot be opened\n", Shown(name).c_str());
         return false;
     }
     in.seekg(offset);
     in.read(reinterpret_cast<char*>(block), DDR_BLOCK_SIZE);
     if (in.gcount() != DDR_BLOCK_SIZE) {
-        std::fprintf(stderr, "brantel: %s: the file ends before byte %ld, the end of its block\n",
-                     name.c_str(), offset + DDR_BLOCK_SIZE);
+        Err("brantel: %s: the file ends before byte %ld, the end of its block\n",
+            Shown(name).c_str(), offset + DDR_BLOCK_SIZE);
         return false;
     }
     return true;
@@ -291,7 +291,7 @@ int RequestedName(std::string_view command, const DdrConfig& config, const std::
     if (!converted) {
         return UsageError(
             command, "the name '" + EscapeControlBytes(SanitizeUtf8(given)) +
-                         "' cannot be written into " + config.Path() +
+                         "' cannot be written into " + Shown(config.Path()) +
                          (IsValidUtf8(given) ? ": its names are GBK, which has no such character"
                                              : ": it is not UTF-8"));
     }
@@ -337,13 +337,11 @@ int RunDiff(std::span<char* const> args) {
     }
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
     if (options.Has("--json")) {
-        std::fputs(FormatSetUpChangesJson(changes, oldConfig.Path(), newConfig.Path(),
-                                          JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
-                       .c_str(),
-                   stdout);
+        OutText(FormatSetUpChangesJson(changes, Shown(oldConfig.Path()), Shown(newConfig.Path()),
+                                       JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
+                    .c_str());
     } else {
-        std::fputs(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)).c_str(),
-                   stdout);
+        OutText(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)).c_str());
     }
     return changes.empty() ? EXIT_OK : EXIT_FAILED;
 }
@@ -473,7 +471,7 @@ int RunImport(std::span<char* const> args) {
         for (std::size_t k = 0; k < request.values.size(); ++k) {
             text += std::string(g_pszDdrRegKeys[k]) + "=" + request.texts[k] + "\n";
         }
-        std::fputs(text.c_str(), stdout);
+        OutText(text.c_str());
         return EXIT_OK;
     }
     DdrConfig config;
@@ -492,10 +490,9 @@ int RunImport(std::span<char* const> args) {
         existing != nullptr && !options.Has("--force")) {
         for (const char* key : g_pszDdrRegKeys) {
             if (const platform::IniFile::Entry* entry = config.File().FindEntry(*existing, key)) {
-                std::fprintf(stderr,
-                             "brantel: %s: %s already has registers (%s on line %u); give "
-                             "--force to replace them\n",
-                             config.Path().c_str(), sectionName.c_str(), key, entry->line);
+                Err("brantel: %s: %s already has registers (%s on line %u); give "
+                    "--force to replace them\n",
+                    Shown(config.Path()).c_str(), sectionName.c_str(), key, entry->line);
                 return EXIT_FAILED;
             }
         }

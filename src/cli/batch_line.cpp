@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pick.h"
+#include "cli/print.h"
 #include "cli/setups.h"
 #include "cli/toolsettings.h"
 
@@ -60,8 +61,9 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
         return UsageError("", "--dry-run writes nothing, so there is nothing to --verify");
     }
     if (text.empty()) {
-        return UsageError("", "nothing to do: give a batch line FIRST,SECOND,SECTION, or a "
-                              "command");
+        return UsageError("",
+                          "nothing to do: give a batch line FIRST,SECOND,SECTION, or a "
+                          "command");
     }
 
     CBrantelState state;
@@ -75,7 +77,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
     if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
         return UsageError("", "no usable DDR configuration file is remembered in " +
-                                  ToolSettingsPlaces() +
+                                  Shown(ToolSettingsPlaces()) +
                                   " (the path must contain \"ini\"; remember one with 'brantel "
                                   "use FILE', or give --config FILE)");
     }
@@ -89,7 +91,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
         return rc;
     }
     if (!config.HasSection(index)) {
-        Note("warning: " + config.Path() + " has no section " + state.m_strBatchSection +
+        Note("warning: " + Shown(config.Path()) + " has no section " + state.m_strBatchSection +
              "; its block is 64 zero bytes");
     }
     return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,

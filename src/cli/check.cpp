@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/setups.h"
 
 namespace {
@@ -425,9 +426,9 @@ void PrintText(const DdrConfig& config, const std::vector<CheckFinding>& finding
     for (const CheckFinding& f : findings) {
         const std::string text = EscapeControlBytes(f.text);
         if (f.line == 0) {
-            std::printf("%s: %s\n", file.c_str(), text.c_str());
+            Out("%s: %s\n", Shown(file).c_str(), text.c_str());
         } else {
-            std::printf("%s:%u: %s\n", file.c_str(), f.line, text.c_str());
+            Out("%s:%u: %s\n", Shown(file).c_str(), f.line, text.c_str());
         }
     }
 }
@@ -435,7 +436,7 @@ void PrintText(const DdrConfig& config, const std::vector<CheckFinding>& finding
 // One JSON object: the file and its findings, each with file, line (null for the whole
 // file), kind and text.
 void PrintJson(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
-    const std::string file = JsonEscape(config.Path());
+    const std::string file = JsonEscape(Shown(config.Path()));
     std::string json = "{\"config\": \"" + file + "\", \"findings\": [";
     for (std::size_t n = 0; n < findings.size(); ++n) {
         const CheckFinding& f = findings[n];
@@ -444,7 +445,7 @@ void PrintJson(const DdrConfig& config, const std::vector<CheckFinding>& finding
                 "\", \"line\": " + (f.line == 0 ? std::string("null") : std::to_string(f.line)) +
                 ", \"kind\": \"" + f.kind + "\", \"text\": \"" + JsonEscape(f.text) + "\"}";
     }
-    std::printf("%s]}\n", json.c_str());
+    Out("%s]}\n", json.c_str());
 }
 
 }  // namespace
@@ -471,7 +472,7 @@ int RunCheck(std::span<char* const> args) {
         PrintText(config, findings);
         if (!findings.empty()) {
             Note(std::to_string(findings.size()) +
-                 (findings.size() == 1 ? " finding" : " findings") + " in " + config.Path());
+                 (findings.size() == 1 ? " finding" : " findings") + " in " + Shown(config.Path()));
         }
     }
     return findings.empty() ? EXIT_OK : EXIT_FAILED;

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/pick.h"
+#include "cli/print.h"
 #include "version.h"
 
 namespace {
@@ -108,12 +109,18 @@ constexpr char kCommonHelp[] =
     "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
     "Global options (--config, --encoding, -q) may also come before the command.\n";
 
+#ifdef _WIN32
+constexpr char kSettingsHelp[] =
+    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini\n"
+    "beside Brantel.com, the one Brantel.exe reads and writes too.\n";
+#else
 constexpr char kSettingsHelp[] =
     "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini:\n"
     "the one beside the brantel executable when there is one, else\n"
     "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini (default ~/.config/brantel/BrantelCfg.ini).\n"
     "'use' writes the one that was found; with none, the one beside the executable when\n"
     "that folder takes new files, else the per-user one.\n";
+#endif
 
 constexpr char kExitHelp[] =
     "Exit codes of the commands: 0 done, 1 failed (a file that cannot be read or written,\n"
@@ -160,25 +167,26 @@ bool IsGlobalOptionWithValue(std::string_view name) {
 
 void PrintHelp(std::string_view command) {
     if (const Command* found = FindCommand(command)) {
-        std::printf("usage: brantel %.*s\n\n%.*s\n%s", static_cast<int>(found->synopsis.size()),
-                    found->synopsis.data(), static_cast<int>(found->help.size()),
-                    found->help.data(), kCommonHelp);
+        Out("usage: brantel %.*s\n\n%.*s\n%s", static_cast<int>(found->synopsis.size()),
+            found->synopsis.data(), static_cast<int>(found->help.size()), found->help.data(),
+            kCommonHelp);
         if (found->name == "use") {
-            std::printf("\n%s", kSettingsHelp);
+            Out("\n%s", kSettingsHelp);
         }
         return;
     }
-    std::printf("usage: brantel %s\n", kBatchSynopsis);
+    Out("usage: brantel %s\n", kBatchSynopsis);
     for (const Command& c : kCommands) {
-        std::printf("       brantel %.*s\n", static_cast<int>(c.synopsis.size()), c.synopsis.data());
+        Out("       brantel %.*s\n", static_cast<int>(c.synopsis.size()), c.synopsis.data());
     }
-    std::printf("       brantel --help | --version | COMMAND --help\n\n");
-    std::printf("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
+    Out("       brantel --help | --version | COMMAND --help\n\n");
+    Out("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
     for (const Command& c : kCommands) {
-        std::printf("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
-                    static_cast<int>(c.help.size()), c.help.data());
+        Out("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
+            static_cast<int>(c.help.size()), c.help.data());
     }
-    std::printf("\n%s\n%s\n%s", kCommonHelp, kSettingsHelp, kExitHelp);
+    Out("\n%s\n%s\n%s", kCommonHelp, kSettingsHelp, kExitHelp);
+    PrintConsoleHelp();
 }
 
 std::string_view ClosestCommand(std::string_view word) {
@@ -209,7 +217,7 @@ int RunBrantel(int argc, char** argv) {
             return FinishOutput(EXIT_OK);
         }
         if (arg == "--version") {
-            std::printf("brantel %s\n", BRANTEL_VERSION_STRING);
+            Out("brantel %s\n", BRANTEL_VERSION_STRING);
             return FinishOutput(EXIT_OK);
         }
         if (arg == "-q" || arg == "--quiet") {

@@ -4,22 +4,23 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/setups.h"
 
 namespace {
 
 void PrintSetUpText(const DdrConfig& config, int index) {
     const DDR_INFO& info = g_DdrInfo[index];
-    std::printf("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);
+    Out("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);
     if (info.szName[0] != '\0') {
-        std::printf("  %s", EscapeControlBytes(config.DisplayName(index)).c_str());
+        Out("  %s", EscapeControlBytes(config.DisplayName(index)).c_str());
     }
-    std::printf("\n");
+    Out("\n");
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
-                    static_cast<unsigned>(info.dwReg[k]));
+        Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+            static_cast<unsigned>(info.dwReg[k]));
     }
-    std::printf("block:\n%s", FormatBlock(BlockOf(index), "  ").c_str());
+    Out("block:\n%s", FormatBlock(BlockOf(index), "  ").c_str());
 }
 
 std::string SetUpJson(const DdrConfig& config, int index) {
@@ -52,8 +53,9 @@ int RunList(std::span<char* const> args) {
         return rc;
     }
     const bool json = parsed.options->Has("--json");
-    std::string text = json ? "{\"config\": \"" + JsonEscape(config.Path()) + "\", \"setups\": ["
-                            : std::string();
+    std::string text =
+        json ? "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": ["
+             : std::string();
     int listed = 0;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (g_DdrInfo[i].szName[0] == '\0') {
@@ -68,9 +70,9 @@ int RunList(std::span<char* const> args) {
         }
         ++listed;
     }
-    std::fputs(json ? (text + "]}\n").c_str() : text.c_str(), stdout);
+    OutText(json ? (text + "]}\n").c_str() : text.c_str());
     if (listed == 0) {
-        Note(config.Path() + ": no set-up has a DDR_NAME");
+        Note(Shown(config.Path()) + ": no set-up has a DDR_NAME");
     }
     return EXIT_OK;
 }
@@ -89,29 +91,29 @@ int RunShow(std::span<char* const> args) {
     const std::string& setUp = options.positionals[0];
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
-        std::fprintf(stderr,
-                     "brantel: %s: no set-up '%s': it is neither a section name "
-                     "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-                     config.Path().c_str(), EscapeControlBytes(setUp).c_str());
+        Err("brantel: %s: no set-up '%s': it is neither a section name "
+            "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str());
         return EXIT_FAILED;
     }
     for (const int index : found) {
         if (!config.HasSection(index)) {
-            Note(config.Path() + ": there is no section " +
+            Note(Shown(config.Path()) + ": there is no section " +
                  g_pszDdrSections[static_cast<std::size_t>(index)] + "; its block is all zeros");
         }
     }
     if (options.Has("--json")) {
-        std::string json = "{\"config\": \"" + JsonEscape(config.Path()) + "\", \"setups\": [";
+        std::string json =
+            "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": [";
         for (std::size_t n = 0; n < found.size(); ++n) {
             json += (n == 0 ? "" : ", ") + SetUpJson(config, found[n]);
         }
-        std::printf("%s]}\n", json.c_str());
+        Out("%s]}\n", json.c_str());
         return EXIT_OK;
     }
     for (std::size_t n = 0; n < found.size(); ++n) {
         if (n > 0) {
-            std::printf("\n");
+            Out("\n");
         }
         PrintSetUpText(config, found[n]);
     }

@@ -2,9 +2,11 @@
 // run ("brantel u-boot.bin,spl.bin,DDR_CONFIG_0003,"); a first argument that is a
 // command word or starts with '-' selects one of the commands.
 #include "cli/commands.h"
+#include "cli/print.h"
 #include "platform/cmdline.h"
 
 int main(int argc, char** argv) {
+    PrintMessagesOnStandardError();
     platform::SetCommandLineArgs(argc, argv);
     return RunBrantel(argc, argv);
 }

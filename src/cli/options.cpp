@@ -4,14 +4,14 @@
 
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 
 int UsageError(std::string_view command, const std::string& problem) {
     if (command.empty()) {
-        std::fprintf(stderr, "brantel: %s\nTry 'brantel --help'.\n", problem.c_str());
+        Err("brantel: %s\nTry 'brantel --help'.\n", problem.c_str());
     } else {
-        std::fprintf(stderr, "brantel: %.*s: %s\nTry 'brantel %.*s --help'.\n",
-                     static_cast<int>(command.size()), command.data(), problem.c_str(),
-                     static_cast<int>(command.size()), command.data());
+        Err("brantel: %.*s: %s\nTry 'brantel %.*s --help'.\n", static_cast<int>(command.size()),
+            command.data(), problem.c_str(), static_cast<int>(command.size()), command.data());
     }
     return EXIT_USAGE;
 }

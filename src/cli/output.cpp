@@ -6,6 +6,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/print.h"
+#include "platform/console.h"
 
 namespace {
 bool g_bQuiet = false;
@@ -21,7 +23,7 @@ bool IsQuiet() {
 
 void Note(std::string_view text) {
     if (!g_bQuiet) {
-        std::fprintf(stderr, "brantel: %.*s\n", static_cast<int>(text.size()), text.data());
+        Err("brantel: %.*s\n", static_cast<int>(text.size()), text.data());
     }
 }
 
@@ -43,7 +45,8 @@ std::string EscapeControlBytes(std::string_view text) {
 
 int FinishOutput(int exitCode) {
     errno = 0;
-    const bool failedBefore = std::ferror(stdout) != 0;
+    const bool failedBefore =
+        std::ferror(stdout) != 0 || platform::WriteFailed(platform::Stream::out);
     const bool flushed = std::fflush(stdout) == 0;
     int error = errno;
     errno = 0;
@@ -56,8 +59,8 @@ int FinishOutput(int exitCode) {
         error = errno;
     }
     if (failedBefore || !flushed || !closed) {
-        std::fprintf(stderr, "brantel: cannot write to standard output: %s\n",
-                     error != 0 ? std::strerror(error) : "write error");
+        Err("brantel: cannot write to standard output: %s\n",
+            error != 0 ? std::strerror(error) : "write error");
         return EXIT_FAILED;
     }
     return exitCode;

@@ -5,11 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/pick.h"
+#include "cli/print.h"
 
 int RunPick(std::span<char* const>) {
-    std::fprintf(stderr,
-                 "brantel: pick is not available in this build; Brantel.exe is the interactive "
-                 "way here\n");
+    Err("brantel: pick is not available in this build; Brantel.exe is the interactive "
+        "way here\n");
     return EXIT_USAGE;
 }
 

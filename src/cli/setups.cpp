@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/toolsettings.h"
 
 int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable,
@@ -31,18 +32,16 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
             return EXIT_OK;
         }
         if (state.m_strConfigFile.empty()) {
-            std::fprintf(stderr,
-                         "brantel: no DDR configuration file: give --config FILE, or remember "
-                         "one in %s with 'brantel use FILE'\n",
-                         ToolSettingsPlaces().c_str());
+            Err("brantel: no DDR configuration file: give --config FILE, or remember "
+                "one in %s with 'brantel use FILE'\n",
+                Shown(ToolSettingsPlaces()).c_str());
             return EXIT_USAGE;
         }
         if (!IsUsablePath(state.m_strConfigFile)) {
-            std::fprintf(stderr,
-                         "brantel: the remembered DDR configuration file %s does not contain "
-                         "\"ini\", so it is not loaded: give --config FILE, or remember another "
-                         "one with 'brantel use FILE'\n",
-                         state.m_strConfigFile.c_str());
+            Err("brantel: the remembered DDR configuration file %s does not contain "
+                "\"ini\", so it is not loaded: give --config FILE, or remember another "
+                "one with 'brantel use FILE'\n",
+                Shown(state.m_strConfigFile).c_str());
             return EXIT_USAGE;
         }
         m_strPath = state.m_strConfigFile;
@@ -54,9 +53,9 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         // A shell expands "~/" only at the start of a word, so "--config=~/x.ini" and a
         // path remembered that way name a folder called "~".
         const bool tilde = m_strPath.rfind("~/", 0) == 0;
-        std::fprintf(stderr, "brantel: %s: cannot read the DDR configuration file: %s%s\n",
-                     m_strPath == "-" ? "standard input" : m_strPath.c_str(), why.c_str(),
-                     tilde ? " (\"~\" is not expanded here: give the full path)" : "");
+        Err("brantel: %s: cannot read the DDR configuration file: %s%s\n",
+            m_strPath == "-" ? "standard input" : Shown(m_strPath).c_str(), why.c_str(),
+            tilde ? " (\"~\" is not expanded here: give the full path)" : "");
         return EXIT_FAILED;
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
@@ -64,10 +63,9 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         !marked && (encoding == NameEncoding::gbk ||
                     (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
     if (m_bGbkNames && !GbkToUtf8("")) {
-        std::fprintf(stderr,
-                     "brantel: %s: the names are GBK, and this system has no GBK converter "
-                     "(give --encoding utf-8 to show them as they are)\n",
-                     m_strPath.c_str());
+        Err("brantel: %s: the names are GBK, and this system has no GBK converter "
+            "(give --encoding utf-8 to show them as they are)\n",
+            Shown(m_strPath).c_str());
         return EXIT_FAILED;
     }
     if (loadTable) {
@@ -104,9 +102,11 @@ std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
     if (setUp.empty()) {
         return found;
     }
+    // An argument is in the narrow code page of the system, a display name in UTF-8.
+    const std::string shown = Shown(setUp);
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         const std::string_view raw = g_DdrInfo[i].szName;
-        if (raw == setUp || DisplayName(i) == setUp) {
+        if (raw == setUp || DisplayName(i) == shown) {
             found.push_back(i);
         }
     }

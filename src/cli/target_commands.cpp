@@ -7,6 +7,7 @@
 #include "app/batch.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/setups.h"
 #include "cli/target_preview.h"
 #include "cli/textcodec.h"
@@ -39,10 +40,9 @@ std::vector<Target> NamedTargets(const std::string& first, const std::string& se
 int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
-        std::fprintf(stderr,
-                     "brantel: %s: no set-up '%s': it is neither a section name "
-                     "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-                     config.Path().c_str(), EscapeControlBytes(setUp).c_str());
+        Err("brantel: %s: no set-up '%s': it is neither a section name "
+            "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str());
         return EXIT_FAILED;
     }
     if (found.size() > 1) {
@@ -50,11 +50,9 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
         for (const int i : found) {
             sections += std::string(" ") + g_pszDdrSections[static_cast<std::size_t>(i)];
         }
-        std::fprintf(stderr,
-                     "brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
-                     "section name of the one to write\n",
-                     config.Path().c_str(), EscapeControlBytes(setUp).c_str(),
-                     sections.c_str() + 1);
+        Err("brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
+            "section name of the one to write\n",
+            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str(), sections.c_str() + 1);
         return EXIT_FAILED;
     }
     index = found.front();
@@ -93,9 +91,9 @@ std::string FormatPartialBlock(const std::string& bytes, std::string_view indent
 // fail because the file cannot be opened or read.
 bool DryRunTarget(const Target& target, const std::string& block) {
     const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block);
-    std::fputs(preview.text.c_str(), stdout);
+    OutText(preview.text.c_str());
     if (!preview.ok) {
-        std::fprintf(stderr, "brantel: %s\n", preview.error.c_str());
+        Err("brantel: %s\n", preview.error.c_str());
     }
     return preview.ok;
 }
@@ -116,14 +114,13 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
         }
         if (back == block) {
             if (!IsQuiet()) {
-                std::printf("%s: the block at byte %ld is %s\n", target.name.c_str(),
-                            target.offset, section);
+                Out("%s: the block at byte %ld is %s\n", Shown(target.name).c_str(), target.offset,
+                    section);
             }
         } else {
-            std::fprintf(stderr,
-                         "brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "
-                         "from the block of %s\n",
-                         target.name.c_str(), back.size(), target.offset, section);
+            Err("brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "
+                "from the block of %s\n",
+                Shown(target.name).c_str(), back.size(), target.offset, section);
             ok = false;
         }
     }
@@ -178,8 +175,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
             platform::ShowMessage(nullptr, "File is  not found.\n");
             return EXIT_FAILED;
         }
-        std::printf("%s would be written; nothing is written now.\n",
-                    DescribeSetUp(config, index).c_str());
+        Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index).c_str());
         bool ok = true;
         for (const Target& target : targets) {
             ok = DryRunTarget(target, block) && ok;
@@ -238,10 +234,9 @@ int RunWrite(std::span<char* const> args) {
     // The batch line writes the zero block of a missing section, as it always has; a
     // named write of a set-up the file does not have is a mistake.
     if (!config.HasSection(index)) {
-        std::fprintf(stderr,
-                     "brantel: %s has no section %s; nothing is written (the batch line would "
-                     "write 64 zero bytes)\n",
-                     config.Path().c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
+        Err("brantel: %s has no section %s; nothing is written (the batch line would "
+            "write 64 zero bytes)\n",
+            Shown(config.Path()).c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
         return EXIT_FAILED;
     }
     return WriteSetUp(config, index, options.Value("--first"), options.Value("--second"),
@@ -304,12 +299,12 @@ int RunRead(std::span<char* const> args) {
     std::string bytes, why;
     if (!platform::ReadInputBytes(name, static_cast<std::uint64_t>(offset), DDR_BLOCK_SIZE, bytes,
                                   why)) {
-        std::fprintf(stderr, "brantel: %s: cannot read: %s\n", shownName.c_str(), why.c_str());
+        Err("brantel: %s: cannot read: %s\n", shownName.c_str(), why.c_str());
         return EXIT_FAILED;
     }
     if (bytes.size() != DDR_BLOCK_SIZE) {
-        std::fprintf(stderr, "brantel: %s: the file ends before byte %ld, the end of its block\n",
-                     shownName.c_str(), offset + DDR_BLOCK_SIZE);
+        Err("brantel: %s: the file ends before byte %ld, the end of its block\n", shownName.c_str(),
+            offset + DDR_BLOCK_SIZE);
         return EXIT_FAILED;
     }
     unsigned char block[DDR_BLOCK_SIZE];
@@ -340,7 +335,8 @@ int RunRead(std::span<char* const> args) {
                     "\": " + std::to_string(values[k]);
         }
         json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
-        json += config.Loaded() ? "\"" + JsonEscape(config.Path()) + "\"" : std::string("null");
+        json +=
+            config.Loaded() ? "\"" + JsonEscape(Shown(config.Path())) + "\"" : std::string("null");
         json += ", \"matches\": [";
         for (std::size_t n = 0; n < matches.size(); ++n) {
             json += std::string(n == 0 ? "" : ", ") + "{\"section\": \"" +
@@ -349,7 +345,8 @@ int RunRead(std::span<char* const> args) {
         }
         json += "], \"closest\": ";
         if (closest >= 0) {
-            json += "{\"section\": \"" + std::string(g_pszDdrSections[static_cast<std::size_t>(closest)]) +
+            json += "{\"section\": \"" +
+                    std::string(g_pszDdrSections[static_cast<std::size_t>(closest)]) +
                     "\", \"name\": \"" + JsonEscape(config.DisplayName(closest)) +
                     "\", \"differing\": [";
             for (std::size_t n = 0; n < differing.size(); ++n) {
@@ -360,38 +357,39 @@ int RunRead(std::span<char* const> args) {
         } else {
             json += "null";
         }
-        std::printf("%s}\n", json.c_str());
+        Out("%s}\n", json.c_str());
     } else {
-        std::printf("%s: block at byte %ld\n", EscapeControlBytes(shownName).c_str(), offset);
+        Out("%s: block at byte %ld\n", EscapeControlBytes(shownName).c_str(), offset);
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            std::printf("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
-                        static_cast<unsigned>(values[k]));
+            Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+                static_cast<unsigned>(values[k]));
         }
         for (const int i : matches) {
-            std::printf("matches %s\n", DescribeSetUp(config, i).c_str());
+            Out("matches %s\n", DescribeSetUp(config, i).c_str());
         }
     }
 
     if (!config.Loaded()) {
-        Note("no DDR configuration file given or remembered, so the set-up is not named "
-             "(give --config FILE)");
+        Note(
+            "no DDR configuration file given or remembered, so the set-up is not named "
+            "(give --config FILE)");
         return EXIT_OK;
     }
     if (!matches.empty()) {
         return EXIT_OK;
     }
-    std::string problem = config.Path() + " has no set-up with this block";
+    std::string problem = Shown(config.Path()) + " has no set-up with this block";
     if (closest >= 0) {
-        problem += "; the closest is " + DescribeSetUp(config, closest) +
-                   ", which differs in " + std::to_string(differing.size()) + " register" +
+        problem += "; the closest is " + DescribeSetUp(config, closest) + ", which differs in " +
+                   std::to_string(differing.size()) + " register" +
                    (differing.size() == 1 ? "" : "s") + ":";
         for (std::size_t n = 0; n < differing.size(); ++n) {
             const int k = differing[n];
-            problem += std::string(n == 0 ? " " : ", ") + g_pszDdrRegKeys[static_cast<std::size_t>(k)] +
-                       " " + Hex32(values[k]) + " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) +
-                       ")";
+            problem += std::string(n == 0 ? " " : ", ") +
+                       g_pszDdrRegKeys[static_cast<std::size_t>(k)] + " " + Hex32(values[k]) +
+                       " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) + ")";
         }
     }
-    std::fprintf(stderr, "brantel: %s\n", problem.c_str());
+    Err("brantel: %s\n", problem.c_str());
     return EXIT_FAILED;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/textconv.h"
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);
@@ -17,14 +19,13 @@ std::string SanitizeUtf8(std::string_view text);
 // control bytes escaped.
 std::string JsonEscape(std::string_view text);
 
-// GBK (code page 936) text converted to UTF-8 with the C library's converter; a byte
-// that starts no valid GBK character becomes U+FFFD. nullopt when the system offers no
-// GBK converter.
-std::optional<std::string> GbkToUtf8(std::string_view text);
+// GBK (code page 936) text converted to UTF-8 by the system's converter
+// (platform/textconv.h).
+using platform::GbkToUtf8;
 
-// UTF-8 text converted to GBK (code page 936) with the C library's converter. nullopt
-// when `text` is not well-formed UTF-8, holds a character GBK does not have, or the
-// system offers no GBK converter.
+// UTF-8 text converted to GBK (code page 936) by the system's converter. nullopt when
+// `text` is not well-formed UTF-8, holds a character GBK does not have, or the system
+// offers no GBK converter.
 std::optional<std::string> Utf8ToGbk(std::string_view text);
 
 // How the names of a DDR configuration file are read.

@@ -1,4 +1,5 @@
 #include "cli/toolsettings.h"
+#include "cli/print.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,7 +43,7 @@ std::string FindToolSettingsFile() {
 
 std::string ToolSettingsPlaces() {
     const std::string user = PerUser();
-    return ToolSettingsName() + (user.empty() ? std::string() : " or " + user);
+    return Shown(ToolSettingsName()) + (user.empty() ? std::string() : " or " + user);
 }
 
 void LoadBrantelSettings(CBrantelState& state) {
@@ -63,17 +64,16 @@ std::string ToolSettingsFileToWrite() {
     }
     const std::string user = PerUser();
     if (user.empty()) {
-        std::fprintf(stderr,
-                     "brantel: %s cannot be written, and there is no per-user place (neither "
-                     "XDG_CONFIG_HOME nor HOME is set)\n",
-                     ToolSettingsName().c_str());
+        Err("brantel: %s cannot be written, and there is no per-user place (neither "
+            "XDG_CONFIG_HOME nor HOME is set)\n",
+            Shown(ToolSettingsName()).c_str());
         return std::string();
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(user).parent_path(), ec);
     if (ec) {
-        std::fprintf(stderr, "brantel: cannot create the folder of %s: %s\n", user.c_str(),
-                     ec.message().c_str());
+        Err("brantel: cannot create the folder of %s: %s\n", Shown(user).c_str(),
+            ec.message().c_str());
         return std::string();
     }
     return user;

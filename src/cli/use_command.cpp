@@ -7,7 +7,9 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/toolsettings.h"
+#include "platform/fullpath.h"
 #include "platform/inifile.h"
 
 int RunUse(std::span<char* const> args) {
@@ -17,29 +19,27 @@ int RunUse(std::span<char* const> args) {
     }
     const std::string& given = parsed.options->positionals[0];
     if (given.find_first_of("\r\n") != std::string::npos) {
-        std::fprintf(stderr, "brantel: a path with a line break cannot be remembered\n");
+        Err("brantel: a path with a line break cannot be remembered\n");
         return EXIT_FAILED;
     }
-    std::error_code ec;
-    const std::string path = std::filesystem::absolute(given, ec).lexically_normal().string();
-    if (ec || path.empty()) {
-        std::fprintf(stderr, "brantel: %s: cannot make an absolute path\n", given.c_str());
+    const std::string path = platform::AbsolutePath(given);
+    if (path.empty()) {
+        Err("brantel: %s: cannot make an absolute path\n", Shown(given).c_str());
         return EXIT_FAILED;
     }
     // Only the first 259 bytes of a remembered path are read back: a longer one would
     // name another file at the next start, so it is refused instead of cut.
     if (path.size() >= TOOL_SETTINGS_PATH_SIZE) {
-        std::fprintf(stderr,
-                     "brantel: %s: the path is %zu bytes long; at most %u bytes can be "
-                     "remembered\n",
-                     path.c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
+        Err("brantel: %s: the path is %zu bytes long; at most %u bytes can be "
+            "remembered\n",
+            Shown(path).c_str(), path.size(), TOOL_SETTINGS_PATH_SIZE - 1);
         return EXIT_FAILED;
     }
     // A file that cannot be read now would fail every later run: refuse it here.
     std::string why;
     if (!platform::IniFile::FromFile(path, why).Exists()) {
-        std::fprintf(stderr, "brantel: %s: cannot read the DDR configuration file: %s\n",
-                     path.c_str(), why.c_str());
+        Err("brantel: %s: cannot read the DDR configuration file: %s\n", Shown(path).c_str(),
+            why.c_str());
         return EXIT_FAILED;
     }
     const std::string settings = ToolSettingsFileToWrite();
@@ -49,16 +49,16 @@ int RunUse(std::span<char* const> args) {
     CBrantelState state;
     state.m_strConfigFile = path;
     if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings); !saved) {
-        std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
-                     settings.c_str(), saved.Describe().c_str());
+        Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings).c_str(),
+            saved.Describe().c_str());
         return EXIT_FAILED;
     }
     if (!IsUsablePath(path)) {
-        Note("warning: " + path +
+        Note("warning: " + Shown(path) +
              " does not contain \"ini\"; it will not be loaded and batch runs will not happen");
     }
     if (!IsQuiet()) {
-        std::printf("%s remembers %s\n", settings.c_str(), path.c_str());
+        Out("%s remembers %s\n", Shown(settings).c_str(), Shown(path).c_str());
     }
     return EXIT_OK;
 }

@@ -1,6 +1,10 @@
 #include "platform/message.h"
 
+#include <optional>
 #include <utility>
+
+#include "platform/console.h"
+#include "platform/textconv.h"
 
 namespace platform {
 
@@ -12,7 +16,16 @@ MessageSink& Sink() {
     static MessageSink sink;
     return sink;
 }
+
+std::optional<std::string>& LineCaption() {
+    static std::optional<std::string> caption;
+    return caption;
+}
 }  // namespace
+
+void PrintMessagesAsLines(std::string caption) {
+    LineCaption() = std::move(caption);
+}
 
 MessageSink SetMessageSink(MessageSink sink) {
     return std::exchange(Sink(), std::move(sink));
@@ -27,6 +40,9 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
     const std::string caption = AppDisplayName();
     if (Sink()) {
         Sink()(owner, caption, text, icon);
+    } else if (LineCaption()) {
+        Write(Stream::err,
+              *LineCaption() + ": " + NativeToUtf8(WithoutTrailingLineBreak(line)) + "\n");
     } else {
         ShowPlatformMessage(owner, caption, text, icon, line);
     }

@@ -26,6 +26,11 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon =
 void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
                  const std::string& line);
 
+// Makes this program print every message as one line "CAPTION: LINE" on standard error
+// (the one-line form, in UTF-8), never as a message box: the choice of a command-line
+// program, made once at its start. A message sink still takes precedence.
+void PrintMessagesAsLines(std::string caption);
+
 // Replaces where messages go, for tests that record them; an empty function restores
 // the platform's own. Returns the previous replacement.
 using MessageSink = std::function<void(WindowHandle owner, const std::string& caption,

@@ -1,0 +1,76 @@
+#include "cli/print.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/message.h"
+#include "platform/textconv.h"
+
+namespace {
+
+void WriteFormatted(platform::Stream stream, const char* format, std::va_list args) {
+    char small[1024];
+    std::va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(small, sizeof small, format, args);
+    if (size < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<std::size_t>(size) < sizeof small) {
+        platform::Write(stream, std::string_view(small, static_cast<std::size_t>(size)));
+    } else {
+        std::string text(static_cast<std::size_t>(size) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.pop_back();
+        platform::Write(stream, text);
+    }
+    va_end(again);
+}
+
+}  // namespace
+
+void Out(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    WriteFormatted(platform::Stream::out, format, args);
+    va_end(args);
+}
+
+void Err(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    WriteFormatted(platform::Stream::err, format, args);
+    va_end(args);
+}
+
+void OutText(std::string_view text) {
+    platform::Write(platform::Stream::out, text);
+}
+
+void ErrText(std::string_view text) {
+    platform::Write(platform::Stream::err, text);
+}
+
+std::string Shown(std::string_view native) {
+    return platform::NativeToUtf8(native);
+}
+
+void PrintMessagesOnStandardError() {
+    platform::PrintMessagesAsLines("brantel");
+}
+
+void PrintConsoleHelp() {
+#ifdef _WIN32
+    OutText(
+        "\n"
+        "Brantel.com is this tool for the Windows console; Brantel.exe is the dialog. Both\n"
+        "use BrantelCfg.ini beside them. On a console, text is written as wide characters\n"
+        "and shows right in any code page; redirected to a file or a pipe, it is written\n"
+        "as UTF-8 bytes.\n");
+    OutText(platform::IsConsole(platform::Stream::out)
+                ? "Standard output is a console now: wide characters.\n"
+                : "Standard output is redirected now: UTF-8 bytes.\n");
+#endif
+}

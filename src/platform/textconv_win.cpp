@@ -1,0 +1,115 @@
+#include <windows.h>
+
+#include "platform/codepage.h"
+#include "platform/textconv.h"
+
+namespace platform {
+
+namespace {
+
+constexpr UINT kGbk = 936;
+
+// Appends `wide` to `out` as UTF-8.
+void AppendUtf8(const std::wstring& wide, std::string& out) {
+    if (wide.empty()) {
+        return;
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data() + start,
+                        size, nullptr, nullptr);
+}
+
+// `text` in code page `cp` as UTF-16; false when a byte sequence is not a character of
+// that code page.
+bool ToWide(UINT cp, std::string_view text, std::wstring& wide) {
+    wide.clear();
+    if (text.empty()) {
+        return true;
+    }
+    const int n = static_cast<int>(text.size());
+    const int size = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text.data(), n, nullptr, 0);
+    if (size <= 0) {
+        return false;
+    }
+    wide.resize(static_cast<std::size_t>(size));
+    return MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text.data(), n, wide.data(), size) == size;
+}
+
+}  // namespace
+
+std::optional<std::string> GbkToUtf8(std::string_view text) {
+    if (!IsValidCodePage(kGbk)) {
+        return std::nullopt;
+    }
+    std::string out;
+    std::wstring wide;
+    if (ToWide(kGbk, text, wide)) {
+        AppendUtf8(wide, out);
+        return out;
+    }
+    // Character by character: a byte that starts no valid character is replaced and
+    // the conversion goes on with the next byte.
+    const CodePage gbk(kGbk);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t next = gbk.Next(text, pos);
+        if (ToWide(kGbk, text.substr(pos, next - pos), wide)) {
+            AppendUtf8(wide, out);
+            pos = next;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Utf8ToGbk(std::string_view text) {
+    if (!IsValidCodePage(kGbk)) {
+        return std::nullopt;
+    }
+    std::wstring wide;
+    if (!ToWide(CP_UTF8, text, wide)) {
+        return std::nullopt;
+    }
+    if (wide.empty()) {
+        return std::string();
+    }
+    const int n = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0,
+                                         nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) {
+        return std::nullopt;
+    }
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), n, out.data(), size, nullptr,
+                        &usedDefault);
+    if (usedDefault) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string NativeToUtf8(std::string_view text) {
+    std::wstring wide;
+    if (!ToWide(CP_ACP, text, wide)) {
+        // Bytes the ANSI code page has no character for: converted as well as it can.
+        const int n = static_cast<int>(text.size());
+        const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+        wide.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        if (size > 0) {
+            MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), size);
+        }
+    }
+    std::string out;
+    AppendUtf8(wide, out);
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Brantel.com, the command-line tool for the Windows console, run under Wine as a user
+# or a build script runs it: a copy beside a copy of Brantel.exe in a temporary folder,
+# the example DDR file and images, and real files for every case. Checks exit codes,
+# standard output and standard error, the bytes written, the settings file shared with
+# Brantel.exe, names in GBK and paths outside ASCII, and what a console shows (tmux).
+# Usage: console_tool_test.sh BRANTEL.COM BRANTEL.EXE EXAMPLES_DIR (needs WINEPREFIX)
+set -u
+com=$1 exe=$2 examples=$3
+: "${WINEDEBUG:=-all}"
+export WINEDEBUG
+work=$(mktemp -d)
+trap 'rm -rf "$work"; tmux -L "brantel-com-$$" kill-server 2>/dev/null' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+
+# Expected 64-byte block of SECTION in FILE, computed here from the INI text: the sixteen
+# register values, little-endian, in block order.
+expected_block() { # FILE SECTION
+    python3 - "$1" "$2" <<'EOF'
+import sys, struct
+keys = ["DDR_MODE", "DDR_MRS", "DDR_PR0_0", "DDR_PR0_1", "DDR_PR1_0", "DDR_PR1_1",
+        "DDR_PR2_0", "DDR_PR2_1", "DDR_PR3_0", "DDR_PR3_1", "DDR_PR133_0", "DDR_PR133_1",
+        "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"]
+values, inside = {}, False
+for line in open(sys.argv[1], encoding="latin-1"):
+    line = line.strip()
+    if line.startswith("["):
+        inside = line == "[" + sys.argv[2] + "]"
+    elif inside and "=" in line:
+        k, v = (part.strip() for part in line.split("=", 1))
+        if k in keys:
+            values.setdefault(k, int(v, 0))
+sys.stdout.buffer.write(b"".join(struct.pack("<I", values.get(k, 0)) for k in keys))
+EOF
+}
+
+block_of() { # FILE OFFSET
+    tail -c +$(($2 + 1)) "$1" | head -c 64
+}
+
+fresh() { # a folder with both programs, the examples and no settings file
+    rm -rf "$work/run"
+    mkdir -p "$work/run"
+    cp "$com" "$work/run/Brantel.com"
+    cp "$exe" "$work/run/Brantel.exe"
+    cp "$examples"/* "$work/run/"
+}
+
+# Runs Brantel.com in the run folder; a message box would wait for a click forever, so
+# a run that does not end within a minute counts as one (exit code 124).
+com() {
+    (cd "$work/run" && timeout 60 wine Brantel.com "$@" >"$work/out" 2>"$work/err")
+    echo $? >"$work/rc"
+}
+
+check() { # NAME RC STDOUT-PART STDERR-PART ("" = must be empty, "*" = anything)
+    local name=$1 rc=$2 out=$3 err=$4
+    [ "$(cat "$work/rc")" = "$rc" ] || fail "$name: exit code $(cat "$work/rc"), expected $rc"
+    case $out in
+        '*') ;;
+        '') [ -s "$work/out" ] && fail "$name: unexpected output: $(head -c 200 "$work/out")" ;;
+        *) grep -qF -- "$out" "$work/out" || fail "$name: output lacks '$out': $(head -c 300 "$work/out")" ;;
+    esac
+    case $err in
+        '*') ;;
+        '') [ -s "$work/err" ] && fail "$name: unexpected error text: $(head -c 200 "$work/err")" ;;
+        *) grep -qF -- "$err" "$work/err" || fail "$name: error text lacks '$err': $(head -c 300 "$work/err")" ;;
+    esac
+}
+
+# --- Commands and their exit codes, on a remembered example file ---------------------
+fresh
+run=$work/run
+com use ddr_config.ini
+check "use" 0 "remembers $(winpath "$run")\\ddr_config.ini" ""
+grep -qF "Path=$(winpath "$run")\\ddr_config.ini" "$run/BrantelCfg.ini" ||
+    fail "use: BrantelCfg.ini beside Brantel.com does not hold the path: $(cat "$run/BrantelCfg.ini")"
+
+# name|rc|stdout part|stderr part|arguments (tab-separated)
+while IFS='|' read -r name rc out err args; do
+    [ -n "$name" ] || continue
+    IFS=$'\t' read -r -a argv <<<"$args"
+    com "${argv[@]}"
+    check "$name" "$rc" "$out" "$err"
+done <<'EOF'
+version|0|brantel 1.||--version
+help|0|usage: brantel FIRST,SECOND,SECTION,||--help
+help says the output mode|0|Standard output is redirected now: UTF-8 bytes.||--help
+help after a command|0|usage: brantel||list	--help
+list|0|DDR_CONFIG_0003  DDR2 128MB 533MHz x16||list
+list names in UTF-8|0|DDR_CONFIG_0012  DDR3 256MB 800MHz x16 低功耗||list
+show|0|DDR_MRS = 0x00000A73||show	DDR_CONFIG_0002
+show missing section|0|DDR_MODE = 0x00000000|there is no section DDR_CONFIG_0200|show	DDR_CONFIG_0200
+check clean file|0|||check
+write dry run|0|would be written; nothing is written now.||write	DDR_CONFIG_0003	--first	u-boot.bin	--dry-run
+write unknown set-up|1||no set-up 'NOPE'|write	NOPE	--first	u-boot.bin
+write nothing named|1||brantel: File is  not found.|write	DDR_CONFIG_0003
+write missing target|1||brantel: Could not open file.|write	DDR_CONFIG_0003	--first	missing.bin
+read unnamed block|1|DDR_MODE = |has no set-up with this block|read	u-boot.bin
+unknown option|2||brantel: list: |list	--bogus
+bad encoding|2||--encoding takes gbk, utf-8 or auto|list	--encoding	latin1
+unknown option|2||brantel: unknown command or option '--bogus'|--bogus
+pick is for Brantel.exe|2||Brantel.exe is the interactive way|pick
+batch: no section field|2||brantel: no section field|a.bin,b.bin
+batch: not a section|2||'DDR_CONFIG_1' is not a section name|a.bin,b.bin,DDR_CONFIG_1,
+batch: both names empty|1||brantel: File is  not found.|,,DDR_CONFIG_0003,
+batch: missing first file|1||brantel: Could not open file.|missing.bin,spl.bin,DDR_CONFIG_0003,
+config missing|1||brantel: missing.ini: cannot read the DDR configuration file|list	--config	missing.ini
+EOF
+
+# A display name given as an argument is in the ANSI code page: typed in code page 936
+# (a batch file in GBK, run by the command interpreter), it finds the UTF-8 name.
+printf '@Brantel.com show "DDR3 256MB 800MHz x16 \xb5\xcd\xb9\xa6\xba\xc4" --json\r\n' >"$run/gbk.bat"
+(cd "$run" && LC_ALL=zh_CN.UTF-8 timeout 60 wine cmd /c gbk.bat >"$work/out" 2>"$work/err")
+echo $? >"$work/rc"
+check "show json by a name outside ASCII (code page 936)" 0 '"name": "DDR3 256MB 800MHz x16 低功耗"' ""
+
+# --- The batch write: the right bytes at both offsets, nothing else changed ------------
+fresh
+com use ddr_config.ini
+cp "$run/u-boot.bin" "$work/u-boot.before"
+cp "$run/spl.bin" "$work/spl.before"
+com u-boot.bin,spl.bin,DDR_CONFIG_0003,
+check "batch write" 0 "" ""
+expected_block "$run/ddr_config.ini" DDR_CONFIG_0003 >"$work/expected"
+cmp -s <(block_of "$run/u-boot.bin" 16) "$work/expected" || fail "batch write: wrong block at byte 16"
+cmp -s <(block_of "$run/spl.bin" 3840) "$work/expected" || fail "batch write: wrong block at byte 3840"
+[ "$(cmp -l "$work/u-boot.before" "$run/u-boot.bin" | awk '$1 <= 16 || $1 > 80' | wc -l)" -eq 0 ] ||
+    fail "batch write: bytes outside the block of u-boot.bin changed"
+com read spl.bin --second
+check "read back" 0 "matches DDR_CONFIG_0003 (DDR2 128MB 533MHz x16)" ""
+com write DDR_CONFIG_0005 --first u-boot.bin --verify
+check "write --verify" 0 "u-boot.bin: the block at byte 16 is DDR_CONFIG_0005" ""
+expected_block "$run/ddr_config.ini" DDR_CONFIG_0005 >"$work/expected5"
+cmp -s <(block_of "$run/u-boot.bin" 16) "$work/expected5" || fail "write: wrong block at byte 16"
+
+# Brantel.exe loads the file Brantel.com remembered: its batch run writes the same bytes.
+cp "$work/u-boot.before" "$run/u-boot.bin"
+(cd "$run" && timeout 60 wine Brantel.exe u-boot.bin,,DDR_CONFIG_0003,) ||
+    fail "Brantel.exe: the batch run with the file Brantel.com remembered failed"
+cmp -s <(block_of "$run/u-boot.bin" 16) "$work/expected" ||
+    fail "Brantel.exe: wrong block with the file Brantel.com remembered"
+
+# --- GBK names and paths outside ASCII -------------------------------------------------
+fresh
+printf '[DDR_CONFIG_0001]\r\nDDR_NAME=\xb5\xcd\xb9\xa6\xba\xc4\r\nDDR_MODE=1\r\n[DDR_CONFIG_0002]\r\nDDR_NAME=A\xffB\r\nDDR_MODE=2\r\n' \
+    >"$run/gbk.ini"
+while IFS='|' read -r name rc out args; do
+    [ -n "$name" ] || continue
+    IFS=$'\t' read -r -a argv <<<"$args"
+    com "${argv[@]}"
+    check "$name" "$rc" "$out" ""
+done <<'EOF'
+gbk names|0|DDR_CONFIG_0001  低功耗|list	--config	gbk.ini
+gbk byte that starts no character|0|DDR_CONFIG_0002  A�B|list	--config	gbk.ini
+gbk names read as utf-8|0|DDR_CONFIG_0001  �|list	--config	gbk.ini	--encoding	utf-8
+EOF
+# A folder whose name has a character of the ANSI code page beyond ASCII: the path goes
+# into the settings file in that code page and comes out right, in UTF-8.
+mkdir -p "$run/café"
+cp "$run/ddr_config.ini" "$run/café/ddr.ini"
+com use café/ddr.ini
+check "use, path outside ASCII" 0 "remembers $(winpath "$run")\\café\\ddr.ini" ""
+grep -qaF "$(printf 'caf\xe9')" "$run/BrantelCfg.ini" ||
+    fail "use, path outside ASCII: the settings file is not in the ANSI code page"
+com list
+check "list, remembered path outside ASCII" 0 "DDR_CONFIG_0001  DDR2 64MB" ""
+cp "$run/spl.bin" "$run/café/spl.bin"
+com ",café\\spl.bin,DDR_CONFIG_0003,"
+check "batch write, target outside ASCII" 0 "" ""
+cmp -s <(block_of "$run/café/spl.bin" 3840) "$work/expected" ||
+    fail "batch write, target outside ASCII: wrong block"
+
+# --- What a console shows: wide characters, in a terminal (tmux) ---------------------
+if command -v tmux >/dev/null; then
+    fresh
+    tmux -L "brantel-com-$$" new-session -d -s c -x 160 -y 50 \
+        "cd '$run' && WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine Brantel.com list --config ddr_config.ini; \
+         WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine Brantel.com --help | tail -1; \
+         WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all wine Brantel.com --help; echo done-marker; sleep 60"
+    for _ in $(seq 1 300); do
+        tmux -L "brantel-com-$$" capture-pane -p -t c -S -200 >"$work/screen" 2>/dev/null
+        grep -q '^done-marker' "$work/screen" && break
+        sleep 0.2
+    done
+    grep -qF 'DDR_CONFIG_0012  DDR3 256MB 800MHz x16 低功耗' "$work/screen" ||
+        fail "console: the name is not shown right: $(grep 0012 "$work/screen")"
+    grep -qF 'Standard output is a console now: wide characters.' "$work/screen" ||
+        fail "console: --help on the console does not say it writes wide characters"
+    grep -qF 'Standard output is redirected now: UTF-8 bytes.' "$work/screen" ||
+        fail "console: --help into a pipe does not say it writes UTF-8 bytes"
+else
+    fail "tmux is missing"
+fi
+
+if [ $failures -ne 0 ]; then
+    echo "console_tool_test: $failures failure(s)"
+    exit 1
+fi
+echo "console_tool_test: all cases passed"
