@@ -7,6 +7,7 @@
 # Usage: console_tool_test.sh BRANTEL.COM BRANTEL.EXE EXAMPLES_DIR (needs WINEPREFIX)
 set -u
 com=$1 exe=$2 examples=$3
+here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEDEBUG:=-all}"
 export WINEDEBUG
 work=$(mktemp -d)
@@ -19,25 +20,9 @@ fail() {
 
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 
-# Expected 64-byte block of SECTION in FILE, computed here from the INI text: the sixteen
-# register values, little-endian, in block order.
+# Expected 64-byte block of SECTION in FILE, computed from the INI text alone.
 expected_block() { # FILE SECTION
-    python3 - "$1" "$2" <<'EOF'
-import sys, struct
-keys = ["DDR_MODE", "DDR_MRS", "DDR_PR0_0", "DDR_PR0_1", "DDR_PR1_0", "DDR_PR1_1",
-        "DDR_PR2_0", "DDR_PR2_1", "DDR_PR3_0", "DDR_PR3_1", "DDR_PR133_0", "DDR_PR133_1",
-        "DDR_PHY_CTRL", "DDR_PHY_ADDR", "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"]
-values, inside = {}, False
-for line in open(sys.argv[1], encoding="latin-1"):
-    line = line.strip()
-    if line.startswith("["):
-        inside = line == "[" + sys.argv[2] + "]"
-    elif inside and "=" in line:
-        k, v = (part.strip() for part in line.split("=", 1))
-        if k in keys:
-            values.setdefault(k, int(v, 0))
-sys.stdout.buffer.write(b"".join(struct.pack("<I", values.get(k, 0)) for k in keys))
-EOF
+    python3 "$here/../support/ddr_block.py" "$1" "$2"
 }
 
 block_of() { # FILE OFFSET

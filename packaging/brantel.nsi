@@ -1,0 +1,151 @@
+; The Brantel installer: Brantel.exe, Brantel.com, the README and the example, for the
+; current user, in the user's own programs folder. The tool writes its settings file
+; BrantelCfg.ini beside the programs, so they must live where the user may write; no
+; administrator rights are asked for.
+;
+; makensis -DVERSION=1.0.0 -DVERSION_QUAD=1.0.0.0 -DSTAGE=<install tree> -DOUTFILE=<setup.exe>
+;
+; Command line: /S installs or uninstalls silently; /NOPATH leaves the user's PATH alone
+; when installing; /REMOVESETTINGS also removes BrantelCfg.ini when uninstalling.
+
+; The programs are 64-bit; so is the installer (it also runs where no 32-bit layer is).
+Target amd64-unicode
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "Sections.nsh"
+!include "StrFunc.nsh"
+!include "WinMessages.nsh"
+
+${StrStr}
+${UnStrRep}
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel"
+
+Name "Brantel ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Brantel"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION_QUAD}"
+VIAddVersionKey "ProductName" "Brantel"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "Brantel ${VERSION} setup"
+VIAddVersionKey "LegalCopyright" "Brantel maintainers"
+
+Page components
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage components
+UninstPage instfiles
+
+Section "Brantel (required)" SecProgram
+    SectionIn RO
+    SetOutPath "$INSTDIR"
+    File "${STAGE}\Brantel.exe"
+    File "${STAGE}\Brantel.com"
+    File "${STAGE}\README.md"
+    SetOutPath "$INSTDIR\examples"
+    File "${STAGE}\examples\ddr_config.ini"
+    File "${STAGE}\examples\u-boot.bin"
+    File "${STAGE}\examples\spl.bin"
+    SetOutPath "$INSTDIR"
+
+    CreateDirectory "$SMPROGRAMS\Brantel"
+    CreateShortcut "$SMPROGRAMS\Brantel\Brantel.lnk" "$INSTDIR\Brantel.exe" "" \
+        "$INSTDIR\Brantel.exe" 0 SW_SHOWNORMAL "" "Writes DDR register blocks into boot images"
+
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Brantel"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Brantel maintainers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Brantel.exe"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; Brantel.com on the PATH, so that "brantel" typed in a console runs it.
+Section "Put the folder on my PATH (for Brantel.com)" SecPath
+    ReadRegStr $0 HKCU "Environment" "Path"
+    ${StrStr} $1 ";$0;" ";$INSTDIR;"
+    ${If} $1 == ""
+        ${If} $0 == ""
+            StrCpy $0 "$INSTDIR"
+        ${Else}
+            StrCpy $0 "$0;$INSTDIR"
+        ${EndIf}
+        WriteRegExpandStr HKCU "Environment" "Path" "$0"
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
+        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+SectionEnd
+
+
+Function .onInit
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/NOPATH" $1
+    ${IfNot} ${Errors}
+        !insertmacro UnselectSection ${SecPath}
+    ${EndIf}
+FunctionEnd
+
+Section "un.Brantel" UnSecProgram
+    SectionIn RO
+    Delete "$INSTDIR\Brantel.exe"
+    Delete "$INSTDIR\Brantel.com"
+    Delete "$INSTDIR\README.md"
+    Delete "$INSTDIR\examples\ddr_config.ini"
+    Delete "$INSTDIR\examples\u-boot.bin"
+    Delete "$INSTDIR\examples\spl.bin"
+    RMDir "$INSTDIR\examples"
+    Delete "$INSTDIR\Uninstall.exe"
+    Delete "$SMPROGRAMS\Brantel\Brantel.lnk"
+    RMDir "$SMPROGRAMS\Brantel"
+
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "AddedToPath"
+    ${If} $0 == 1
+        ReadRegStr $1 HKCU "Environment" "Path"
+        ${UnStrRep} $1 ";$1;" ";$INSTDIR;" ";"
+        StrCpy $2 $1 1
+        ${If} $2 == ";"
+            StrCpy $1 $1 "" 1
+        ${EndIf}
+        StrCpy $2 $1 1 -1
+        ${If} $2 == ";"
+            StrCpy $1 $1 -1
+        ${EndIf}
+        WriteRegExpandStr HKCU "Environment" "Path" "$1"
+        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+; The settings file is the user's (the tool wrote it); it stays unless chosen here.
+Section /o "un.Also remove the settings file BrantelCfg.ini" UnSecSettings
+    Delete "$INSTDIR\BrantelCfg.ini"
+SectionEnd
+
+Section "-un.Folder"
+    RMDir "$INSTDIR"
+SectionEnd
+
+Function un.onInit
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/REMOVESETTINGS" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${UnSecSettings}
+    ${EndIf}
+FunctionEnd

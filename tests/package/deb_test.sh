@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The Debian package of a build tree, made as a release makes it (cpack), checked as a
+# user meets it: lintian reports no error; unpacked into a temporary root (dpkg-deb -x)
+# it holds the files the README names, its brantel runs the example batch write and
+# writes the right bytes, its manual page renders, and its bash completion loads and
+# completes a set-up name from the example file.
+# Usage: deb_test.sh BUILD_DIR VERSION
+set -u
+build=$1 version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$work/deb/brantel_${version}_amd64.deb
+[ -f "$deb" ] || { fail "$deb was not made"; exit 1; }
+
+# lintian: errors fail; warnings are printed for the log.
+lintian "$deb" >"$work/lintian.log" 2>&1
+grep -v 'running with root privileges' "$work/lintian.log"
+grep -q '^E:' "$work/lintian.log" && fail "lintian reports errors"
+
+[ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
+  "Package: brantel Version: $version Architecture: amd64 " ] ||
+    fail "control: $(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')"
+dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "control: Depends does not name libc6"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for f in usr/bin/brantel usr/share/man/man1/brantel.1.gz \
+         usr/share/bash-completion/completions/brantel usr/share/zsh/vendor-completions/_brantel \
+         usr/share/doc/brantel/README.md usr/share/doc/brantel/copyright \
+         usr/share/doc/brantel/changelog.gz usr/share/doc/brantel/examples/ddr_config.ini \
+         usr/share/doc/brantel/examples/u-boot.bin usr/share/doc/brantel/examples/spl.bin; do
+    [ -f "$root/$f" ] || fail "the package has no /$f"
+done
+
+# The example batch write, with the unpacked brantel and a private settings location.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME" "$work/run"
+cp "$root/usr/share/doc/brantel/examples/"* "$work/run/"
+brantel=$root/usr/bin/brantel
+[ "$("$brantel" --version)" = "brantel $version" ] || fail "brantel --version: $("$brantel" --version)"
+(cd "$work/run" && "$brantel" use ddr_config.ini >/dev/null && "$brantel" u-boot.bin,spl.bin,DDR_CONFIG_0003,) ||
+    fail "the example batch write failed"
+python3 "$here/../support/ddr_block.py" "$work/run/ddr_config.ini" DDR_CONFIG_0003 >"$work/expected"
+cmp -s <(tail -c +17 "$work/run/u-boot.bin" | head -c 64) "$work/expected" ||
+    fail "batch write: wrong block at byte 16"
+cmp -s <(tail -c +3841 "$work/run/spl.bin" | head -c 64) "$work/expected" ||
+    fail "batch write: wrong block at byte 3840"
+
+# The manual page renders without a complaint and names the program.
+MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/brantel.1.gz" >"$work/man.txt" 2>"$work/man.err"
+[ -s "$work/man.err" ] && fail "man -l: $(head -5 "$work/man.err")"
+grep -q '^NAME' "$work/man.txt" && grep -q 'brantel' "$work/man.txt" ||
+    fail "man -l: the page has no NAME section: $(head -5 "$work/man.txt")"
+
+# The bash completion, loaded from the package, completes a display name of the example.
+completed=$(PATH="$root/usr/bin:$PATH" bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion && source "$1" || exit 1
+    cd "$2"
+    COMP_WORDS=(brantel show --config ddr_config.ini "DDR3L 5")
+    COMP_CWORD=4
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    $(complete -p brantel | sed "s/.*-F \([^ ]*\) .*/\1/") brantel "${COMP_WORDS[4]}" "${COMP_WORDS[3]}"
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$root/usr/share/bash-completion/completions/brantel" "$work/run")
+# (blanks come escaped, as the line takes them)
+grep -qxF 'DDR3L\ 512MB\ 1066MHz\ x16' <<<"$completed" ||
+    fail "bash completion: 'show --config ddr_config.ini DDR3L 5<TAB>' gave: $completed"
+completed=$(PATH="$root/usr/bin:$PATH" bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion && source "$1" || exit 1
+    cd "$2"
+    COMP_WORDS=(brantel write --config ddr_config.ini DDR_CONFIG_000)
+    COMP_CWORD=4
+    $(complete -p brantel | sed "s/.*-F \([^ ]*\) .*/\1/") brantel "${COMP_WORDS[4]}" "${COMP_WORDS[3]}"
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$root/usr/share/bash-completion/completions/brantel" "$work/run")
+grep -qx 'DDR_CONFIG_0003' <<<"$completed" ||
+    fail "bash completion: 'write --config ddr_config.ini DDR_CONFIG_000<TAB>' gave: $completed"
+
+if [ $failures -ne 0 ]; then
+    echo "deb_test: $failures failure(s)"
+    exit 1
+fi
+echo "deb_test: all cases passed"
