@@ -20,8 +20,9 @@ jobs=${JOBS:-$(nproc)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-git archive --format=tar HEAD | tar -x -C "$work" --one-top-level=src
 src=$work/src
+mkdir "$src"
+git archive --format=tar HEAD | tar -x -C "$src"
 common=(-DCMAKE_BUILD_TYPE=Release -DBRANTEL_TESTS=OFF -DBRANTEL_BENCH=OFF)
 
 echo "=== release of $commit: Linux"
