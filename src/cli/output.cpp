@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/print.h"
 #include "platform/console.h"
+#include "platform/fileerror.h"
 
 namespace {
 bool g_bQuiet = false;
@@ -44,23 +45,27 @@ std::string EscapeControlBytes(std::string_view text) {
 }
 
 int FinishOutput(int exitCode) {
+    // The cause of a failure during the run is the one kept at its first failed write:
+    // errno has been overwritten since, and a flush after it may report nothing new.
+    long error = platform::WriteError(platform::Stream::out);
+    const bool failedBefore = error != 0;
     errno = 0;
-    const bool failedBefore =
-        std::ferror(stdout) != 0 || platform::WriteFailed(platform::Stream::out);
     const bool flushed = std::fflush(stdout) == 0;
-    int error = errno;
+    if (error <= 0 && !flushed) {
+        error = errno;
+    }
     errno = 0;
     bool closed = std::fclose(stdout) == 0;
     // A run that printed nothing may have been started with standard output closed.
     if (!closed && errno == EBADF && !failedBefore && flushed) {
         closed = true;
     }
-    if (error == 0) {
+    if (error <= 0 && !closed) {
         error = errno;
     }
     if (failedBefore || !flushed || !closed) {
         Err("brantel: cannot write to standard output: %s\n",
-            error != 0 ? std::strerror(error) : "write error");
+            error > 0 ? platform::SystemErrorText(error).c_str() : "write error");
         return EXIT_FAILED;
     }
     return exitCode;

@@ -13,9 +13,10 @@ enum class Stream { out, err };
 // library's buffered streams (standard error is flushed after each write).
 void Write(Stream stream, std::string_view text);
 
-// True when a write to `stream` has failed (a full disk, a closed pipe). POSIX: the
-// error state of the C library's stream; Windows: any failed write of Write.
-bool WriteFailed(Stream stream);
+// The system's error code of the first write to `stream` that failed (a full disk, a
+// closed pipe), kept because later calls overwrite errno; 0 while every write went
+// through. POSIX: also a failure the C library's stream noted without a code (-1).
+long WriteError(Stream stream);
 
 // True when `stream` is a console (a terminal on POSIX).
 bool IsConsole(Stream stream);

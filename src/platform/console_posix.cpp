@@ -1,21 +1,34 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/console.h"
 
 namespace platform {
 
+namespace {
+long g_error[2] = {0, 0};
+}  // namespace
+
 void Write(Stream stream, std::string_view text) {
     std::FILE* file = stream == Stream::out ? stdout : stderr;
-    std::fwrite(text.data(), 1, text.size(), file);
+    long& error = g_error[static_cast<int>(stream)];
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size() && error == 0) {
+        error = errno != 0 ? errno : -1;
+    }
     if (stream == Stream::err) {
         std::fflush(file);
     }
 }
 
-bool WriteFailed(Stream stream) {
-    return std::ferror(stream == Stream::out ? stdout : stderr) != 0;
+long WriteError(Stream stream) {
+    const long error = g_error[static_cast<int>(stream)];
+    if (error == 0 && std::ferror(stream == Stream::out ? stdout : stderr) != 0) {
+        return -1;
+    }
+    return error;
 }
 
 bool IsConsole(Stream stream) {

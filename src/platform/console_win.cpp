@@ -13,7 +13,14 @@ HANDLE HandleOf(Stream stream) {
     return GetStdHandle(stream == Stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
-bool g_failed[2] = {false, false};
+long g_error[2] = {0, 0};
+
+void NoteFailure(Stream stream, long error) {
+    long& first = g_error[static_cast<int>(stream)];
+    if (first == 0) {
+        first = error != 0 ? error : -1;
+    }
+}
 
 bool IsConsoleHandle(HANDLE handle) {
     DWORD mode = 0;
@@ -28,7 +35,7 @@ void Write(Stream stream, std::string_view text) {
         return;
     }
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-        g_failed[static_cast<int>(stream)] = true;
+        NoteFailure(stream, static_cast<long>(ERROR_INVALID_HANDLE));
         return;
     }
     if (IsConsoleHandle(handle)) {
@@ -43,7 +50,7 @@ void Write(Stream stream, std::string_view text) {
                     static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
                 if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) ||
                     written == 0) {
-                    g_failed[static_cast<int>(stream)] = true;
+                    NoteFailure(stream, static_cast<long>(GetLastError()));
                     break;
                 }
                 done += written;
@@ -55,15 +62,15 @@ void Write(Stream stream, std::string_view text) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
         if (!WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0) {
-            g_failed[static_cast<int>(stream)] = true;
+            NoteFailure(stream, static_cast<long>(GetLastError()));
             break;
         }
         done += written;
     }
 }
 
-bool WriteFailed(Stream stream) {
-    return g_failed[static_cast<int>(stream)];
+long WriteError(Stream stream) {
+    return g_error[static_cast<int>(stream)];
 }
 
 bool IsConsole(Stream stream) {

@@ -1,6 +1,7 @@
 // How the real brantel binary reads its command line: options after the batch line,
 // global options before a command, mistyped commands, -q, and standard output that
 // cannot take what is printed.
+#include <cstdio>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -160,8 +161,19 @@ TEST_F(OptionsCliTest, QuietLeavesOnlyErrors) {
 }
 
 TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
+    // A list longer than the stream's buffer fails in the middle of the run, not at the end.
+    std::string big;
+    for (int i = 1; i <= 256; ++i) {
+        char section[128];
+        std::snprintf(section, sizeof section,
+                      "[DDR_CONFIG_%04d]\nDDR_NAME=A display name long enough to fill lines %d\n",
+                      i, i);
+        big += section;
+    }
+    dir.Write("big.ini", big);
     const std::vector<std::vector<std::string>> runs = {
         {"list"},
+        {"--config", "big.ini", "list"},
         {"show", "Three", "--json"},
         {"--help"},
         {"--version"},
