@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
-    libncurses-dev tmux python3-pil
+    libncurses-dev tmux python3-pil fonts-dejavu-core
     nsis lintian dpkg-dev fakeroot file man-db groff-base bash-completion zsh
 )
 

@@ -133,7 +133,7 @@ std::optional<std::string> ValueProblem(const std::string& value) {
 
 // Why the loader would not read `raw` (a name as the file is to hold it) back as it is,
 // with what it would read; nullopt when it would.
-std::optional<std::string> NameProblem(const std::string& raw, const DdrConfig& config) {
+std::optional<std::string> NameProblem(const std::string& raw, const NameToUtf8& toUtf8) {
     if (raw.find_first_of("\r\n") != std::string::npos) {
         return "has a line break, which would end the line in the file";
     }
@@ -144,7 +144,7 @@ std::optional<std::string> NameProblem(const std::string& raw, const DdrConfig& 
     const std::string back =
         WrittenAlone(kNameKey, raw).GetString("s", kNameKey, "", DDR_NAME_SIZE);
     if (back != raw) {
-        return "would read back as '" + EscapeControlBytes(config.ToUtf8(back)) +
+        return "would read back as '" + EscapeControlBytes(toUtf8(back)) +
                "' (blanks at either end and one pair of quotes around it are not kept)";
     }
     return std::nullopt;
@@ -235,7 +235,8 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
     }
     if (const platform::FileReplaceResult replaced = platform::ReplaceFileContent(path, newBytes);
         !replaced) {
-        Err("brantel: %s: not changed: %s\n", Shown(path).c_str(), replaced.Describe().c_str());
+        Err("brantel: %s: not changed: %s\n", Shown(path).c_str(),
+            Shown(replaced.Describe()).c_str());
         return EXIT_FAILED;
     }
     // From the absolute path: the Windows profile functions look for a relative name in
@@ -246,7 +247,8 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
         Err("brantel: %s: the file did not read back as written; %s\n", Shown(path).c_str(),
             restored ? "the old content is back"
-                     : ("putting the old content back failed too: " + restored.Describe()).c_str());
+                     : ("putting the old content back failed too: " + Shown(restored.Describe()))
+                           .c_str());
         return EXIT_FAILED;
     }
     return EXIT_OK;
@@ -283,8 +285,8 @@ int CheckWritable(std::string_view command, const DdrConfig& config) {
     return EXIT_OK;
 }
 
-// The name given with --name as the file is to hold it; EXIT_OK or EXIT_USAGE after a
-// message.
+// The name given with --name (in UTF-8) as the file is to hold it; EXIT_OK or EXIT_USAGE
+// after a message.
 int RequestedName(std::string_view command, const DdrConfig& config, const std::string& given,
                   std::string& raw) {
     const std::optional<std::string> converted = config.FromUtf8(given);
@@ -295,7 +297,7 @@ int RequestedName(std::string_view command, const DdrConfig& config, const std::
                          (IsValidUtf8(given) ? ": its names are GBK, which has no such character"
                                              : ": it is not UTF-8"));
     }
-    if (const std::optional<std::string> problem = NameProblem(*converted, config)) {
+    if (const std::optional<std::string> problem = NameProblem(*converted, JsonNamesOf(config))) {
         return UsageError(command, "the name '" + EscapeControlBytes(given) + "' " + *problem);
     }
     raw = *converted;
@@ -397,7 +399,8 @@ int RunSet(std::span<char* const> args) {
     }
     if (options.Has("--name")) {
         std::string raw;
-        if (const int rc = RequestedName("set", config, options.Value("--name"), raw);
+        // An argument is in the narrow code page of the system.
+        if (const int rc = RequestedName("set", config, Shown(options.Value("--name")), raw);
             rc != EXIT_OK) {
             return rc;
         }
@@ -429,7 +432,8 @@ int RunImport(std::span<char* const> args) {
                                         "' is not a section name (DDR_CONFIG_0001 to "
                                         "DDR_CONFIG_0256)");
     }
-    const std::string name = options.Value("--name");
+    // In UTF-8, as the argument of any code page is.
+    const std::string name = Shown(options.Value("--name"));
     if (name.empty()) {
         return UsageError("import",
                           "missing --name NAME (a set-up without a name is never listed)");
@@ -466,6 +470,13 @@ int RunImport(std::span<char* const> args) {
                                                 "' cannot be written in GBK");
             }
             raw = *converted;
+        }
+        const bool gbk = *encoding == NameEncoding::gbk;
+        if (const std::optional<std::string> problem =
+                NameProblem(raw, [gbk](std::string_view text) {
+                    return gbk ? GbkToUtf8(text).value_or(SanitizeUtf8(text)) : SanitizeUtf8(text);
+                })) {
+            return UsageError("import", "the name '" + EscapeControlBytes(name) + "' " + *problem);
         }
         std::string text = "[" + sectionName + "]\n" + kNameKey + "=" + raw + "\n";
         for (std::size_t k = 0; k < request.values.size(); ++k) {

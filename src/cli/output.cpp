@@ -65,7 +65,7 @@ int FinishOutput(int exitCode) {
     }
     if (failedBefore || !flushed || !closed) {
         Err("brantel: cannot write to standard output: %s\n",
-            error > 0 ? platform::SystemErrorText(error).c_str() : "write error");
+            error > 0 ? Shown(platform::SystemErrorText(error)).c_str() : "write error");
         return EXIT_FAILED;
     }
     return exitCode;

@@ -93,7 +93,7 @@ bool DryRunTarget(const Target& target, const std::string& block) {
     const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block);
     OutText(preview.text.c_str());
     if (!preview.ok) {
-        Err("brantel: %s\n", preview.error.c_str());
+        Err("brantel: %s\n", Shown(preview.error).c_str());
     }
     return preview.ok;
 }
@@ -148,7 +148,7 @@ TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std
     char line[256];
     std::snprintf(line, sizeof line, ": byte %ld (0x%lX), %d bytes\n", offset,
                   static_cast<unsigned long>(offset), DDR_BLOCK_SIZE);
-    preview.text = name + line;
+    preview.text = Shown(name) + line;
     preview.text += "  old:\n" + FormatPartialBlock(old, "    ");
     preview.text += "  new:\n" + FormatPartialBlock(block, "    ");
     std::error_code ec;

@@ -50,7 +50,7 @@ int RunUse(std::span<char* const> args) {
     state.m_strConfigFile = path;
     if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings); !saved) {
         Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings).c_str(),
-            saved.Describe().c_str());
+            Shown(saved.Describe()).c_str());
         return EXIT_FAILED;
     }
     if (!IsUsablePath(path)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/filereplace.h"
+#include "platform/fullpath.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,11 @@ struct TempName {
 }  // namespace
 
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // ReplaceFile is given full paths: with a relative one it may fail ("the directory
+    // name is invalid") where the same names work for every other call.
+    const std::string full = AbsolutePath(path);
+    const std::string& target = full.empty() ? path : full;
+    const DWORD attributes = GetFileAttributesA(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
         const DWORD error = GetLastError();
@@ -48,7 +53,7 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return FileReplaceFailure("write " + path, ERROR_ACCESS_DENIED, "the file is read-only");
     }
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderOf(target);
     TempName temp;
     if (GetTempFileNameA(folder.c_str(), "brt", 0, temp.path) == 0) {
         return FileReplaceFailure("create a new file in " + folder, GetLastError());
@@ -81,9 +86,9 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
         return FileReplaceFailure("close the new content of " + path, GetLastError());
     }
     // ReplaceFileA keeps the old file's attributes and security; a new file has none.
-    const BOOL moved = exists ? ReplaceFileA(path.c_str(), temp.path, nullptr,
+    const BOOL moved = exists ? ReplaceFileA(target.c_str(), temp.path, nullptr,
                                              REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
-                              : MoveFileExA(temp.path, path.c_str(),
+                              : MoveFileExA(temp.path, target.c_str(),
                                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!moved) {
         return FileReplaceFailure("rename the new file over " + path, GetLastError());

@@ -417,6 +417,22 @@ TEST_F(AuthorCliTest, ImportRefusesToReplaceRegistersWithoutForce) {
     r = Brantel({"import", "image.bin", "--section", "DDR_CONFIG_0007", "--name", kUtf8Name,
                  "--print", "--encoding", "gbk"});
     EXPECT_TRUE(Contains(r.out, std::string("DDR_NAME=") + kGbkName + "\n")) << r.out;
+    // A printed section is held to the same names as a written one.
+    const struct {
+        std::string name;
+        const char* err;
+    } refused[] = {
+        {"a\nb", "has a line break"},
+        {" padded", "would read back as 'padded'"},
+        {std::string(1024, 'n'), "is 1024 bytes long"},
+    };
+    for (const auto& c : refused) {
+        r = Brantel({"import", "image.bin", "--section", "DDR_CONFIG_0007", "--name", c.name,
+                     "--print"});
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
+    }
 }
 
 }  // namespace

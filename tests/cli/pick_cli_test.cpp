@@ -338,8 +338,10 @@ TEST_F(PickTest, EnterWithNothingSelectedAsksForASelection) {
         EXPECT_TRUE(term->WaitFor(c.note)) << term->Screen();
         KeysUntil(*term, {"Enter"}, "You have not selected one ddr, please select one.");
         // The message stays until a key is pressed; the picker is still there after it.
-        KeysUntil(*term, {"x"}, "Enter write");
-        EXPECT_FALSE(Contains(term->Screen(), "You have not selected"));
+        // The key line stays visible under the message: wait for the message to go.
+        term->Keys({"x"});
+        EXPECT_TRUE(term->WaitFor("You have not selected", false)) << term->Screen();
+        EXPECT_TRUE(Contains(term->Screen(), "Enter write")) << term->Screen();
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 3);
     }
@@ -411,8 +413,9 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         EXPECT_TRUE(term->WaitFor("┌─ brantel")) << term->Screen();
         EXPECT_TRUE(term->WaitFor(c.message)) << term->Screen();
         EXPECT_TRUE(Contains(term->Screen(), "[ OK ]"));
-        KeysUntil(*term, {"Enter"}, "Enter write");
-        EXPECT_FALSE(Contains(term->Screen(), c.message)) << term->Screen();
+        term->Keys({"Enter"});
+        EXPECT_TRUE(term->WaitFor(c.message, false)) << term->Screen();
+        EXPECT_TRUE(Contains(term->Screen(), "Enter write")) << term->Screen();
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
         EXPECT_TRUE(Contains(term->History(), std::string("brantel: ") + c.message))

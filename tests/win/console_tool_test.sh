@@ -146,6 +146,19 @@ gbk names|0|DDR_CONFIG_0001  低功耗|list	--config	gbk.ini
 gbk byte that starts no character|0|DDR_CONFIG_0002  A�B|list	--config	gbk.ini
 gbk names read as utf-8|0|DDR_CONFIG_0001  �|list	--config	gbk.ini	--encoding	utf-8
 EOF
+# A name given with --name arrives in the ANSI code page (936 here, from a batch file in
+# GBK): it is written into the GBK file (named relative to the current folder) as GBK,
+# and printed in UTF-8.
+printf '@Brantel.com set DDR_CONFIG_0002 --name "\xd6\xd0\xce\xc4" --config gbk.ini\r\n' >"$run/name.bat"
+(cd "$run" && LC_ALL=zh_CN.UTF-8 timeout 60 wine cmd /c name.bat >"$work/out" 2>"$work/err")
+echo $? >"$work/rc"
+check "set --name outside ASCII (code page 936)" 0 '-> "中文"' ""
+grep -qaF "$(printf 'DDR_NAME=\xd6\xd0\xce\xc4\r')" "$run/gbk.ini" ||
+    fail "set --name outside ASCII: the file does not hold the name in GBK"
+printf '@Brantel.com import u-boot.bin --print --section DDR_CONFIG_0009 --name "\xd6\xd0\xce\xc4"\r\n' >"$run/name.bat"
+(cd "$run" && LC_ALL=zh_CN.UTF-8 timeout 60 wine cmd /c name.bat >"$work/out" 2>"$work/err")
+echo $? >"$work/rc"
+check "import --print --name outside ASCII (code page 936)" 0 "DDR_NAME=中文" ""
 # A folder whose name has a character of the ANSI code page beyond ASCII: the path goes
 # into the settings file in that code page and comes out right, in UTF-8.
 mkdir -p "$run/café"
