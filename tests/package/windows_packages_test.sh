@@ -94,6 +94,10 @@ target_dir=$WINEPREFIX/drive_c/$(printf '%s' "${target%\\*}" | cut -c4- | tr '\\
 
 out=$(cd "$work" && timeout 60 wine "$dir/Brantel.com" --version 2>&1 | tr -d '\r')
 [ "$out" = "brantel $version" ] || fail "installed Brantel.com --version said '$out'"
+# Typed in a console, "brantel" is found on the user's PATH, and as .COM comes before
+# .EXE in PATHEXT it is the console tool that answers.
+out=$(cd "$work" && timeout 60 wine cmd /c "brantel --version" 2>&1 | tr -d '\r')
+[ "$out" = "brantel $version" ] || fail "'brantel --version' in a console said '$out'"
 
 # A batch write through the installed Brantel.exe, with the file the installed
 # Brantel.com remembered.
