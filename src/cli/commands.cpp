@@ -246,11 +246,11 @@ int RunBrantel(int argc, char** argv) {
             commandArgs.insert(commandArgs.end(), rest.begin() + 1, rest.end());
             return FinishOutput(command->run(commandArgs));
         }
+        // A first word without a comma that is close to a command word is a mistyped
+        // command, whatever follows it. (A batch line whose first target name has a blank
+        // and starts with such a word is given as one argument, which has a comma.)
         const std::string_view word = rest[0];
-        const bool anyComma = std::any_of(rest.begin(), rest.end(), [](const char* a) {
-            return std::string_view(a).find(',') != std::string_view::npos;
-        });
-        if (!anyComma && rest.size() == 1) {
+        if (word.find(',') == std::string_view::npos) {
             if (const std::string_view guess = ClosestCommand(word); !guess.empty()) {
                 return UsageError("", "unknown command '" + EscapeControlBytes(word) +
                                           "'; did you mean '" + std::string(guess) + "'?");

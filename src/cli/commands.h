@@ -17,8 +17,8 @@ constexpr int EXIT_USAGE = 2;
 //    follows; --help and --version print and end;
 //  - a command word then selects that command, which gets the global options before its
 //    own arguments;
-//  - anything else is the batch line (RunBatchLine); a lone word without any comma that
-//    is close to a command word is taken for a mistyped command instead.
+//  - anything else is the batch line (RunBatchLine); a first word without a comma that
+//    is close to a command word is taken for a mistyped command instead, whatever follows.
 int RunBrantel(int argc, char** argv);
 
 // The batch run: `args` holds the batch line (joined with single blanks up to the first

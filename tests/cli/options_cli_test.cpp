@@ -88,15 +88,33 @@ TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
 
 TEST_F(OptionsCliTest, MistypedCommands) {
     struct Case {
-        const char* typed;
+        std::vector<std::string> args;
+        const char* typed;  // the mistyped word, or with `meant` nullptr the batch line
         const char* meant;  // nullptr: too far from every command, a batch line
     } cases[] = {
-        {"lst", "list"},     {"lists", "list"}, {"shwo", "show"}, {"chekc", "check"},
-        {"wirte", "write"},  {"raed", "read"},  {"uSe", "use"},   {"xyzzy", nullptr},
-        {"t.bin", nullptr},  {"ls", nullptr},
+        {{"lst"}, "lst", "list"},
+        {{"lists"}, "lists", "list"},
+        {{"shwo"}, "shwo", "show"},
+        {{"chekc"}, "chekc", "check"},
+        {{"wirte"}, "wirte", "write"},
+        {{"raed"}, "raed", "read"},
+        {{"uSe"}, "uSe", "use"},
+        {{"xyzzy"}, "xyzzy", nullptr},
+        {{"t.bin"}, "t.bin", nullptr},
+        {{"ls"}, "ls", nullptr},
+        // Whatever follows a mistyped command word, it stays one: operands, options,
+        // --help, global options before it, a later argument with a comma.
+        {{"shwo", "Three"}, "shwo", "show"},
+        {{"lst", "--json"}, "lst", "list"},
+        {{"lst", "--help"}, "lst", "list"},
+        {{"chekc", "--config", "other.ini"}, "chekc", "check"},
+        {{"--config", "other.ini", "shwo", "Three"}, "shwo", "show"},
+        {{"-q", "wirte", "Three", "--first", "t.bin"}, "wirte", "write"},
+        {{"wirte", "t.bin,,DDR_CONFIG_0003,"}, "wirte", "write"},
+        {{"xyzzy", "Three", "--dry-run"}, "xyzzy Three", nullptr},
     };
     for (const Case& c : cases) {
-        const RunResult r = Brantel({c.typed});
+        const RunResult r = Brantel(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.typed;
         EXPECT_EQ(r.out, "") << c.typed;
         if (c.meant) {
@@ -106,12 +124,26 @@ TEST_F(OptionsCliTest, MistypedCommands) {
             EXPECT_TRUE(Contains(r.err, std::string("no section field in '") + c.typed + "'"))
                 << r.err;
         }
+        EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << c.typed;
     }
-    // A line with a comma is always a batch line, even when it starts like a command.
-    dir.Write("lst", image);
-    const RunResult r = Brantel({"lst,,DDR_CONFIG_0003,"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadBytes(dir.File("lst")).substr(16, 64), kBlock3);
+    // A first argument with a comma is always a batch line, even when it starts like a
+    // command, also when the line goes on in further arguments; so is a line whose first
+    // target name has a blank and no command in its first word.
+    const struct {
+        std::vector<std::string> args;
+        const char* target;
+    } lines[] = {
+        {{"lst,,DDR_CONFIG_0003,"}, "lst"},
+        {{"lst,,DDR_CONFIG_0003,", "tail"}, "lst"},
+        {{"lst,,DDR_CONFIG_0003,", "-q"}, "lst"},
+        {{"my", "lst,,DDR_CONFIG_0003,"}, "my lst"},
+    };
+    for (const auto& line : lines) {
+        dir.Write(line.target, image);
+        const RunResult r = Brantel(line.args);
+        EXPECT_EQ(r.exitCode, 0) << line.args[0] << ": " << r.err;
+        EXPECT_EQ(ReadBytes(dir.File(line.target)).substr(16, 64), kBlock3) << line.args[0];
+    }
 }
 
 TEST_F(OptionsCliTest, GlobalOptionsBeforeTheCommand) {

@@ -546,6 +546,18 @@ TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
     EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
 
+    // A mistyped command is no batch line, whatever follows it: it never opens the picker.
+    std::filesystem::remove(dir.File("exit-code"));
+    {
+        TmuxTerminal typo(
+            dir.Path().string(), 80, 24, "./brantel shwo Three",
+            {"HOME=" + dir.Path().string(), "XDG_CONFIG_HOME=" + dir.Path().string()});
+        ASSERT_TRUE(typo.Started());
+        EXPECT_EQ(typo.WaitExit(), 2) << typo.Screen();
+        EXPECT_TRUE(Contains(typo.History(), "unknown command 'shwo'; did you mean 'show'?"))
+            << typo.History();
+    }
+
     // Without a terminal the same line, and pick, stay usage errors.
     const auto batch = Brantel({"u-boot.bin,spl.bin,"});
     EXPECT_EQ(batch.exitCode, 2);
