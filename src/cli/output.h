@@ -18,6 +18,6 @@ void Note(std::string_view text);
 std::string EscapeControlBytes(std::string_view text);
 
 // Flushes and closes standard output. When that or an earlier write to it failed (a full
-// disk, a closed pipe), reports it on standard error and returns EXIT_FAILED; else
-// returns `exitCode`.
+// disk; a closed pipe when SIGPIPE is ignored, which else ends the process), reports it on
+// standard error and returns EXIT_FAILED; else returns `exitCode`.
 int FinishOutput(int exitCode);

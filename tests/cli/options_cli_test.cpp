@@ -1,6 +1,11 @@
 // How the real brantel binary reads its command line: options after the batch line,
 // global options before a command, mistyped commands, -q, and standard output that
 // cannot take what is printed.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -234,6 +239,63 @@ TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
         {"/bin/sh", "-c", "exec \"$0\" t.bin,,DDR_CONFIG_0003, >&-", exe}, dir.Path().string());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(BlockOfTarget(), kBlock3);
+}
+
+// Runs the brantel of `folder` there with `args` and standard output a pipe whose reading end is
+// closed, with SIGPIPE at its default or ignored; standard error goes to `errPath`. The wait
+// status.
+int RunIntoClosedPipe(const std::string& folder, const std::vector<std::string>& args,
+                      bool ignoreSigpipe, const std::string& errPath) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    ::close(fds[0]);
+    std::vector<std::string> argv = {folder + "/brantel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) {
+        cargs.push_back(a.data());
+    }
+    cargs.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        ::dup2(fds[1], 1);
+        ::dup2(err, 2);
+        ::signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
+        ::execv(cargs[0], cargs.data());
+        _exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(OptionsCliTest, AClosedPipe) {
+    // With the default SIGPIPE the signal ends brantel and it says nothing; with SIGPIPE
+    // ignored the failed write is reported like any other (exit 1). Nothing is written
+    // into the target either way.
+    const std::vector<std::vector<std::string>> runs = {
+        {"list"},
+        {"--help"},
+        {"t.bin,,DDR_CONFIG_0003,", "--dry-run"},
+    };
+    const std::string errPath = dir.File("err.txt");
+    for (const std::vector<std::string>& args : runs) {
+        int status = RunIntoClosedPipe(dir.Path().string(), args, false, errPath);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << args[0] << status;
+        EXPECT_EQ(ReadBytes(errPath), "") << args[0];
+        status = RunIntoClosedPipe(dir.Path().string(), args, true, errPath);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args[0] << status;
+        EXPECT_EQ(ReadBytes(errPath), "brantel: cannot write to standard output: Broken pipe\n")
+            << args[0];
+        EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << args[0];
+    }
 }
 
 TEST_F(OptionsCliTest, EveryCommandHasItsOwnHelp) {
