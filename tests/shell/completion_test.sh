@@ -96,6 +96,26 @@ expect_completion 'brantel --config other.ini show O' \
     '^\$ brantel --config other.ini show Only\\ Here $'
 expect_completion 'brantel show --config other.ini DDR' \
     '^\$ brantel show --config other.ini DDR_CONFIG_0042 $'
+# The --opt=VALUE form, before and after the command word: its value completes, and it
+# takes no operand's place.
+expect_completion 'brantel --config=oth' '^\$ brantel --config=other\.ini $'
+expect_completion 'brantel list --config=oth' '^\$ brantel list --config=other\.ini $'
+expect_completion 'brantel --encoding=' '(^|[[:space:]])auto[[:space:]]+gbk[[:space:]]+utf-8([[:space:]]|$)'
+expect_completion 'brantel list --encoding=' '(^|[[:space:]])auto[[:space:]]+gbk[[:space:]]+utf-8([[:space:]]|$)'
+expect_completion 'brantel show --encoding=u' '^\$ brantel show --encoding=utf-8 $'
+expect_completion 'brantel --config=other.ini show O' \
+    '^\$ brantel --config=other\.ini show Only\\ Here $'
+expect_completion 'brantel show --config=other.ini O' \
+    '^\$ brantel show --config=other\.ini Only\\ Here $'
+expect_completion 'brantel write --config=other.ini --first=a.bin DDR' \
+    '^\$ brantel write --config=other\.ini --first=a\.bin DDR_CONFIG_0042 $'
+expect_completion 'brantel write DDR_CONFIG_0004 --first=a.' \
+    '^\$ brantel write DDR_CONFIG_0004 --first=a\.bin $'
+expect_completion 'brantel pick --second=a.' '^\$ brantel pick --second=a\.bin $'
+expect_completion 'brantel import a.bin --section=DDR_CONFIG_025' \
+    '(^|[[:space:]])DDR_CONFIG_0256([[:space:]]|$)'
+expect_completion 'brantel a.bin,a.bin,DDR_CONFIG_0004, --config=oth' \
+    '^\$ brantel a\.bin,a\.bin,DDR_CONFIG_0004, --config=other\.ini $'
 expect_completion 'brantel a.bin,a.bin,DDR_CONFIG_0004' '^\$ brantel a\.bin,a\.bin,DDR_CONFIG_0004,$'
 expect_completion 'brantel set DDR_CONFIG_0004 DDR_PHY_C' \
     '^\$ brantel set DDR_CONFIG_0004 DDR_PHY_CTRL=$'
