@@ -72,8 +72,9 @@ constexpr Command kCommands[] = {
      "    Takes the block at byte 16 of IMAGE (3840 with --second) and writes it into the\n"
      "    DDR configuration file as the set-up SECTION (DDR_CONFIG_0001 ... DDR_CONFIG_0256)\n"
      "    with the display name NAME, in the way set writes (--config FILE as there).\n"
-     "    A section that already has registers is replaced only with --force. --print\n"
-     "    prints the section as INI text and writes nothing.\n"},
+     "    A section that already has registers is replaced only with --force. --dry-run\n"
+     "    prints the change and writes nothing. --print prints the section as INI text\n"
+     "    (the name in UTF-8, or in GBK with --encoding gbk) and writes nothing.\n"},
     {"pick", RunPick, "pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes]",
      "    Chooses the set-up in the terminal: the names under \"DDR \xE5\x99\xA8\xE4\xBB\xB6"
      "\xE5\x88\x97\xE8\xA1\xA8\" in\n"
@@ -100,10 +101,19 @@ constexpr char kBatchHelp[] =
     "    written, 1 a target was not written or the DDR configuration file cannot be read,\n"
     "    2 not a batch run.\n";
 
-constexpr char kCommonHelp[] =
-    "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n"
+constexpr char kSetUpHelp[] =
+    "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
+
+constexpr char kConfigHelp[] =
     "--config FILE  the DDR configuration file to use instead of the remembered one\n"
-    "               (- is standard input).\n"
+    "               (- is standard input).\n";
+
+// For the commands that change the file or read the terminal.
+constexpr char kConfigNotStandardInputHelp[] =
+    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
+    "               (a file: standard input cannot be used here).\n";
+
+constexpr char kCommonHelp[] =
     "--encoding E   how names are read: auto (default: a file that is valid UTF-8 is UTF-8,\n"
     "               any other is GBK), gbk or utf-8. Names are printed in UTF-8.\n"
     "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
@@ -167,9 +177,15 @@ bool IsGlobalOptionWithValue(std::string_view name) {
 
 void PrintHelp(std::string_view command) {
     if (const Command* found = FindCommand(command)) {
-        Out("usage: brantel %.*s\n\n%.*s\n%s", static_cast<int>(found->synopsis.size()),
+        // diff compares the two files it is given: it takes no --config.
+        const std::string_view name = found->name;
+        const char* config = name == "diff" ? ""
+                             : name == "set" || name == "import" || name == "pick"
+                                 ? kConfigNotStandardInputHelp
+                                 : kConfigHelp;
+        Out("usage: brantel %.*s\n\n%.*s\n%s%s%s", static_cast<int>(found->synopsis.size()),
             found->synopsis.data(), static_cast<int>(found->help.size()), found->help.data(),
-            kCommonHelp);
+            kSetUpHelp, config, kCommonHelp);
         if (found->name == "use") {
             Out("\n%s", kSettingsHelp);
         }
@@ -185,7 +201,7 @@ void PrintHelp(std::string_view command) {
         Out("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
             static_cast<int>(c.help.size()), c.help.data());
     }
-    Out("\n%s\n%s\n%s", kCommonHelp, kSettingsHelp, kExitHelp);
+    Out("\n%s%s%s\n%s\n%s", kSetUpHelp, kConfigHelp, kCommonHelp, kSettingsHelp, kExitHelp);
     PrintConsoleHelp();
 }
 

@@ -116,6 +116,13 @@ PickScreen::PickScreen() {
     if (screen == nullptr) {
         return;
     }
+    // A terminal that cannot move its cursor (TERM=dumb) would show one garbled line.
+    const char* moveCursor = tigetstr(const_cast<char*>("cup"));
+    if (moveCursor == nullptr || moveCursor == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(screen);
+        return;
+    }
     m_pScreen = screen;
     m_bStarted = true;
     set_escdelay(25);

@@ -558,6 +558,19 @@ TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
             << typo.History();
     }
 
+    // A terminal that cannot place its cursor is refused before anything is drawn.
+    std::filesystem::remove(dir.File("exit-code"));
+    {
+        TmuxTerminal dumb(dir.Path().string(), 80, 24,
+                          "TERM=dumb ./brantel pick --config ddr_config.ini --first u-boot.bin",
+                          {"HOME=" + dir.Path().string(), "XDG_CONFIG_HOME=" + dir.Path().string()});
+        ASSERT_TRUE(dumb.Started());
+        EXPECT_EQ(dumb.WaitExit(), 1) << dumb.Screen();
+        EXPECT_TRUE(Contains(dumb.History(), "cannot drive this terminal (TERM is 'dumb')"))
+            << dumb.History();
+    }
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
+
     // Without a terminal the same line, and pick, stay usage errors.
     const auto batch = Brantel({"u-boot.bin,spl.bin,"});
     EXPECT_EQ(batch.exitCode, 2);
