@@ -48,7 +48,8 @@ void BM_CheckManyLines(benchmark::State& state) {
     }
     std::size_t findings = 0;
     for (auto _ : state) {
-        findings = CheckDdrConfig(config).size();
+        findings = CheckDdrConfig(
+            config, [](const CheckFinding& f) { benchmark::DoNotOptimize(f.text.data()); });
         benchmark::DoNotOptimize(findings);
     }
     state.counters["findings"] = static_cast<double>(findings);

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/output.h"
@@ -121,31 +124,48 @@ std::optional<Problem> ValueProblem(const std::string& full, const std::string& 
 
 class Checker {
 public:
-    explicit Checker(const DdrConfig& config) : m_config(config), m_file(config.File()) {
+    Checker(const DdrConfig& config, const CheckReport& report)
+        : m_config(config), m_file(config.File()), m_report(report) {
         for (int k = 0; k < kKnownKeyCount; ++k) {
             m_knownFolded[static_cast<std::size_t>(k)] = m_file.FoldName(KnownKeyName(k));
         }
     }
 
-    std::vector<CheckFinding> Run() {
+    // Reports every finding in line order as it is found: nothing is kept but the
+    // set-ups of the table and their shared names, so the memory a run takes does not
+    // grow with the number of findings.
+    std::size_t Run() {
         for (const IniFile::Section& section : m_file.Sections()) {
-            CheckSection(section);
+            if (const int index = ReadIndex(section); index >= 0) {
+                m_readSections.emplace(index, &section);
+            }
         }
         if (m_readSections.empty()) {
             Add(0, kNoSetUp,
                 "no set-up in " + m_config.Path() +
                     ": it has none of the sections DDR_CONFIG_0001 to DDR_CONFIG_0256");
         }
-        CheckSharedNames();
-        std::stable_sort(
-            m_findings.begin(), m_findings.end(),
-            [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
-        return std::move(m_findings);
+        FindSharedNames();
+        for (const IniFile::Section& section : m_file.Sections()) {
+            CheckSection(section);
+        }
+        return m_count;
     }
 
 private:
     void Add(unsigned line, const char* kind, std::string text) {
-        m_findings.push_back({line, kind, std::move(text)});
+        // A shared name is reported after every other finding of its line.
+        if (m_pendingShared != nullptr && m_pendingShared->line < line) {
+            AddPendingShared();
+        }
+        ++m_count;
+        m_report(CheckFinding{line, kind, std::move(text)});
+    }
+
+    void AddPendingShared() {
+        const CheckFinding* shared = std::exchange(m_pendingShared, nullptr);
+        ++m_count;
+        m_report(*shared);
     }
 
     std::string Utf8(std::string_view raw) const { return m_config.ToUtf8(raw); }
@@ -166,6 +186,16 @@ private:
             number = number * 10 + (folded[i] - '0');
         }
         return number >= 1 && number <= MAX_DDR_CONFIG ? number - 1 : -1;
+    }
+
+    // Index of `section` in the table when the loader reads it (the first section of a
+    // DDR name), or -1.
+    int ReadIndex(const IniFile::Section& section) const {
+        if (!section.isNamed) {
+            return -1;
+        }
+        const int index = DdrSectionIndex(section.name);
+        return index >= 0 && m_file.FindSection(section.name) == &section ? index : -1;
     }
 
     // 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
@@ -210,8 +240,12 @@ private:
     }
 
     // '[' lines without ']' are read as keys of the section they stand in.
+    static bool IsHeaderLike(const IniFile::Entry& entry) {
+        return !entry.key.empty() && entry.key.front() == '[';
+    }
+
     bool CheckHeaderLike(const IniFile::Section& section, const IniFile::Entry& entry) {
-        if (entry.key.empty() || entry.key.front() != '[') {
+        if (!IsHeaderLike(entry)) {
             return false;
         }
         Add(entry.line, kNotAHeader,
@@ -253,11 +287,41 @@ private:
                     std::to_string(first->line) + "; only the first is read, nothing of this one");
             return;
         }
-        m_readSections.emplace(index, &section);
         const std::string label = SectionLabel(section);
-        // The entry each known key's lookup reads: the first of that key.
+        // The entry each known key's lookup reads: the first of that key. Found before
+        // the lines are checked, as what is missing is reported at the header.
         std::array<const IniFile::Entry*, kKnownKeyCount> read{};
+        for (const IniFile::Entry& entry : section.entries) {
+            if (IsComment(entry) || IsHeaderLike(entry)) {
+                continue;
+            }
+            const int k = KnownKeyIndex(entry.key);
+            if (k >= 0 && read[static_cast<std::size_t>(k)] == nullptr) {
+                read[static_cast<std::size_t>(k)] = &entry;
+            }
+        }
+        std::string missing;
         bool hasRegisters = false;
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            const IniFile::Entry* entry = read[static_cast<std::size_t>(k)];
+            if (entry == nullptr) {
+                missing += (missing.empty() ? "" : ", ") + std::string(KnownKeyName(k));
+            } else if (entry->HasValue()) {
+                hasRegisters = true;
+            }
+        }
+        if (!missing.empty()) {
+            Add(section.line, kMissingKey, label + " has no " + missing + ": written as 0");
+        }
+        if (hasRegisters && NameOf(section).empty()) {
+            Add(section.line, kNoName,
+                label +
+                    " has registers but no DDR_NAME: it is never listed, only its "
+                    "section name selects it");
+        }
+        if (const auto shared = m_sharedNames.find(&section); shared != m_sharedNames.end()) {
+            m_pendingShared = &shared->second;
+        }
         for (const IniFile::Entry& entry : section.entries) {
             if (IsComment(entry)) {
                 continue;
@@ -274,14 +338,13 @@ private:
                 }
                 continue;
             }
-            const IniFile::Entry*& firstEntry = read[static_cast<std::size_t>(k)];
-            if (firstEntry != nullptr) {
+            const IniFile::Entry* firstEntry = read[static_cast<std::size_t>(k)];
+            if (firstEntry != &entry) {
                 Add(entry.line, kDuplicateKey,
                     "duplicate key " + key + " in " + label + " (first at line " +
                         std::to_string(firstEntry->line) + "); only the first is read");
                 continue;
             }
-            firstEntry = &entry;
             if (!entry.HasValue()) {
                 Add(entry.line, kNoValue,
                     key + " has no '=', so it reads as missing: " +
@@ -292,24 +355,11 @@ private:
             if (k == kNameKeyIndex) {
                 CheckName(section, entry);
             } else {
-                hasRegisters = true;
                 CheckValue(section, entry, key);
             }
         }
-        std::string missing;
-        for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            if (read[static_cast<std::size_t>(k)] == nullptr) {
-                missing += (missing.empty() ? "" : ", ") + std::string(KnownKeyName(k));
-            }
-        }
-        if (!missing.empty()) {
-            Add(section.line, kMissingKey, label + " has no " + missing + ": written as 0");
-        }
-        if (hasRegisters && NameOf(section).empty()) {
-            Add(section.line, kNoName,
-                label +
-                    " has registers but no DDR_NAME: it is never listed, only its "
-                    "section name selects it");
+        if (m_pendingShared != nullptr) {
+            AddPendingShared();
         }
     }
 
@@ -326,15 +376,15 @@ private:
 
     // A section the loader does not read, or the lines before the first section.
     void CheckOtherSection(const IniFile::Section& section) {
+        if (section.isNamed) {
+            CheckNeverRead(section);
+        }
         for (const IniFile::Entry& entry : section.entries) {
             if (!CheckHeaderLike(section, entry) && !section.isNamed &&
                 KnownKeyIndex(entry.key) >= 0) {
                 Add(entry.line, kBeforeSection,
                     Utf8(entry.key) + " stands before the first section; it is never read");
             }
-        }
-        if (section.isNamed) {
-            CheckNeverRead(section);
         }
     }
 
@@ -394,7 +444,9 @@ private:
         }
     }
 
-    void CheckSharedNames() {
+    // The shared-name finding of each read section whose name an earlier set-up of the
+    // table has, to be reported in line order with the rest.
+    void FindSharedNames() {
         std::map<std::string, int> firstWithName;
         for (const auto& [index, section] : m_readSections) {
             const std::string name = NameOf(*section);
@@ -406,52 +458,72 @@ private:
                 continue;
             }
             const IniFile::Entry* entry = m_file.FindEntry(*section, kNameKey);
-            Add(entry->line, kSharedName,
-                "[" + Utf8(section->name) + "] has the name '" + Utf8(name) + "' of " +
-                    g_pszDdrSections[static_cast<std::size_t>(it->second)] +
-                    "; choosing that name writes both");
+            m_sharedNames.emplace(
+                section,
+                CheckFinding{entry->line, kSharedName,
+                             "[" + Utf8(section->name) + "] has the name '" + Utf8(name) + "' of " +
+                                 g_pszDdrSections[static_cast<std::size_t>(it->second)] +
+                                 "; choosing that name writes both"});
         }
     }
 
     const DdrConfig& m_config;
     const IniFile& m_file;
+    const CheckReport& m_report;
     std::array<std::string, kKnownKeyCount> m_knownFolded;
     std::map<int, const IniFile::Section*> m_readSections;  // in table order
-    std::vector<CheckFinding> m_findings;
+    std::map<const IniFile::Section*, CheckFinding> m_sharedNames;
+    const CheckFinding* m_pendingShared = nullptr;  // of the section being checked
+    std::size_t m_count = 0;
 };
 
-// One line per finding, control bytes of names and paths escaped.
-void PrintText(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
-    const std::string file = EscapeControlBytes(config.Path());
-    for (const CheckFinding& f : findings) {
+// Prints each finding as a line of text ("FILE:LINE: text"), control bytes of names and
+// paths escaped.
+class TextPrinter {
+public:
+    explicit TextPrinter(const DdrConfig& config)
+        : m_file(Shown(EscapeControlBytes(config.Path()))) {}
+
+    void operator()(const CheckFinding& f) const {
         const std::string text = EscapeControlBytes(f.text);
         if (f.line == 0) {
-            Out("%s: %s\n", Shown(file).c_str(), text.c_str());
+            Out("%s: %s\n", m_file.c_str(), text.c_str());
         } else {
-            Out("%s:%u: %s\n", Shown(file).c_str(), f.line, text.c_str());
+            Out("%s:%u: %s\n", m_file.c_str(), f.line, text.c_str());
         }
     }
-}
 
-// One JSON object: the file and its findings, each with file, line (null for the whole
-// file), kind and text.
-void PrintJson(const DdrConfig& config, const std::vector<CheckFinding>& findings) {
-    const std::string file = JsonEscape(Shown(config.Path()));
-    std::string json = "{\"config\": \"" + file + "\", \"findings\": [";
-    for (std::size_t n = 0; n < findings.size(); ++n) {
-        const CheckFinding& f = findings[n];
-        json += n == 0 ? "" : ", ";
-        json += "{\"file\": \"" + file +
-                "\", \"line\": " + (f.line == 0 ? std::string("null") : std::to_string(f.line)) +
-                ", \"kind\": \"" + f.kind + "\", \"text\": \"" + JsonEscape(f.text) + "\"}";
+private:
+    std::string m_file;
+};
+
+// Prints one JSON object, the file and its findings, each with file, line (null for the
+// whole file), kind and text: the start at once, each finding as it comes, the end by
+// Finish.
+class JsonPrinter {
+public:
+    explicit JsonPrinter(const DdrConfig& config) : m_file(JsonEscape(Shown(config.Path()))) {
+        Out("{\"config\": \"%s\", \"findings\": [", m_file.c_str());
     }
-    Out("%s]}\n", json.c_str());
-}
+
+    void operator()(const CheckFinding& f) {
+        const std::string line = f.line == 0 ? std::string("null") : std::to_string(f.line);
+        Out("%s{\"file\": \"%s\", \"line\": %s, \"kind\": \"%s\", \"text\": \"%s\"}",
+            m_first ? "" : ", ", m_file.c_str(), line.c_str(), f.kind, JsonEscape(f.text).c_str());
+        m_first = false;
+    }
+
+    static void Finish() { Out("]}\n"); }
+
+private:
+    std::string m_file;
+    bool m_first = true;
+};
 
 }  // namespace
 
-std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config) {
-    return Checker(config).Run();
+std::size_t CheckDdrConfig(const DdrConfig& config, const CheckReport& report) {
+    return Checker(config, report).Run();
 }
 
 int RunCheck(std::span<char* const> args) {
@@ -465,15 +537,17 @@ int RunCheck(std::span<char* const> args) {
         // As linters do: 1 is kept for findings, so a file that cannot be checked is 2.
         return EXIT_USAGE;
     }
-    const std::vector<CheckFinding> findings = CheckDdrConfig(config);
+    std::size_t findings = 0;
     if (parsed.options->Has("--json")) {
-        PrintJson(config, findings);
+        JsonPrinter print(config);
+        findings = CheckDdrConfig(config, std::ref(print));
+        JsonPrinter::Finish();
     } else {
-        PrintText(config, findings);
-        if (!findings.empty()) {
-            Note(std::to_string(findings.size()) +
-                 (findings.size() == 1 ? " finding" : " findings") + " in " + Shown(config.Path()));
+        findings = CheckDdrConfig(config, TextPrinter(config));
+        if (findings != 0) {
+            Note(std::to_string(findings) + (findings == 1 ? " finding" : " findings") + " in " +
+                 Shown(config.Path()));
         }
     }
-    return findings.empty() ? EXIT_OK : EXIT_FAILED;
+    return findings == 0 ? EXIT_OK : EXIT_FAILED;
 }

@@ -2,8 +2,9 @@
 // or surprising, judged by what the loader really reads from it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 class DdrConfig;
 
@@ -13,7 +14,12 @@ struct CheckFinding {
     std::string text;  // one line, UTF-8, without a line break
 };
 
-// All findings for the file `config` has read, ordered by line, each with its kind:
+// Called once for each finding, as it is found.
+using CheckReport = std::function<void(const CheckFinding&)>;
+
+// Reports every finding for the file `config` has read to `report`, in the order of their
+// lines (those of one line in a fixed order), and returns how many there were. Findings
+// are not kept: memory does not grow with their number. The kinds:
 //  - no-set-up: the file has no section the loader reads (empty, or not such a file);
 //  - unknown-key: a key of a DDR section that no lookup reads, with the closest known
 //    key when one is a few edits away (';' and '#' lines are comments: never reported);
@@ -33,4 +39,4 @@ struct CheckFinding {
 //  - before-section: a register key before the first section.
 // Takes time linear in the size of the file. Uses only config.File() and config.Path();
 // g_DdrInfo is not needed.
-std::vector<CheckFinding> CheckDdrConfig(const DdrConfig& config);
+std::size_t CheckDdrConfig(const DdrConfig& config, const CheckReport& report);

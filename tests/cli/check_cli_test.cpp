@@ -152,6 +152,89 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
     }
 }
 
+TEST_F(CheckCliTest, FindingsOfAHeaderComeBeforeItsLinesAndSharedNamesLastOnTheirLine) {
+    // A name another set-up has, on a line with findings of its own, before more
+    // findings in its section and at the very end of a section; a header's findings
+    // before those of the lines under it, also in a section that is never read.
+    const std::string longName(1030, 'n');
+    const std::string text = std::string("[DDR_CONFIG_0001]\nDDR_NAME=Same\n")   // 1-2
+                             + kAllRegisters                                     // 3-18
+                             + "[DDR_CONFIG_0002]\n"                             // 19
+                             + "x=1\n"                                           // 20
+                             + Bytes("DDR_NAME=Same\0tail\n")                    // 21
+                             + "DDR_NAME=Other\n"                                // 22
+                             + kAllRegisters                                     // 23-38
+                             + "[DDR_CONFIG_0003]\nDDR_NAME=" + longName + "\n"  // 39-40
+                             + kAllRegisters                                     // 41-56
+                             + "[DDR_CONFIG_0004]\n"                             // 57
+                             + kAllRegisters                                     // 58-73
+                             + "DDR_NAME=" + longName + "\n"                     // 74
+                             + "[DDR_CONFIG_0005]\n"                             // 75
+                             + "[DDR_CONFIG_7]\n[DDR_CONFIG_0008\n";             // 76-77
+    const std::string cut(1023, 'n');
+    const std::vector<std::string> expected = {
+        "20: unknown key x in [DDR_CONFIG_0002]; it is never read",
+        "21: a NUL byte cuts the value of DDR_NAME: the reader sees only 'Same'",
+        "21: [DDR_CONFIG_0002] has the name 'Same' of DDR_CONFIG_0001; choosing that name "
+        "writes both",
+        "22: duplicate key DDR_NAME in [DDR_CONFIG_0002] (first at line 21); only the first is "
+        "read",
+        "40: DDR_NAME is 1030 bytes long; only its first 1023 bytes are read",
+        "74: DDR_NAME is 1030 bytes long; only its first 1023 bytes are read",
+        "74: [DDR_CONFIG_0004] has the name '" + cut +
+            "' of DDR_CONFIG_0003; choosing that name writes both",
+        "75: [DDR_CONFIG_0005] has no DDR_MODE, DDR_MRS, DDR_PR0_0, DDR_PR0_1, DDR_PR1_0, "
+        "DDR_PR1_1, DDR_PR2_0, DDR_PR2_1, DDR_PR3_0, DDR_PR3_1, DDR_PR133_0, DDR_PR133_1, "
+        "DDR_PHY_CTRL, DDR_PHY_ADDR, DDR_DDRC_WIDTH, DDR_DDRC_SIZE: written as 0",
+        "76: [DDR_CONFIG_7] is never read: the sections read are DDR_CONFIG_0001 to "
+        "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0007?",
+        "77: '[DDR_CONFIG_0008' has no ']', so it is no section header; it is read as a key of "
+        "[DDR_CONFIG_7]",
+    };
+    EXPECT_EQ(Findings(text, 1), expected);
+}
+
+TEST_F(CheckCliTest, EveryLineOfASectionOfJunkIsReportedInOrder) {
+    // One-byte lines after a header, the shape with the most findings per byte: each is
+    // a finding, none is dropped or moved, the count is right, quiet drops only the
+    // count, and the JSON holds them all.
+    constexpr int kLines = 3000;
+    std::string text = "[DDR_CONFIG_0001]\n";
+    for (int i = 0; i < kLines; ++i) {
+        text += "a\n";
+    }
+    const std::vector<std::string> findings = Findings(text, 1);
+    ASSERT_EQ(findings.size(), kLines + 1u);
+    EXPECT_EQ(findings[0].rfind("1: [DDR_CONFIG_0001] has no DDR_MODE, DDR_MRS", 0), 0u)
+        << findings[0];
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(findings[static_cast<std::size_t>(i) + 1],
+                  std::to_string(i + 2) + ": unknown key a in [DDR_CONFIG_0001]; it is never read");
+    }
+    const RunResult r = Brantel({"check", "--config", "ddr.ini"});
+    EXPECT_EQ(r.err, "brantel: 3001 findings in ddr.ini\n");
+    const RunResult quiet = Brantel({"check", "-q", "--config", "ddr.ini"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.out, r.out);
+    EXPECT_EQ(quiet.err, "");
+
+    const RunResult json = Brantel({"check", "--json", "--config", "ddr.ini"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.out.rfind("{\"config\": \"ddr.ini\", \"findings\": [{\"file\": \"ddr.ini\", "
+                             "\"line\": 1, \"kind\": \"missing-key\"",
+                             0),
+              0u);
+    const std::string last = "{\"file\": \"ddr.ini\", \"line\": " + std::to_string(kLines + 1) +
+                             ", \"kind\": \"unknown-key\", \"text\": \"unknown key a in "
+                             "[DDR_CONFIG_0001]; it is never read\"}]}\n";
+    ASSERT_GE(json.out.size(), last.size());
+    EXPECT_EQ(json.out.substr(json.out.size() - last.size()), last);
+    const std::regex separated("\\}, \\{\"file\": ");
+    EXPECT_EQ(std::distance(std::sregex_iterator(json.out.begin(), json.out.end(), separated),
+                            std::sregex_iterator()),
+              kLines);
+}
+
 TEST_F(CheckCliTest, FindingsAgreeWithWhatIsWritten) {
     // The values check calls surprising are the values show prints and write writes.
     const std::string text = std::string("[DDR_CONFIG_0001]\nDDR_NAME=X\n") + kAllRegisters +
