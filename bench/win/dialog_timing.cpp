@@ -69,6 +69,7 @@ struct Round {
     double firstPaint = 0;      // the dialog's first WM_PAINT
     double chosen = 0;          // the file dialog is destroyed (its OK was taken)
     double pathPainted = 0;     // the path field's first WM_PAINT after that
+    double fillStarted = 0;     // the first entry deleted or inserted after the choice
     double reloaded = 0;        // the fill after the choice expands the root
 };
 
@@ -106,6 +107,9 @@ void Observe(HWND hWnd, UINT message) {
     if (message == WM_PAINT && r.chosen != 0 && r.pathPainted == 0 &&
         hWnd == ::GetDlgItem(g_dialog, IDC_CONFIG_FILE))
         r.pathPainted = t;
+    if ((message == TVM_DELETEITEM || message == TVM_INSERTITEMA) && r.chosen != 0 &&
+        r.fillStarted == 0 && hWnd == ::GetDlgItem(g_dialog, IDC_TREE_OPTIONS))
+        r.fillStarted = t;
     if (message == TVM_EXPAND && hWnd == ::GetDlgItem(g_dialog, IDC_TREE_OPTIONS)) {
         if (r.chosen == 0 && r.startupFilled == 0)
             r.startupFilled = t;
@@ -250,7 +254,8 @@ int main(int argc, char** argv) {
     ::WritePrivateProfileStringA("BrantelCfgFile", "Path", ddr.c_str(), settings.c_str());
     theApp.SetCommandLineText("");
 
-    std::vector<double> load, startup, firstPaint, pathPainted, reloaded, visible;
+    std::vector<double> load, startup, firstPaint, pathPainted, reloadLoad, reloadFill, reloaded,
+        visible;
     for (int i = 0; i < rounds; ++i) {
         const double t = Now();
         LoadDdrInfo(ddr);
@@ -259,7 +264,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         const Round r = RunDialogRound();
         if (r.initDialog == 0 || r.startupFilled == 0 || r.firstPaint == 0 || r.chosen == 0 ||
-            r.pathPainted == 0 || r.reloaded == 0) {
+            r.pathPainted == 0 || r.fillStarted == 0 || r.reloaded == 0) {
             std::fprintf(stderr,
                          "dialog_timing: round %d did not see every step (init %d, filled %d, "
                          "paint %d, chosen %d, path painted %d, reloaded %d)\n",
@@ -277,6 +282,8 @@ int main(int argc, char** argv) {
         startup.push_back(r.startupFilled - r.initDialog);
         firstPaint.push_back(r.firstPaint - r.start);
         pathPainted.push_back(r.pathPainted - r.chosen);
+        reloadLoad.push_back(r.fillStarted - r.chosen);
+        reloadFill.push_back(r.reloaded - r.fillStarted);
         reloaded.push_back(r.reloaded - r.chosen);
     }
     // The same load once the file dialog has been used in this process: in the folder the
@@ -311,6 +318,8 @@ int main(int argc, char** argv) {
     std::printf("start-up: WM_INITDIALOG to the list filled %8.1f\n", Median(startup));
     std::printf("start-up: DoModal to the first paint       %8.1f\n", Median(firstPaint));
     std::printf("\"...\": file dialog gone to path painted    %8.1f\n", Median(pathPainted));
+    std::printf("\"...\":   of that, up to the fill (load)    %8.1f\n", Median(reloadLoad));
+    std::printf("\"...\":   of that, the fill of the list     %8.1f\n", Median(reloadFill));
     std::printf("\"...\": file dialog gone to list filled     %8.1f\n", Median(reloaded));
     if (!exe.empty())
         std::printf("Brantel.exe: start to visible window       %8.1f\n", Median(visible));

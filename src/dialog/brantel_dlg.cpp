@@ -94,6 +94,10 @@ void CBrantelDlg::ReadDdrInfoToTree() {
 }
 
 void CBrantelDlg::FillDdrItems() {
+    // A visible tree would repaint and re-measure itself for each of up to 512 changes,
+    // which takes seconds; it is drawn once, at the end. CheckRadioItem switches drawing
+    // on when it is done, so it is switched off again after it.
+    m_treeOptions.SetRedraw(FALSE);
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (m_hDdrItems[i] != nullptr) {
             m_treeOptions.DeleteItem(m_hDdrItems[i]);
@@ -105,10 +109,13 @@ void CBrantelDlg::FillDdrItems() {
             m_treeOptions.SetItemData(hItem, 0);
             if (i == m_nCheckedDdr) {
                 m_treeOptions.CheckRadioItem(hItem);
+                m_treeOptions.SetRedraw(FALSE);
             }
             m_hDdrItems[i] = hItem;
         }
     }
+    m_treeOptions.SetRedraw(TRUE);
+    ::InvalidateRect(m_treeOptions.m_hWnd, nullptr, TRUE);
     m_treeOptions.Expand(m_hRootItem, TVE_EXPAND);
 }
 

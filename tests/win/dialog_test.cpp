@@ -690,10 +690,14 @@ struct FillStart {
     std::string path;            // text of control 1007
     std::vector<int> unpainted;  // ids of windows with a pending update (0: the dialog)
     bool busyCursor = false;     // the cursor is the busy (wait) cursor
+    // Once armed: entries inserted while the tree was drawn, and whether it is drawn at
+    // the end (its last WM_SETREDRAW).
+    int insertsDrawn = 0;
+    bool drawnAtEnd = true;
 };
 
 // Records a FillStart at the first TVM_DELETEITEM or TVM_INSERTITEM sent to the tree once
-// armed.
+// armed, and how the tree is drawn from then on.
 class FillStartWatch {
 public:
     using Seen = FillStart;
@@ -714,6 +718,13 @@ public:
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
         const CWPSTRUCT* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_armed &&
+            cwp->hwnd == ::GetDlgItem(s_dialog, IDC_TREE_OPTIONS)) {
+            if (cwp->message == WM_SETREDRAW)
+                s_seen.drawnAtEnd = cwp->wParam != FALSE;
+            if (cwp->message == TVM_INSERTITEMA && s_seen.drawnAtEnd)
+                ++s_seen.insertsDrawn;
+        }
         if (code == HC_ACTION && s_armed && !s_seen.seen &&
             cwp->hwnd == ::GetDlgItem(s_dialog, IDC_TREE_OPTIONS) &&
             (cwp->message == TVM_DELETEITEM || cwp->message == TVM_INSERTITEMA)) {
@@ -738,7 +749,8 @@ private:
 };
 
 // A load keeps the window from handling messages; before it starts the window is painted
-// with the new path, and the busy cursor shows until the fill is done.
+// with the new path, the busy cursor shows until the fill is done, and the tree is drawn
+// once the fill is done, not for every entry.
 TEST_F(DialogTest, BrowsePaintsTheNewPathBeforeTheLoadWithTheBusyCursorUntilTheFill) {
     const std::string first = m_dir.Write("first.ini", DdrFile({{1, "Alpha", 1}, {2, "Beta", 2}}));
     const std::string second = m_dir.Write("second.ini", DdrFile({{1, "Gamma", 3}}));
@@ -766,6 +778,10 @@ TEST_F(DialogTest, BrowsePaintsTheNewPathBeforeTheLoadWithTheBusyCursorUntilTheF
     EXPECT_EQ(atFill.path, second) << "the new path is shown during the load";
     EXPECT_EQ(atFill.unpainted, std::vector<int>{}) << "windows still to be painted";
     EXPECT_TRUE(atFill.busyCursor);
+    // A visible tree drawn after every change takes seconds for a full file: it is drawn
+    // once, when the fill is done.
+    EXPECT_EQ(atFill.insertsDrawn, 0);
+    EXPECT_TRUE(atFill.drawnAtEnd);
     EXPECT_FALSE(busyAfter) << "the cursor is restored after the fill";
 }
 
