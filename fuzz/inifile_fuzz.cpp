@@ -31,7 +31,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/inifile.h"
@@ -82,11 +81,9 @@ std::string_view Trim(const IniFile& file, std::string_view s) {
     return s.substr(0, keep);
 }
 
-// Folded as lookups compare names: single-byte capitals to small letters; a lead byte
-// left alone at the very end is dropped.
-std::string Fold(const IniFile& file, std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+// Appends `s` folded as lookups compare names: single-byte capitals to small letters; a
+// lead byte left alone at the very end is dropped.
+void FoldInto(const IniFile& file, std::string_view s, std::string& out) {
     for (std::size_t pos = 0; pos < s.size();) {
         const std::size_t next = Next(file, s, pos);
         if (next == pos + 2) {
@@ -99,6 +96,12 @@ std::string Fold(const IniFile& file, std::string_view s) {
         }
         pos = next;
     }
+}
+
+std::string Fold(const IniFile& file, std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    FoldInto(file, s, out);
     return out;
 }
 
@@ -130,45 +133,113 @@ std::string_view PreparedDefault(const IniFile& file, std::string_view def) {
     return Unquote(file, def);
 }
 
-// The first section of each folded name, and in it the first entry of each folded key.
-struct Model {
+// The first section of each folded name, and in it the first entry of each folded key:
+// one open-addressing table over every name of the file, keyed by the folded name and
+// its owner (0 for a section name, 1 + the index of its first section for a key). The
+// folded names lie in one string, so building the model allocates a few times per
+// input, not once per name.
+class Model {
+public:
     struct Found {
         const IniFile::Section* section = nullptr;
-        std::unordered_map<std::string, const IniFile::Entry*> entries;
+        std::uint32_t owner = 0;  // of the section's keys
     };
-    std::unordered_map<std::string, Found> sections;
 
-    explicit Model(const IniFile& file) {
+    explicit Model(const IniFile& file) : m_file(file) {
+        std::size_t names = 0;
+        for (const IniFile::Section& s : file.Sections()) names += 1 + s.entries.size();
+        std::size_t slots = 16;
+        while (slots < 2 * names) slots *= 2;
+        m_slots.assign(slots, Slot{});
+        m_folded.reserve(file.Text().size());
+        std::uint32_t index = 0;
         for (const IniFile::Section& s : file.Sections()) {
-            auto [it, inserted] = sections.try_emplace(Fold(file, s.name));
-            if (!inserted)
-                continue;
-            it->second.section = &s;
-            for (const IniFile::Entry& e : s.entries) it->second.entries.try_emplace(Fold(file, e.key), &e);
+            ++index;
+            if (!Insert(0, s.name, &s, index))
+                continue;  // a later section of a name: never read
+            for (const IniFile::Entry& e : s.entries) Insert(index, e.key, &e, 0);
         }
     }
 
-    const Found* FindSection(const IniFile& file, std::string_view name) const {
-        const auto it = sections.find(Fold(file, Trim(file, name)));
-        return it == sections.end() ? nullptr : &it->second;
+    // The section a lookup of `name` reads (name as asked, untrimmed), or nullopt.
+    std::optional<Found> FindSection(std::string_view name) const {
+        const Slot* slot = Find(0, Trim(m_file, name));
+        if (slot == nullptr)
+            return std::nullopt;
+        const auto* section = static_cast<const IniFile::Section*>(slot->what);
+        return Found{section, slot->keys};
     }
 
-    const IniFile::Entry* FindEntry(const IniFile& file, std::string_view section,
-                                    std::string_view key) const {
-        const Found* found = FindSection(file, section);
-        if (found == nullptr)
+    const IniFile::Entry* FindEntry(std::string_view section, std::string_view key) const {
+        const std::optional<Found> found = FindSection(section);
+        if (!found)
             return nullptr;
-        const auto it = found->entries.find(Fold(file, Trim(file, key)));
-        return it == found->entries.end() ? nullptr : it->second;
+        const Slot* slot = Find(found->owner, Trim(m_file, key));
+        return slot == nullptr ? nullptr : static_cast<const IniFile::Entry*>(slot->what);
     }
 
     // What a lookup answers that reads `entry` (null: a missing section or key).
-    static std::string Answer(const IniFile& file, const IniFile::Entry* entry,
-                              std::string_view def) {
+    static std::string_view Answer(const IniFile& file, const IniFile::Entry* entry,
+                                   std::string_view def) {
         if (entry == nullptr || !entry->HasValue())
-            return std::string(PreparedDefault(file, def));
-        return std::string(Unquote(file, entry->Value()));
+            return PreparedDefault(file, def);
+        return Unquote(file, entry->Value());
     }
+
+private:
+    struct Slot {
+        const void* what = nullptr;  // null: a free slot
+        std::size_t hash = 0;
+        std::uint32_t owner = 0;
+        std::uint32_t keys = 0;  // of a section: the owner of its keys
+        std::uint32_t offset = 0, length = 0;  // of the folded name in m_folded
+    };
+
+    std::size_t Hash(std::uint32_t owner, std::string_view folded) const {
+        return std::hash<std::string_view>()(folded) ^ (owner * 0x9E3779B97F4A7C15u);
+    }
+
+    // Adds a name unless its folded form is there already; true when it was added.
+    bool Insert(std::uint32_t owner, std::string_view name, const void* what, std::uint32_t keys) {
+        const std::size_t offset = m_folded.size();
+        FoldInto(m_file, name, m_folded);
+        const std::string_view folded(m_folded.data() + offset, m_folded.size() - offset);
+        const std::size_t hash = Hash(owner, folded);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        for (; m_slots[at].what != nullptr; at = (at + 1) & mask) {
+            if (Matches(m_slots[at], hash, owner, folded)) {
+                m_folded.resize(offset);
+                return false;
+            }
+        }
+        m_slots[at] = {what, hash, owner, keys, static_cast<std::uint32_t>(offset),
+                       static_cast<std::uint32_t>(folded.size())};
+        return true;
+    }
+
+    const Slot* Find(std::uint32_t owner, std::string_view trimmed) const {
+        m_scratch.clear();
+        FoldInto(m_file, trimmed, m_scratch);
+        const std::size_t hash = Hash(owner, m_scratch);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask; m_slots[at].what != nullptr; at = (at + 1) & mask) {
+            if (Matches(m_slots[at], hash, owner, m_scratch))
+                return &m_slots[at];
+        }
+        return nullptr;
+    }
+
+    bool Matches(const Slot& slot, std::size_t hash, std::uint32_t owner,
+                 std::string_view folded) const {
+        return slot.hash == hash && slot.owner == owner &&
+               std::string_view(m_folded).substr(slot.offset, slot.length) == folded;
+    }
+
+    const IniFile& m_file;
+    std::vector<Slot> m_slots;
+    std::string m_folded;
+    mutable std::string m_scratch;
 };
 
 // A lookup of a section and a key.
@@ -201,20 +272,28 @@ std::vector<Name> NamesOf(const IniFile& file, const std::string& section, const
 // buffer of exactly that size, so a byte written past it is caught.
 constexpr char kMissing[] = "\x01missing";
 
+// True when a lookup answers exactly `want`: read with a buffer two bytes longer, so an
+// answer that is longer shows as a longer copy. `scratch` is reused across lookups.
+bool Answers(const IniFile& file, const std::string& section, const std::string& key,
+             std::string_view def, std::string_view want, std::string& scratch) {
+    scratch.resize(want.size() + 2);
+    const std::uint32_t got = file.GetString(section, key, def, scratch.data(),
+                                             static_cast<std::uint32_t>(scratch.size()));
+    return std::string_view(scratch.data(), got) == want;
+}
+
 // Returns what the name answers with the default kMissing.
-std::string CheckName(const IniFile& file, const Model& model, const Name& n, std::string_view def,
-                      std::size_t which) {
-    const Model::Found* found = model.FindSection(file, n.section);
+std::string_view CheckName(const IniFile& file, const Model& model, const Name& n,
+                           std::string_view def, std::size_t which, std::string& scratch) {
+    const std::optional<Model::Found> found = model.FindSection(n.section);
     const IniFile::Section* section = file.FindSection(n.section);
     FUZZ_CHECK(section == (found ? found->section : nullptr));
-    const IniFile::Entry* entry = model.FindEntry(file, n.section, n.key);
+    const IniFile::Entry* entry = model.FindEntry(n.section, n.key);
     FUZZ_CHECK(file.FindEntry(n.section, n.key) == entry);
 
     // By name once; the other answers in the section found.
-    const std::string want = Model::Answer(file, entry, def);
-    const std::string whole =
-        file.GetString(n.section, n.key, def, static_cast<std::uint32_t>(want.size() + 1));
-    FUZZ_CHECK(whole == want);
+    const std::string_view want = Model::Answer(file, entry, def);
+    FUZZ_CHECK(Answers(file, n.section, n.key, def, want, scratch));
 
     const std::uint32_t size = kBufferSizes[which % std::size(kBufferSizes)];
     std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
@@ -227,8 +306,9 @@ std::string CheckName(const IniFile& file, const Model& model, const Name& n, st
         FUZZ_CHECK(buffer[got] == '\0' && std::memcmp(buffer.get(), want.data(), got) == 0);
     }
 
-    const std::string thirty = Model::Answer(file, entry, "").substr(0, 29);
-    const std::uint32_t wantInt = thirty.empty() ? 7u : platform::ParseProfileInt(thirty);
+    // The integer as the full reader takes it (GetInt reads the usual shapes at once).
+    const std::string_view thirty = Model::Answer(file, entry, "").substr(0, 29);
+    const std::uint32_t wantInt = thirty.empty() ? 7u : platform::ReadProfileInt(thirty).value;
     FUZZ_CHECK(((which & 8) ? file.GetInt(n.section, n.key, 7) : file.GetInt(section, n.key, 7)) ==
                wantInt);
     return Model::Answer(file, entry, kMissing);
@@ -265,18 +345,19 @@ bool Writable(const IniFile& file, std::string_view section, std::string_view ke
 // answered with the default kMissing.
 void CheckRoundTrip(const IniFile& before, std::optional<std::string_view> bytes,
                     const std::string& section, const std::string& key, const std::string& value,
-                    const std::vector<Name>& names, const std::vector<std::string>& answers) {
+                    const std::vector<Name>& names, const std::vector<std::string_view>& answers,
+                    std::string& scratch) {
     if (!Writable(before, section, key, value))
         return;
+    // The edit of the file parsed already (the bytes' version parses them the same way
+    // first), so that the input is parsed once.
     const std::optional<std::string> written =
-        platform::ApplyProfileWrite(bytes, section, key, value);
+        bytes ? platform::ApplyProfileWrite(before, section, key, value)
+              : platform::ApplyProfileWrite(std::nullopt, section, key, value);
     FUZZ_CHECK(written.has_value() || bytes.has_value());
     const IniFile after = IniFile::FromBytes(written ? std::string_view(*written) : *bytes);
     FUZZ_CHECK(after.GetEncoding() == before.GetEncoding());
-    const std::string want(Unquote(before, Trim(before, value)));
-    // Holds every value of the file and the default.
-    const std::uint32_t whole = static_cast<std::uint32_t>(after.Text().size() + sizeof kMissing);
-    FUZZ_CHECK(after.GetString(section, key, kMissing, whole) == want);
+    FUZZ_CHECK(Answers(after, section, key, kMissing, Unquote(before, Trim(before, value)), scratch));
     const std::string writtenSection = Fold(before, Trim(before, section));
     const std::string writtenKey = Fold(before, Trim(before, key));
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -284,7 +365,7 @@ void CheckRoundTrip(const IniFile& before, std::optional<std::string_view> bytes
         if (Fold(before, Trim(before, n.section)) == writtenSection &&
             Fold(before, Trim(before, n.key)) == writtenKey)
             continue;
-        FUZZ_CHECK(after.GetString(n.section, n.key, kMissing, whole) == answers[i]);
+        FUZZ_CHECK(Answers(after, n.section, n.key, kMissing, answers[i], scratch));
     }
 }
 
@@ -302,16 +383,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Model model(file);
     const std::string def = (choice & 1) ? value : std::string("\"d\"  ");
     const std::vector<Name> names = NamesOf(file, section, key);
-    std::vector<std::string> answers;
+    std::string scratch;
+    std::vector<std::string_view> answers;
     answers.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        answers.push_back(CheckName(file, model, names[i], def, i + choice));
+        answers.push_back(CheckName(file, model, names[i], def, i + choice, scratch));
     }
+    // The integer reader's shortcut for the usual shapes answers as the full reading.
+    FUZZ_CHECK(platform::ParseProfileInt(value) == platform::ReadProfileInt(value).value);
     if (kCodePage == platform::CodePage::kUtf8) {
-        CheckRoundTrip(file, std::string_view(bytes), section, key, value, names, answers);
+        CheckRoundTrip(file, std::string_view(bytes), section, key, value, names, answers, scratch);
         if (choice & 2) {
             const IniFile none = IniFile::FromBytes("");
-            CheckRoundTrip(none, std::nullopt, section, key, value, {}, {});
+            CheckRoundTrip(none, std::nullopt, section, key, value, {}, {}, scratch);
         }
     }
     return 0;

@@ -10,6 +10,7 @@
 
 int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool loadTable,
                     bool optional) {
+    m_present.reset();
     NameEncoding encoding = NameEncoding::autoDetect;
     if (options.Has("--encoding")) {
         const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
@@ -69,7 +70,7 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         return EXIT_FAILED;
     }
     if (loadTable) {
-        LoadDdrInfo(m_file);
+        LoadDdrInfo(m_file, m_present.emplace());
     }
     return EXIT_OK;
 }
@@ -114,6 +115,9 @@ std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
 }
 
 bool DdrConfig::HasSection(int index) const {
+    if (m_present) {
+        return (*m_present)[static_cast<std::size_t>(index)];
+    }
     return m_file.FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]) != nullptr;
 }
 

@@ -57,12 +57,14 @@ public:
     // file. Empty when nothing matches.
     std::vector<int> FindSetUps(std::string_view setUp) const;
 
-    // True when the file has a section record `index` is read from.
+    // True when the file has a section record `index` is read from. After a Load with
+    // the table, known from the load's one pass: the file is not parsed for it.
     bool HasSection(int index) const;
 
 private:
     std::string m_strPath;
     platform::IniFile m_file;
+    std::optional<DdrSectionSet> m_present;  // set by a Load with the table
     bool m_bGbkNames = false;
 };
 

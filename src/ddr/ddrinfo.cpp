@@ -84,6 +84,12 @@ int LoadDdrInfo(const std::string& path) {
 #endif
 
 int LoadDdrInfo(const platform::IniFile& file) {
+    DdrSectionSet present;
+    return LoadDdrInfo(file, present);
+}
+
+int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
+    present.reset();
     for (DDR_INFO& info : g_DdrInfo) {
         info.szName[0] = '\0';
         std::memset(info.dwReg, 0, sizeof info.dwReg);
@@ -98,14 +104,18 @@ int LoadDdrInfo(const platform::IniFile& file) {
     }());
     // The name as read with a buffer of DDR_NAME_SIZE bytes; a register as GetInt reads
     // it, with a 30-byte buffer: an empty value is the default 0.
-    file.ReadTable(sections, keys, [](std::size_t s, std::size_t k, std::string_view value) {
+    file.ReadTable(sections, keys, [&present](std::size_t s, platform::IniFile::TableRow row) {
+        present.set(s);
         DDR_INFO& info = g_DdrInfo[s];
-        if (k == 0) {
-            const std::size_t n = std::min<std::size_t>(value.size(), DDR_NAME_SIZE - 1);
-            std::memcpy(info.szName, value.data(), n);
+        if (row[0]) {
+            const std::size_t n = std::min<std::size_t>(row[0]->size(), DDR_NAME_SIZE - 1);
+            std::memcpy(info.szName, row[0]->data(), n);
             info.szName[n] = '\0';
-        } else {
-            info.dwReg[k - 1] = platform::ParseProfileInt(value.substr(0, 29));
+        }
+        for (std::size_t k = 0; k < DDR_REG_COUNT; ++k) {
+            if (row[k + 1]) {
+                info.dwReg[k] = platform::ParseProfileInt(row[k + 1]->substr(0, 29));
+            }
         }
     });
     return 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,13 @@ int LoadDdrInfo(const std::string& path);
 // checked and what is loaded are the same bytes: in one pass over its text when nothing
 // has been looked up in it yet. Always returns 1.
 int LoadDdrInfo(const platform::IniFile& file);
+
+// Records whose section a file has (bit i for record i): those a lookup finds.
+using DdrSectionSet = std::bitset<MAX_DDR_CONFIG>;
+
+// LoadDdrInfo(file), and the records whose section the file has into `present`, from the
+// same pass over its text.
+int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present);
 
 // The register block of a record: its sixteen values as unsigned 32-bit little-endian
 // integers in register key order, nothing else.

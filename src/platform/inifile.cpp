@@ -351,10 +351,11 @@ unsigned DigitValue(char c) {
     return kDigitValues[static_cast<unsigned char>(c)];
 }
 
-// The value of the eight hexadecimal digits at `p` (the first one highest), or nullopt
-// when one of the eight bytes is no hexadecimal digit. Bytes are tested and converted
-// eight at a time.
-std::optional<std::uint32_t> EightHexDigits(const char* p) {
+// Sets `value` to the value of the eight hexadecimal digits at `p` (the first one
+// highest); false when one of the eight bytes is no hexadecimal digit. Bytes are tested
+// and converted eight at a time. (A flag and an output, not an optional: an optional
+// comes back through memory, which stalls the load that reads it.)
+inline bool EightHexDigits(const char* p, std::uint32_t& value) {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     std::uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -362,7 +363,7 @@ std::optional<std::uint32_t> EightHexDigits(const char* p) {
         w = __builtin_bswap64(w);
     }
     if ((w & highs) != 0) {
-        return std::nullopt;
+        return false;
     }
     // With every top bit clear, x + (0x80 - lo) sets the top bit where x >= lo, and
     // x + (0x7F - hi) where x > hi; no byte carries into the next.
@@ -372,13 +373,14 @@ std::optional<std::uint32_t> EightHexDigits(const char* p) {
     const std::uint64_t digits = between(w, '0', '9');
     const std::uint64_t letters = between(w | 0x20 * ones, 'a', 'f');
     if ((digits | letters) != highs) {
-        return std::nullopt;
+        return false;
     }
     std::uint64_t v = (w & 0x0F * ones) + (letters >> 7) * 9;  // a nibble in each byte
     v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFu;
     v = ((v << 8) | (v >> 16)) & 0x0000FFFF0000FFFFu;
     v = ((v << 16) | (v >> 32)) & 0x00000000FFFFFFFFu;
-    return static_cast<std::uint32_t>(v);
+    value = static_cast<std::uint32_t>(v);
+    return true;
 }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -451,7 +453,7 @@ std::uint32_t CharText::HashFoldedName(std::string_view name) const {
 
 // Equal when ASCII letters are folded (byte text only), eight bytes at a time. Names of 8
 // to 16 bytes are two overlapping words, compared as they are before they are folded.
-bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool EqualsFoldedAscii(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) {
         return false;
@@ -881,35 +883,43 @@ void IniFile::Parse() const {
 
 void IniFile::ReadTable(const NameList& sections, const NameList& keys, const TableSink& take) const {
     const CharText chars(m_codePage);
+    std::vector<std::optional<std::string_view>> row(keys.size());
     if (m_bParsed || chars.IsDoubleByte()) {
         for (std::size_t s = 0; s < sections.size(); ++s) {
             const Section* section = FindSection(sections.m_names[s].spelled);
-            for (std::size_t k = 0; section != nullptr && k < keys.size(); ++k) {
+            if (section == nullptr) {
+                continue;
+            }
+            for (std::size_t k = 0; k < keys.size(); ++k) {
                 const Entry* entry = FindEntry(*section, keys.m_names[k].spelled);
+                row[k].reset();
                 if (entry != nullptr && entry->HasValue()) {
-                    take(s, k, chars.Unquote(entry->Value()));
+                    row[k] = chars.Unquote(entry->Value());
                 }
             }
+            take(s, row);
         }
         return;
     }
     // One pass over the text, keeping nothing of it: the first section of each name and
-    // in it the first entry of each key are the ones a lookup reads. Names of a file
-    // tend to come in the order of the lists, so the name after the last one found is
-    // tried first.
+    // in it the first entry of each key are the ones a lookup reads. A row is handed over
+    // when its section ends. Names of a file tend to come in the order of the lists, so
+    // the name after the last one found is tried first.
     class Reader {
     public:
         Reader(const NameList& sections, const NameList& keys, const TableSink& take,
-               const CharText& chars)
-            : m_sections(sections), m_keys(keys), m_take(take), m_chars(chars),
+               const CharText& chars, std::vector<std::optional<std::string_view>>& row)
+            : m_sections(sections), m_keys(keys), m_take(take), m_chars(chars), m_row(row),
               m_seen(sections.size(), 0), m_taken(keys.size(), 0) {}
 
         void OnSection(std::string_view name, unsigned) {
-            m_current = Find(m_sections, name, m_current + 1);
+            Flush();
+            m_current = Find(m_sections, name, m_expected);
             if (m_current >= 0 && m_seen[static_cast<std::size_t>(m_current)]) {
                 m_current = -1;  // a later section of a name that came before
             }
             if (m_current >= 0) {
+                m_expected = m_current + 1;
                 m_seen[static_cast<std::size_t>(m_current)] = 1;
                 // A key counts as taken in this section when it holds this section's mark.
                 ++m_mark;
@@ -929,9 +939,23 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
             m_lastKey = k;
             m_taken[static_cast<std::size_t>(k)] = m_mark;
             if (valueGap != 0) {
-                m_take(static_cast<std::size_t>(m_current), static_cast<std::size_t>(k),
-                       m_chars.Unquote(std::string_view(key.data() + valueGap, valueLength)));
+                m_row[static_cast<std::size_t>(k)] =
+                    m_chars.Unquote(std::string_view(key.data() + valueGap, valueLength));
+                m_bFilled = true;
             }
+        }
+
+        // Hands over the row of the section that ends.
+        void Flush() {
+            if (m_current < 0) {
+                return;
+            }
+            m_take(static_cast<std::size_t>(m_current), m_row);
+            if (m_bFilled) {
+                std::fill(m_row.begin(), m_row.end(), std::nullopt);
+                m_bFilled = false;
+            }
+            m_current = -1;
         }
 
     private:
@@ -950,14 +974,17 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
         const NameList& m_keys;
         const TableSink& m_take;
         const CharText& m_chars;
+        std::vector<std::optional<std::string_view>>& m_row;
         std::vector<unsigned char> m_seen;
         std::vector<std::size_t> m_taken;  // the mark of the section that took the key
         std::size_t m_mark = 0;
-        std::ptrdiff_t m_current = -1, m_lastKey = -1;
+        std::ptrdiff_t m_current = -1, m_lastKey = -1, m_expected = 0;
+        bool m_bFilled = false;
     };
-    Reader reader(sections, keys, take, chars);
+    Reader reader(sections, keys, take, chars, row);
     reader.OnSection("", 0);  // the lines before the first header
     ScanBytes<Reader, false>(ScannedText(), reader);  // the table needs no line numbers
+    reader.Flush();
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
@@ -1049,6 +1076,27 @@ std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int 
 }
 
 std::uint32_t ParseProfileInt(std::string_view text) {
+    // The usual shapes of a value at once: "0x" and eight hexadecimal digits, or up to
+    // nine decimal digits (which never wrap); any other text is read in full.
+    if (text.size() == 10 && text[0] == '0' && text[1] == 'x') {
+        std::uint32_t value;
+        if (EightHexDigits(text.data() + 2, value)) {
+            return value;
+        }
+    } else if (!text.empty() && text.size() <= 9) {
+        std::uint32_t value = 0;
+        std::size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            value = value * 10 + digit;
+        }
+        if (i == text.size()) {
+            return value;
+        }
+    }
     return ReadProfileInt(text).value;
 }
 
@@ -1097,12 +1145,7 @@ ProfileIntReading ReadProfileInt(std::string_view text) {
             ++zeros;
         }
         // Eight digits at a time where they are all there (they are, in register values).
-        while (pos + 8 <= text.size()) {
-            const std::optional<std::uint32_t> eight = EightHexDigits(text.data() + pos);
-            if (!eight) {
-                break;
-            }
-            value = *eight;
+        while (pos + 8 <= text.size() && EightHexDigits(text.data() + pos, value)) {
             pos += 8;
         }
         for (unsigned digit; pos < text.size() && (digit = DigitValue(text[pos])) < 16; ++pos) {
@@ -1148,7 +1191,14 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
         return created;
     }
 
-    const IniFile file = IniFile::FromBytes(*bytes);
+    return ApplyProfileWrite(IniFile::FromBytes(*bytes), section, key, value);
+}
+
+std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
+                                             std::string_view key, std::string_view value) {
+    const std::string_view sectionName = TrimLeft(section);
+    const std::string_view keyName = TrimLeft(key);
+    const std::string_view newValue = TrimLeft(value);
     const std::string_view text = file.Text();
     const CharText chars(file.m_codePage);
     // Where the line that holds `at` ends (before its line break).

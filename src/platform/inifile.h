@@ -266,13 +266,15 @@ public:
         unsigned m_bits = 0;
     };
 
-    // Reads a table of values at once: for every section sections[s] and every key
-    // keys[k] that a lookup finds with '=', take(s, k, value) receives the value as
-    // GetString answers it with a buffer that holds it whole. Pairs a lookup does not find,
-    // or finds without '=', are not handed over: they answer the default. A file nothing
-    // has been looked up in yet (in a single-byte code page or UTF-8) is read in one pass
-    // over its text, without building its sections.
-    using TableSink = std::function<void(std::size_t, std::size_t, std::string_view)>;
+    // Reads a table of values at once, a row for each section sections[s] that a lookup
+    // finds: take(s, row) receives in row[k] the value of keys[k] as GetString answers it
+    // with a buffer that holds it whole, or nullopt where a lookup does not find the key
+    // or finds it without '=' (the default answers). Sections a lookup does not find get
+    // no row. The views live as long as the IniFile. A file nothing has been looked up in
+    // yet (in a single-byte code page or UTF-8) is read in one pass over its text, without
+    // building its sections.
+    using TableRow = std::span<const std::optional<std::string_view>>;
+    using TableSink = std::function<void(std::size_t, TableRow)>;
     void ReadTable(const NameList& sections, const NameList& keys, const TableSink& take) const;
 
     // A name as lookups compare it: trimmed, its single-byte ASCII letters folded to lower
@@ -280,9 +282,8 @@ public:
     std::string FoldName(std::string_view name) const;
 
 private:
-    friend std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view>,
-                                                        std::string_view, std::string_view,
-                                                        std::string_view);
+    friend std::optional<std::string> ApplyProfileWrite(const IniFile&, std::string_view,
+                                                        std::string_view, std::string_view);
     struct Store;
     class Builder;
     // The file is parsed when it is first looked into, not when it is read.
@@ -337,6 +338,11 @@ ProfileIntReading ReadProfileInt(std::string_view text);
 std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
                                              std::string_view section, std::string_view key,
                                              std::string_view value);
+
+// The same edit of a file already read from its bytes (FromBytes or FromOwnedBytes in the
+// process code page), without reading them again.
+std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
+                                             std::string_view key, std::string_view value);
 
 // Writes `key` = `value` into the file at `path` with ApplyProfileWrite. The new
 // content replaces the old one whole with ReplaceFileContent (written beside it, flushed,

@@ -194,6 +194,7 @@ TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
         "[ DDR_CONFIG_0005 ]\r\nDDR_MRS = 0x7fffffff\r\nDDR_MODE\r\nDDR_MODE=6\r\n"
         "DDR_PR0_1=12345678901234567890123456789\r\n"
         "[DDR_CONFIG_0005]\r\nDDR_NAME=second copy\r\n"
+        "[DDR_CONFIG_0012]\r\n"
         "[DDR_CONFIG_0009]\r\nDDR_NAME=" +
             std::string(1500, 'x') +
             std::string("\r\n[DDR_CONFIG_0010]\r\nDDR_NAME=a\0b\r\nDDR_MODE=7\0 8", 48));
@@ -225,6 +226,21 @@ TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
         EXPECT_EQ(g_DdrInfo[9].dwReg[0], 7u) << "way " << way;
         EXPECT_EQ(BlockOf(2), std::string(64, '\0')) << "way " << way;
         ++way;
+    }
+    // The sections the file has come from the same reading, the one without entries too.
+    DdrSectionSet expected;
+    for (const int i : {1, 4, 8, 9, 11}) {
+        expected.set(static_cast<std::size_t>(i));
+    }
+    for (const bool lookedInto : {false, true}) {
+        const platform::IniFile file = platform::IniFile::FromFile(path);
+        if (lookedInto) {
+            file.FindSection("DDR_CONFIG_0001");
+        }
+        DdrSectionSet present;
+        present.set(0);
+        LoadDdrInfo(file, present);
+        EXPECT_EQ(present, expected) << "looked into: " << lookedInto;
     }
 }
 

@@ -139,6 +139,18 @@ TEST(IniFileTest, IntegerForms) {
         {"4294967297", 1},
         {"-4294967295", 1},
         {"  42", 42},
+        // Eight hexadecimal digits after "0x", nine decimal digits, and their neighbours.
+        {"0x9E3779B9", 0x9E3779B9u},
+        {"0x00000020", 0x20},
+        {"0x1234567G", 0x1234567},
+        {"0x12345678A", 0x2345678Au},
+        {"0x 1234567", 0},
+        {"0X12345678", 0},
+        {"999999999", 999999999},
+        {"000000016", 16},
+        {"12345678x", 12345678},
+        {"-12345678", 0u - 12345678u},
+        {"9999999999", 0x540BE3FFu},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseProfileInt(c.value), c.expected) << c.value;
@@ -235,6 +247,12 @@ const WriteCase kWrites[] = {
 TEST(IniFileTest, WritesKeepEveryOtherByte) {
     for (const WriteCase& c : kWrites) {
         EXPECT_EQ(ApplyProfileWrite(c.before, c.section, c.key, c.value), c.after) << c.name;
+        if (c.before) {
+            // The same edit of the file read already.
+            EXPECT_EQ(ApplyProfileWrite(IniFile::FromBytes(*c.before), c.section, c.key, c.value),
+                      c.after)
+                << c.name << " (read already)";
+        }
     }
 }
 
