@@ -643,45 +643,98 @@ void ScanBytes(std::string_view text, Visitor& visitor) {
     }
 }
 
-// The same for double-byte text: every search steps whole characters.
+// The same for double-byte text, which steps whole characters: each line is walked once,
+// character by character, noting what ScanBytes finds in it (its first and last
+// non-blank characters, its first '=', its last ']' and its first NULs). Every part of
+// a line starts on a character of that walk, so no part is searched again.
 template <class Visitor>
 void ScanCharacters(std::string_view text, const CharText& chars, Visitor& visitor) {
+    const char* const s = text.data();
+    const std::size_t n = text.size();
+    constexpr std::size_t npos = std::string_view::npos;
     unsigned lineNumber = 1;
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
-            if (text[pos] == '\n' || pos + 1 >= text.size() || text[pos + 1] != '\n') {
+    while (pos < n) {
+        while (pos < n && (s[pos] == '\r' || s[pos] == '\n')) {
+            if (s[pos] == '\n' || pos + 1 >= n || s[pos + 1] != '\n') {
                 ++lineNumber;
             }
             ++pos;
         }
-        if (pos >= text.size()) {
+        if (pos >= n) {
             break;
         }
-        std::size_t end = pos;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            end = chars.Next(text, end);
+        // b: the first non-blank character; e: the end of the last one (the trimmed line is
+        // [b, e)). keyEnd and nameEnd: e as it was at the first '=' and at the last ']'.
+        std::size_t b = npos, e = pos, eq = npos, close = npos, nul = npos, nulAfterEq = npos;
+        std::size_t keyEnd = pos, nameEnd = pos;
+        std::size_t p = pos;
+        while (p < n) {
+            const std::size_t next = chars.Next(text, p);
+            if (next == p + 1) {
+                const char c = s[p];
+                if (c == '\r' || c == '\n') {
+                    break;
+                }
+                if (c == '=' && eq == npos) {
+                    eq = p;
+                    keyEnd = e;
+                } else if (c == ']') {
+                    close = p;
+                    nameEnd = e;
+                } else if (c == '\0') {
+                    if (nul == npos) {
+                        nul = p;
+                    }
+                    if (eq != npos && nulAfterEq == npos) {
+                        nulAfterEq = p;
+                    }
+                }
+                if (!IsProfileBlank(c)) {
+                    if (b == npos) {
+                        b = p;
+                    }
+                    e = next;
+                }
+            } else {
+                if (b == npos) {
+                    b = p;
+                }
+                e = next;
+            }
+            p = next;
         }
-        const std::string_view line = chars.Trim(text.substr(pos, end - pos));
-        pos = end;
-        if (line.empty()) {
+        pos = p;
+        if (b == npos) {
+            continue;  // a blank line
+        }
+        if (s[b] == '[' && close != npos) {
+            // The name between the '[' and the last ']', trimmed, cut at a NUL.
+            std::size_t nb = b + 1;
+            while (nb < close && IsProfileBlank(s[nb])) {
+                ++nb;
+            }
+            std::size_t ne = nameEnd < nb ? nb : nameEnd;
+            if (nul < ne) {
+                ne = nul;
+            }
+            visitor.OnSection(text.substr(nb, ne - nb), lineNumber);
             continue;
         }
-        const std::size_t close =
-            line.front() == '[' ? chars.FindLast(line, ']') : std::string_view::npos;
-        if (close != std::string_view::npos) {
-            visitor.OnSection(chars.CutAtNul(chars.Trim(line.substr(1, close - 1))), lineNumber);
+        if (eq == npos) {
+            visitor.OnEntry(text.substr(b, (nul < e ? nul : e) - b), 0, 0, lineNumber);
             continue;
         }
-        const std::size_t eq = chars.Find(line, '=');
-        if (eq == std::string_view::npos) {
-            visitor.OnEntry(chars.CutAtNul(line), 0, 0, lineNumber);
-            continue;
+        std::size_t ke = keyEnd < b ? b : keyEnd;
+        if (nul < ke) {
+            ke = nul;
         }
-        const std::string_view key = chars.CutAtNul(chars.TrimRight(line.substr(0, eq)));
-        const std::string_view value = TrimLeft(line.substr(eq + 1));
-        visitor.OnEntry(key, static_cast<std::size_t>(value.data() - key.data()),
-                        chars.CutAtNul(value).size(), lineNumber);
+        std::size_t vb = eq + 1;
+        while (vb < e && IsProfileBlank(s[vb])) {
+            ++vb;
+        }
+        const std::size_t ve = nulAfterEq < e ? nulAfterEq : e;
+        visitor.OnEntry(text.substr(b, ke - b), vb - b, ve - vb, lineNumber);
     }
 }
 
