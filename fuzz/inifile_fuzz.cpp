@@ -9,9 +9,12 @@
 // backslash-terminated strings, one byte of choices taken from the end, and the rest as
 // the bytes of the file.
 //
-// Every input is parsed once and checked in time linear in its size: the model is a
-// table from folded names to the first section, and in each first section from folded
-// keys to the first entry; at most kMaxNames names are looked up, spread over the file.
+// Every input is parsed once (the writer edits that parsed file; only what it wrote is
+// parsed again) and checked in time linear in its size: the model is one hash table from
+// folded names to the first section, and in each first section from folded keys to the
+// first entry; at most kMaxNames names are looked up, spread over the file. Integer
+// answers are compared with the full integer reading, which the shortcut of GetInt for
+// the usual shapes must match.
 //
 // The round trip (byte text only: the writer reads files in the process code page)
 // writes key K of section S and then expects K to read back as the value the reader
