@@ -52,14 +52,14 @@ for command in $commands; do
     fi
     synopsis=$("$brantel" "$command" --help | sed -n '1s/^usage: //p')
     for option in $(printf '%s\n' "$synopsis" | options_in); do
-        printf '%s\n' "$entry" | has_option "$option" ||
+        has_option "$option" <<<"$entry" ||
             fail "the entry of '$command' does not name its option $option"
     done
 done
 
 # Every entry is a command brantel has.
 for entry in $(section COMMANDS | sed -n 's/^   \([^ ][^ ]*\).*/\1/p'); do
-    printf '%s\n' "$commands" | grep -qx -- "$entry" ||
+    grep -qx -- "$entry" <<<"$commands" ||
         fail "the page documents '$entry', which brantel --help does not list"
 done
 
@@ -67,19 +67,19 @@ done
 # option of the whole help somewhere on the page.
 batch=$(section "BATCH LINE")
 for option in $(printf '%s\n' "$help" | sed -n '1p' | options_in); do
-    printf '%s\n' "$batch" | has_option "$option" ||
+    has_option "$option" <<<"$batch" ||
         fail "BATCH LINE does not name the option $option"
 done
 for option in $(printf '%s\n' "$help" | options_in); do
-    printf '%s\n' "$text" | has_option "$option" || fail "the page does not name $option"
+    has_option "$option" <<<"$text" || fail "the page does not name $option"
 done
 
 # The sections a reader looks for.
 for heading in NAME SYNOPSIS DESCRIPTION "BATCH LINE" COMMANDS OPTIONS "EXIT STATUS" \
     ENVIRONMENT FILES EXAMPLES; do
-    printf '%s\n' "$text" | grep -qx -- "$heading" || fail "no section $heading"
+    grep -qx -- "$heading" <<<"$text" || fail "no section $heading"
 done
-section FILES | grep -q 'XDG_CONFIG_HOME/brantel/' || fail "FILES does not name the per-user folder"
+grep -q 'XDG_CONFIG_HOME/brantel/' <<<"$(section FILES)" || fail "FILES does not name the per-user folder"
 
 if ((failures > 0)); then
     echo "$failures problem(s) in $page"
