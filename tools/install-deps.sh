@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brantel needs on Debian, when it is missing:
 # the native tool chain and test libraries, the mingw-w64 cross compiler, Wine, Xvfb and
-# the tools the window tests drive it with; ncurses and tmux for the terminal interface
+# the tools the window tests drive it with (and read the screen's cursor through); ncurses and tmux for the terminal interface
 # (and PIL to draw its pictures);
 # what makes and checks the packages (NSIS, dpkg, lintian, man, the shells' completions).
 set -euo pipefail
@@ -11,7 +11,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix
-    wine wine64 xvfb xdotool x11-apps imagemagick fonts-wqy-microhei
+    wine wine64 xvfb xdotool x11-apps libxfixes3 imagemagick fonts-wqy-microhei
     libncurses-dev tmux python3-pil fonts-dejavu-core
     nsis lintian dpkg-dev fakeroot file man-db groff-base bash-completion zsh
 )

@@ -45,8 +45,9 @@ cleanup() {
     kill "$xvfb_pid" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
-wineboot -i >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1 || true
+# The server first: a server that already runs (as wineboot leaves one) stays as it was.
+wineserver -p </dev/null >/dev/null 2>&1 || true
+wineboot -i </dev/null >/dev/null 2>&1 || true
 # Wine programs share one wineserver: a few at a time run faster than many.
 run_suite mingw 4
 if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.exe" ] &&

@@ -156,6 +156,11 @@ void CBrantelDlg::OnBrowseConfigFile() {
     // image is gone and the new path shows during the load.
     ::RedrawWindow(m_hWnd, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // The thread takes in its pending input (the pointer now over this window, where the
+    // file dialog was) without removing a message: only then does the busy cursor that the
+    // load sets show on screen, not just in GetCursor().
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     ReadDdrInfoToTree();
 }
 

@@ -54,6 +54,56 @@ std::vector<std::string> Texts(const std::vector<RemoteTree::Item>& items) {
     return texts;
 }
 
+// The cursor shapes the X server shows, recorded by xcursor_watch.py from Go() to Stop():
+// what the user sees, which under Wine need not be what GetCursor() says.
+class ScreenCursorWatch {
+public:
+    ScreenCursorWatch()
+        : m_base("/tmp/brantel-cursor-" + std::to_string(::GetCurrentProcessId())),
+          m_started(testing_support::RunX("(/usr/bin/python3 " XCURSOR_WATCH " " + m_base +
+                                          ".log " + m_base + ".go " + m_base + ".stop &)")) {}
+    ~ScreenCursorWatch() {
+        Touch(".stop");
+        for (const char* suffix : {".log", ".go", ".stop"})
+            ::DeleteFileA(testing_support::WinePath(m_base + suffix).c_str());
+    }
+    ScreenCursorWatch(const ScreenCursorWatch&) = delete;
+    ScreenCursorWatch& operator=(const ScreenCursorWatch&) = delete;
+
+    bool Started() const { return m_started; }
+    void Go() { Touch(".go"); }
+    // The shapes shown since Go(), "width height xhot yhot" each, in order.
+    std::vector<std::string> Stop() {
+        Touch(".stop");
+        const std::string log = testing_support::WinePath(m_base + ".log");
+        for (int i = 0; i < 250 && ::GetFileAttributesA(log.c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i)
+            ::Sleep(20);
+        std::vector<std::string> shapes;
+        std::string text = ReadBytes(log), line;
+        for (char c : text) {
+            if (c != '\n') {
+                line += c;
+            } else if (!line.empty()) {
+                shapes.push_back(line);
+                line.clear();
+            }
+        }
+        return shapes;
+    }
+
+private:
+    void Touch(const char* suffix) const {
+        const HANDLE file = ::CreateFileA(testing_support::WinePath(m_base + suffix).c_str(),
+                                          GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+    }
+
+    std::string m_base;
+    bool m_started;
+};
+
 class BrantelExeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,10 +225,31 @@ TEST_F(BrantelExeTest, ChooseAFileThenWriteWithAClickAndEnterOnTheNextRun) {
         if (name == nullptr)
             name = ::GetDlgItem(open, edt1);
         ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_ddr.c_str()));
+        // The pointer rests over the list, where the file dialog stood, as a user's would.
+        // The screen's cursor is watched from the moment the file dialog is gone (the load
+        // begins) until a while after the list is filled.
+        ScreenCursorWatch cursor;
+        ASSERT_TRUE(cursor.Started());
+        const POINT overList = testing_support::CentreOf(::GetDlgItem(dlg, 1000));
+        ASSERT_TRUE(testing_support::RunX("/usr/bin/xdotool mousemove " +
+                                          std::to_string(overList.x) + " " +
+                                          std::to_string(overList.y)));
         ::PostMessageA(open, WM_COMMAND, IDOK, 0);
-        for (int i = 0; i < 500 && ::IsWindow(open); ++i) ::Sleep(20);
+        for (int i = 0; i < 2000 && ::IsWindow(open); ++i) ::Sleep(5);
         ASSERT_FALSE(::IsWindow(open));
+        cursor.Go();
         for (int i = 0; i < 500 && tree.Children(roots[0].handle).size() < 3; ++i) ::Sleep(20);
+        ::Sleep(500);
+        const std::vector<std::string> shapes = cursor.Stop();
+        // The last shape is the dialog's own cursor, back after the fill; during the load
+        // the screen showed another one (a 1x1 shape is the blank one between two cursors).
+        ASSERT_FALSE(shapes.empty());
+        const bool busyShown = std::any_of(shapes.begin(), shapes.end(), [&](const std::string& s) {
+            return s != shapes.back() && s.rfind("1 1 ", 0) != 0;
+        });
+        std::string seen;
+        for (const auto& s : shapes) seen += "[" + s + "] ";
+        EXPECT_TRUE(busyShown) << "the screen showed no busy cursor during the load: " << seen;
         const auto entries = tree.Children(tree.Children(TVI_ROOT).at(0).handle);
         EXPECT_EQ(Texts(entries),
                   (std::vector<std::string>{"DDR2 64MB", "DDR3 256MB", "DDR3 512MB"}));
