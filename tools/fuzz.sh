@@ -4,10 +4,18 @@
 # committed seeds in fuzz/corpus/<target>/, and reports each target's executions and
 # executions per second. Fails on any crash, hang, leak or sanitizer
 # report; the input that caused it is kept in build/fuzz/artifacts/.
+# With --merge, the new inputs of a clean run that reach code the seeds do not (new edges;
+# hit counts are left out, or every input would count) are merged into the committed
+# seeds (fuzz/corpus/<target>/), ready to be committed: how the corpus grows.
 #
-# usage: tools/fuzz.sh [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, all targets)
+# usage: tools/fuzz.sh [--merge] [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, all)
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+merge=false
+if [ "${1:-}" = "--merge" ]; then
+    merge=true
+    shift
+fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
@@ -45,6 +53,16 @@ for t in "${targets[@]}"; do
         failed+=("$t")
     else
         echo "=== fuzz: $t ok, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-cov: ?}"
+        if $merge; then
+            before=$(ls "$top/fuzz/corpus/$t" | wc -l)
+            if "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+                "$top/fuzz/corpus/$t" "$work" >"$build/fuzz_${t}_merge.log" 2>&1; then
+                echo "=== fuzz: $t seeds $before -> $(ls "$top/fuzz/corpus/$t" | wc -l)"
+            else
+                echo "=== fuzz: $t FAILED (merge, log $build/fuzz_${t}_merge.log)"
+                failed+=("$t")
+            fi
+        fi
     fi
 done
 
