@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Brantel needs on Debian, when it is missing:
 # the native tool chain and test libraries, the mingw-w64 cross compiler, Wine, Xvfb and
-# the tools the window tests drive it with (and read the screen's cursor through); ncurses and tmux for the terminal interface
-# (and PIL to draw its pictures);
+# the tools the window tests drive it with (and read the screen's cursor through);
+# ncurses and tmux for the terminal interface (and PIL to draw its pictures);
 # what makes and checks the packages (NSIS, dpkg, lintian, man, the shells' completions).
 set -euo pipefail
 
