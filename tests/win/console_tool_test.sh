@@ -127,7 +127,7 @@ cmp -s <(block_of "$run/u-boot.bin" 16) "$work/expected5" || fail "write: wrong 
 
 # Brantel.exe loads the file Brantel.com remembered: its batch run writes the same bytes.
 cp "$work/u-boot.before" "$run/u-boot.bin"
-(cd "$run" && timeout 60 wine Brantel.exe u-boot.bin,,DDR_CONFIG_0003,) ||
+(cd "$run" && timeout 60 wine Brantel.exe u-boot.bin,,DDR_CONFIG_0003, </dev/null >"$work/exe.out" 2>&1) ||
     fail "Brantel.exe: the batch run with the file Brantel.com remembered failed"
 cmp -s <(block_of "$run/u-boot.bin" 16) "$work/expected" ||
     fail "Brantel.exe: wrong block with the file Brantel.com remembered"
