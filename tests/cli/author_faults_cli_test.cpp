@@ -12,9 +12,11 @@
 #include <set>
 #include <thread>
 
+#include "injected_faults.h"
 #include "runprogram.h"
 #include "testfiles.h"
 
+using testing_support::InjectedFaults;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
 using testing_support::RunResult;
@@ -31,24 +33,6 @@ const char kDdr[] =
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
-
-// Loads the shim into every program started while the object lives, with `rules`.
-class ShimRules {
-public:
-    explicit ShimRules(const std::string& rules, const std::string& mark = "") {
-        ::setenv("LD_PRELOAD", BRANTEL_FAULT_SHIM, 1);
-        ::setenv("BRANTEL_FAULT", rules.c_str(), 1);
-        if (!mark.empty())
-            ::setenv("BRANTEL_FAULT_MARK", mark.c_str(), 1);
-    }
-    ~ShimRules() {
-        ::unsetenv("LD_PRELOAD");
-        ::unsetenv("BRANTEL_FAULT");
-        ::unsetenv("BRANTEL_FAULT_MARK");
-    }
-    ShimRules(const ShimRules&) = delete;
-    ShimRules& operator=(const ShimRules&) = delete;
-};
 
 class AuthorFaultsTest : public ::testing::Test {
 protected:
@@ -87,7 +71,7 @@ TEST_F(AuthorFaultsTest, AFailedReplaceKeepsTheOldFile) {
     for (const Case& c : cases) {
         RunResult r;
         {
-            const ShimRules rules(c.rules);
+            const InjectedFaults rules(c.rules);
             r = RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
         }
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
@@ -119,7 +103,7 @@ TEST_F(AuthorFaultsTest, AFileChangedAfterTheReplaceIsPutBack) {
     const std::string other = "[DDR_CONFIG_0003]\r\nDDR_NAME=Other\r\n";
     std::future<RunResult> run;
     {
-        const ShimRules rules("open:wait:ddr.ini", mark);
+        const InjectedFaults rules("open:wait:ddr.ini", mark);
         run = std::async(std::launch::async, [this] {
             return RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
         });

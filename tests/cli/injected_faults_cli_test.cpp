@@ -16,9 +16,11 @@
 #include <set>
 #include <thread>
 
+#include "injected_faults.h"
 #include "runprogram.h"
 #include "testfiles.h"
 
+using testing_support::InjectedFaults;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
@@ -40,25 +42,6 @@ std::string Block3() {
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
-
-// Loads the shim into every program started while the object lives, with `rules`.
-class InjectedFaults {
-public:
-    explicit InjectedFaults(const std::string& rules, const std::string& mark = "") {
-        ::setenv("LD_PRELOAD", BRANTEL_FAULT_SHIM, 1);
-        ::setenv("BRANTEL_FAULT", rules.c_str(), 1);
-        if (!mark.empty()) {
-            ::setenv("BRANTEL_FAULT_MARK", mark.c_str(), 1);
-        }
-    }
-    ~InjectedFaults() {
-        ::unsetenv("LD_PRELOAD");
-        ::unsetenv("BRANTEL_FAULT");
-        ::unsetenv("BRANTEL_FAULT_MARK");
-    }
-    InjectedFaults(const InjectedFaults&) = delete;
-    InjectedFaults& operator=(const InjectedFaults&) = delete;
-};
 
 class InjectedFaultsTest : public ::testing::Test {
 protected:
