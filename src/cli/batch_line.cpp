@@ -8,10 +8,10 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/pick.h"
 #include "cli/print.h"
 #include "cli/setups.h"
 #include "cli/toolsettings.h"
+#include "pick/pick.h"
 
 namespace {
 

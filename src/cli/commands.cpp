@@ -7,8 +7,8 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/pick.h"
 #include "cli/print.h"
+#include "pick/pick.h"
 #include "version.h"
 
 namespace {

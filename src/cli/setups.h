@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/textcodec.h"
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
+#include "text/utf8.h"
 
 // The options every command that reads a DDR configuration file accepts.
 inline constexpr OptionSpec kConfigOption{"--config", true};

@@ -10,11 +10,11 @@
 #include "cli/print.h"
 #include "cli/setups.h"
 #include "cli/target_preview.h"
-#include "cli/textcodec.h"
 #include "ddr/ddrwrite.h"
 #include "platform/inputfile.h"
 #include "platform/message.h"
 #include "platform/targetfile.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/pick_model.h"
+#include "pick/model.h"
 #include "testfiles.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "cli/setupdiff.h"
+#include "ddr/setupdiff.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/pick.h"
+#include "pick/pick.h"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -16,13 +16,13 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/pick_model.h"
-#include "cli/pick_screen.h"
 #include "cli/setups.h"
 #include "cli/target_preview.h"
 #include "cli/toolsettings.h"
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
+#include "pick/model.h"
+#include "pick/screen.h"
 #include "platform/fileerror.h"
 #include "platform/message.h"
 

@@ -1,4 +1,4 @@
-#include "cli/pick_model.h"
+#include "pick/model.h"
 
 #include <algorithm>
 #include <cstdint>

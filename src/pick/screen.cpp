@@ -1,4 +1,4 @@
-#include "cli/pick_screen.h"
+#include "pick/screen.h"
 
 #include <curses.h>
 

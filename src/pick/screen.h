@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/pick_model.h"
+#include "pick/model.h"
 
 // What the main screen shows beside the list.
 struct PickView {

@@ -1,4 +1,4 @@
-#include "cli/textcodec.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/pick.h"
 #include "cli/print.h"
+#include "pick/pick.h"
 
 int RunPick(std::span<char* const>) {
     Err("brantel: pick is not available in this build; Brantel.exe is the interactive "

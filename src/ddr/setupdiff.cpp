@@ -1,8 +1,8 @@
-#include "cli/setupdiff.h"
+#include "ddr/setupdiff.h"
 
 #include <cstdio>
 
-#include "cli/textcodec.h"
+#include "text/utf8.h"
 
 namespace {
 
