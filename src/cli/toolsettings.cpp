@@ -57,14 +57,17 @@ std::string ToolSettingsFileToWrite() {
     if (std::string found = FindToolSettingsFile(); !found.empty()) {
         return found;
     }
-    const std::string beside = BesideExecutable();
-    if (!beside.empty() &&
-        platform::CanCreateFilesIn(g_strModuleDir.empty() ? "/" : g_strModuleDir)) {
+    if (platform::NewSettingsBesideExecutable()) {
+        const std::string beside = BesideExecutable();
+        if (beside.empty()) {
+            Err("brantel: %s cannot be written: the folder of the executable is not known\n",
+                Shown(ToolSettingsName()).c_str());
+        }
         return beside;
     }
     const std::string user = PerUser();
     if (user.empty()) {
-        Err("brantel: %s cannot be written, and there is no per-user place (neither "
+        Err("brantel: %s cannot be written: there is no per-user place (neither "
             "XDG_CONFIG_HOME nor HOME is set)\n",
             Shown(ToolSettingsName()).c_str());
         return std::string();

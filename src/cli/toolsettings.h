@@ -21,6 +21,5 @@ std::string ToolSettingsPlaces();
 void LoadBrantelSettings(CBrantelState& state);
 
 // Where `use` writes: the file FindToolSettingsFile finds; with none, beside the
-// executable when that folder takes new files, else the user's own (its folder is
-// created). Empty after a message on standard error when no place can be used.
+// executable on Windows, else the user's own (its folder is created), for root too. Empty after a message on standard error when no place can be used.
 std::string ToolSettingsFileToWrite();

@@ -11,7 +11,10 @@ namespace platform {
 // beside the executable only).
 std::string UserConfigFolder(const std::string& tool);
 
-// True when this process may create files in the folder `path`.
-bool CanCreateFilesIn(const std::string& path);
+// True where a tool keeps its settings beside its executable when it has none yet
+// (Windows). POSIX: false; a settings file beside the executable is used when it is
+// already there, but a new one goes to UserConfigFolder, for root too, so that an
+// installed tool never writes into a system folder such as /usr/bin.
+bool NewSettingsBesideExecutable();
 
 }  // namespace platform

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/userconfig.h"
@@ -18,8 +16,8 @@ std::string UserConfigFolder(const std::string& tool) {
     return std::string();
 }
 
-bool CanCreateFilesIn(const std::string& path) {
-    return ::access(path.c_str(), W_OK | X_OK) == 0;
+bool NewSettingsBesideExecutable() {
+    return false;
 }
 
 }  // namespace platform

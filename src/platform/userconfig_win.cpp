@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include "platform/userconfig.h"
 
 namespace platform {
@@ -8,9 +6,8 @@ std::string UserConfigFolder(const std::string&) {
     return std::string();
 }
 
-bool CanCreateFilesIn(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+bool NewSettingsBesideExecutable() {
+    return true;
 }
 
 }  // namespace platform

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(BatchCliTest, WritesTheSectionIntoBothTargets) {
     ASSERT_EQ(Brantel({"use", "ddr.ini"}).exitCode, 0);
-    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+    EXPECT_EQ(ReadBytes(dir.File("config/brantel/BrantelCfg.ini")),
               "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
     const RunResult r = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 0) << r.err;

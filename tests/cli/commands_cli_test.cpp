@@ -109,8 +109,8 @@ TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
         testing_support::RunProgram({dir.File("brantel"), "use", "../ddr.ini"}, dir.File("sub"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
-              "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
+    const std::string settings = dir.File("config/brantel/BrantelCfg.ini");
+    EXPECT_EQ(ReadBytes(settings), "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
     EXPECT_EQ(Brantel({"list"}).exitCode, 0);
 
     // Remembered with a warning, but not loaded afterwards.
@@ -118,13 +118,13 @@ TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
     r = Brantel({"use", "DDR.TXT"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(Contains(r.err, "does not contain \"ini\"")) << r.err;
-    EXPECT_TRUE(Contains(ReadBytes(dir.File("BrantelCfg.ini")), "Path=" + dir.File("DDR.TXT")));
+    EXPECT_TRUE(Contains(ReadBytes(settings), "Path=" + dir.File("DDR.TXT")));
     r = Brantel({"list"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.err, "does not contain \"ini\", so it is not loaded")) << r.err;
 
     // What cannot be read now is refused, and the remembered path stays.
-    const std::string before = ReadBytes(dir.File("BrantelCfg.ini"));
+    const std::string before = ReadBytes(settings);
     std::filesystem::create_directory(dir.File("folder.ini"));
     struct Case {
         const char* given;
@@ -139,7 +139,7 @@ TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
         EXPECT_EQ(r.out, "") << c.given;
         EXPECT_EQ(r.err, "brantel: " + dir.File(c.given) +
                              ": cannot read the DDR configuration file: " + c.cause + "\n");
-        EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), before) << c.given;
+        EXPECT_EQ(ReadBytes(settings), before) << c.given;
     }
 }
 

@@ -90,17 +90,25 @@ TEST_F(SettingsCliTest, WhichFileIsRead) {
 
 TEST_F(SettingsCliTest, UseWritesWhereTheFileWasFound) {
     const std::string perUser = dir.File("config/brantel/BrantelCfg.ini");
-    // None anywhere: beside the executable, whose folder takes files.
+    // None anywhere: the per-user one, with its folder, although the executable's folder
+    // takes files (as /usr/bin does for root); nothing appears beside the executable.
     RunResult r = Brantel({"use", "user.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, Beside() + " remembers " + dir.File("user.ini") + "\n");
-    EXPECT_EQ(ReadBytes(Beside()), Settings(dir.File("user.ini")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("config")));
+    EXPECT_EQ(r.out, perUser + " remembers " + dir.File("user.ini") + "\n");
+    EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("user.ini")));
+    EXPECT_FALSE(std::filesystem::exists(Beside()));
+
+    // One beside the executable (a portable copy the user made): it is replaced, and the
+    // per-user one is left as it was.
+    dir.Write("BrantelCfg.ini", Settings(dir.File("user.ini")));
+    r = Brantel({"use", "beside.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, Beside() + " remembers " + dir.File("beside.ini") + "\n");
+    EXPECT_EQ(ReadBytes(Beside()), Settings(dir.File("beside.ini")));
+    EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("user.ini")));
 
     // Only the per-user one: it is replaced, and nothing appears beside the executable.
     std::filesystem::remove(Beside());
-    std::filesystem::create_directories(dir.File("config/brantel"));
-    dir.Write("config/brantel/BrantelCfg.ini", Settings(dir.File("user.ini")));
     r = Brantel({"use", "beside.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, perUser + " remembers " + dir.File("beside.ini") + "\n");
