@@ -25,9 +25,10 @@ struct Command {
 constexpr Command kCommands[] = {
     {"use", RunUse, "use FILE",
      "    Remembers FILE's absolute path in the tool settings file as the DDR configuration\n"
-     "    file of later runs. FILE must be a readable file; a path without \"ini\" is\n"
-     "    remembered with a warning (it would not be loaded). Prints the settings file it\n"
-     "    wrote.\n"},
+     "    file of later runs. FILE must be a readable file; a path without \"ini\", a file\n"
+     "    that is not text or has no DDR_CONFIG_ section is remembered with a warning. A\n"
+     "    path that would not read back the same (a line break, blanks at its end, more\n"
+     "    than 259 bytes) is refused. Prints the settings file it wrote.\n"},
     {"list", RunList, "list [--config FILE] [--encoding E] [--json]",
      "    The set-ups that have a name: section and DDR_NAME, in table order.\n"},
     {"show", RunShow, "show SET-UP [--config FILE] [--encoding E] [--json]",

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/brantelstate.h"
 
@@ -23,3 +24,17 @@ void LoadBrantelSettings(CBrantelState& state);
 // Where `use` writes: the file FindToolSettingsFile finds; with none, beside the
 // executable on Windows, else the user's own (its folder is created), for root too. Empty after a message on standard error when no place can be used.
 std::string ToolSettingsFileToWrite();
+
+// What remembering the DDR configuration file `given` would come to, as `use` and pick's
+// `o` judge it before they write the tool settings file.
+struct PathToRemember {
+    std::string path;                   // the absolute path that is written
+    std::string error;                  // why it is refused (a full message); empty: it may be
+    std::vector<std::string> warnings;  // what a later run will make of it
+};
+
+// Refuses a path that later runs would not read back as the same file (a line break,
+// blanks the reader takes off its end, more than 259 bytes) and a file that cannot be
+// read now (missing, a folder, larger than 64 MiB); warns of a path without "ini" (never
+// loaded), a file that is not text, and a file without any DDR_CONFIG_ section.
+PathToRemember CheckPathToRemember(const std::string& given);

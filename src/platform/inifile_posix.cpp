@@ -13,39 +13,6 @@
 namespace platform {
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool& exists) {
-    exists = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return errno == ENOENT;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    exists = true;
-    return true;
-}
-
 // Reads `fd` to its end into `bytes`, at most IniFile::kMaxFileSize bytes; false with the
 // cause in `why` on a read error or when there is more.
 bool ReadBounded(int fd, std::string& bytes, std::string& why) {
@@ -72,10 +39,15 @@ bool ReadBounded(int fd, std::string& bytes, std::string& why) {
 }
 
 // Opens `path` without waiting and reads it whole: only a regular file of at most
-// IniFile::kMaxFileSize bytes. False with the cause in `why`.
-bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why) {
+// IniFile::kMaxFileSize bytes. False with the cause in `why`, and with `missing` set when
+// there is no file of that name.
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why,
+                     bool* missing = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        if (missing != nullptr) {
+            *missing = errno == ENOENT;
+        }
         why = std::strerror(errno);
         return false;
     }
@@ -124,15 +96,12 @@ IniFile IniFile::FromStandardInput(std::string& why) {
 
 FileReplaceResult WriteIniFile(const std::string& path, std::string_view section,
                                std::string_view key, std::string_view value) {
-    std::string bytes;
-    bool exists = false;
-    if (!ReadWholeFile(path, bytes, exists)) {
-        const int error = errno;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            return FileReplaceFailure("replace " + path, 0, "not a regular file");
-        }
-        return FileReplaceFailure("read " + path, error);
+    // Read with the readers' limit: a file they cannot read is not written either.
+    std::string bytes, why;
+    bool missing = false;
+    const bool exists = ReadRegularFile(path, bytes, why, &missing);
+    if (!exists && !missing) {
+        return FileReplaceFailure("read " + path, 0, why);
     }
     const std::optional<std::string> content = ApplyProfileWrite(
         exists ? std::optional<std::string_view>(bytes) : std::nullopt, section, key, value);
@@ -147,6 +116,10 @@ FileReplaceResult WriteIniFile(const std::string& path, std::string_view section
             return FileReplaceFailure("write " + path, EACCES);
         }
         return unchanged;
+    }
+    if (content->size() > IniFile::kMaxFileSize) {
+        return FileReplaceFailure("write " + path, 0,
+                                  "it would be larger than 64 MiB, more than it can be read with");
     }
     return ReplaceFileContent(path, *content);
 }

@@ -1,5 +1,6 @@
 // The extended commands of the real brantel binary: dispatch, help, use, list, show and
 // the reading of GBK and UTF-8 names.
+#include <cstring>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -148,17 +149,53 @@ TEST_F(CommandsCliTest, UseRefusesPathsThatWouldNotComeBack) {
     const std::string before = ReadBytes(dir.File("BrantelCfg.ini"));
     struct Case {
         std::string path;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"a\nb.ini", "line break"},
         {"a\rb.ini", "line break"},
         {std::string(300, 'x') + ".ini", "at most 259"},
+        // The reader trims blanks at the end of the value.
+        {"trail.ini ", "would read the path back as '" + dir.File("trail.ini") + "'"},
+        {"trail.ini\t", "would read the path back as"},
     };
+    dir.Write("trail.ini", kDdr);
+    dir.Write("trail.ini ", kDdr);
+    dir.Write("trail.ini\t", kDdr);
     for (const Case& c : cases) {
         const RunResult r = Brantel({"use", c.path});
         EXPECT_EQ(r.exitCode, 1) << c.err;
         EXPECT_TRUE(Contains(r.err, c.err)) << r.err;
         EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), before) << c.err;
+    }
+}
+
+TEST_F(CommandsCliTest, UseWarnsOfFilesThatAreNoDdrConfiguration) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* warning;  // "" none
+    } cases[] = {
+        {"ddr.ini", kDdr, ""},
+        {"lower.ini", "[ddr_config_0009]\nDDR_NAME=Nine\n", ""},
+        {"other.ini", "[Settings]\nPath=x\n", "has no DDR_CONFIG_ section"},
+        {"empty.ini", "", "has no DDR_CONFIG_ section"},
+        {"mini.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[DDR_CONFIG_0001]", 23),
+         "is not a text file"},
+    };
+    for (const Case& c : cases) {
+        dir.Write(c.name, c.content);
+        const RunResult r = Brantel({"use", c.name});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_EQ(r.err, "brantel: warning: " + dir.File(c.name) + " " + c.warning +
+                                 r.err.substr(r.err.find(c.warning) + std::strlen(c.warning)))
+                << c.name;
+        }
+        EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+                  "[BrantelCfgFile]\r\nPath=" + dir.File(c.name) + "\r\n")
+            << c.name;
     }
 }
 

@@ -122,6 +122,22 @@ TEST_F(SettingsCliTest, UseWritesWhereTheFileWasFound) {
     EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("user.ini")));
 }
 
+TEST_F(SettingsCliTest, UseRefusesASettingsFileNoRunCouldReadBack) {
+    // Sparse, so the test takes no disk. Past the readers' 64 MiB, or so near it that the
+    // remembered path would take the file past it.
+    for (const std::uintmax_t size : {(std::uintmax_t{64} << 20) + 1, (std::uintmax_t{64} << 20) - 8}) {
+        dir.Write("BrantelCfg.ini", Settings(""));
+        std::filesystem::resize_file(Beside(), size);
+        const RunResult r = Brantel({"use", "user.ini"});
+        EXPECT_EQ(r.exitCode, 1) << size;
+        EXPECT_EQ(r.out, "") << size;
+        EXPECT_TRUE(Contains(r.err, "brantel: " + Beside() + ": cannot write the tool settings file: "))
+            << r.err;
+        EXPECT_TRUE(Contains(r.err, "64 MiB")) << r.err;
+        EXPECT_EQ(std::filesystem::file_size(Beside()), size);
+    }
+}
+
 TEST_F(SettingsCliTest, MessagesNameBothPlaces) {
     const RunResult r = Brantel({"list"});
     EXPECT_EQ(r.exitCode, 2);
