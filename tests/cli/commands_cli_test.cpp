@@ -182,6 +182,7 @@ TEST_F(CommandsCliTest, UseWarnsOfFilesThatAreNoDdrConfiguration) {
         {"mini.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[DDR_CONFIG_0001]", 23),
          "is not a text file"},
     };
+    Remember(dir.File("ddr.ini"));
     for (const Case& c : cases) {
         dir.Write(c.name, c.content);
         const RunResult r = Brantel({"use", c.name});
