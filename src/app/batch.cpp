@@ -30,13 +30,14 @@ void SplitCommandLine(CBrantelState& state, std::string_view text) {
     }
 }
 
-std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner) {
+std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner,
+                                 platform::TargetKinds kinds) {
     const int index = FindDdrSection(state.m_strBatchSection);
     if (index < 0) {
         return std::nullopt;
     }
     try {
-        return WriteDdrConfig(owner, index, state.m_strTargetFile1, state.m_strTargetFile2)
+        return WriteDdrConfig(owner, index, state.m_strTargetFile1, state.m_strTargetFile2, kinds)
                    ? BATCH_EXIT_WRITTEN
                    : BATCH_EXIT_FAILED;
     } catch (const platform::CFileException& e) {

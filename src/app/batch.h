@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/brantelstate.h"
+#include "platform/targetfile.h"
 #include "platform/window.h"
 
 // Exit codes of a batch run.
@@ -24,8 +25,10 @@ void SplitCommandLine(CBrantelState& state, std::string_view text);
 // When m_strBatchSection names one of the 256 sections (exactly, case-sensitively),
 // writes that record of g_DdrInfo into the two target files and returns the exit code:
 // BATCH_EXIT_WRITTEN, or BATCH_EXIT_FAILED after the patcher's message or, for a file
-// error, after reporting it with a stop icon. nullopt when no section matches.
-std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner);
+// error, after reporting it with a stop icon. nullopt when no section matches. `kinds`:
+// which targets may be written (WriteDdrConfig).
+std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner,
+                                 platform::TargetKinds kinds = platform::TargetKinds::any);
 
 // RunBatchWrite, then, when a section matched, ends the process at once with its exit
 // code. Returns only when no section matched.

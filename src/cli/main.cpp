@@ -4,9 +4,11 @@
 #include "cli/commands.h"
 #include "cli/print.h"
 #include "platform/cmdline.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
     PrintMessagesOnStandardError();
+    platform::ReportWritesPastTheFileSizeLimit();
     platform::SetCommandLineArgs(argc, argv);
     return RunBrantel(argc, argv);
 }

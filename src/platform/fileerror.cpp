@@ -34,6 +34,8 @@ const char* CauseText(CFileException::Cause cause) {
             return "The disk is full";
         case CFileException::endOfFile:
             return "The end of the file was reached";
+        case CFileException::fileTooLarge:
+            return "The file would become too large";
         case CFileException::genericException:
             break;
     }
@@ -52,12 +54,31 @@ std::string WhatFailed(const CFileException& e) {
     return text;
 }
 
+// What became of the bytes of a write that failed part-way; empty when none had landed.
+std::string WhatWasUndone(const CFileException& e) {
+    const std::string written =
+        std::to_string(e.m_nWritten) + " of the " + std::to_string(e.m_nBlock) + " bytes";
+    switch (e.m_undo) {
+        case CFileException::Undo::notNeeded:
+            break;
+        case CFileException::Undo::restored:
+            return written + " had been written; the old bytes are back, the file is as it was.";
+        case CFileException::Undo::failed:
+            return written + " had been written and the old bytes could not be put back: the "
+                             "block in the file is part new, part old.";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string DescribeFileError(const CFileException& e) {
     std::string text = WhatFailed(e);
     if (e.m_lOsError != 0) {
         text += "\n(system error " + std::to_string(e.m_lOsError) + ")";
+    }
+    if (const std::string undone = WhatWasUndone(e); !undone.empty()) {
+        text += "\n" + undone;
     }
     return text;
 }
@@ -66,6 +87,9 @@ std::string DescribeFileErrorLine(const CFileException& e) {
     std::string text = WhatFailed(e);
     if (e.m_lOsError != 0) {
         text += " (" + SystemErrorText(e.m_lOsError) + ")";
+    }
+    if (const std::string undone = WhatWasUndone(e); !undone.empty()) {
+        text += " " + undone;
     }
     return text;
 }

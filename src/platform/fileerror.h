@@ -6,6 +6,7 @@
 // DescribeFileError; nothing between the raise and that catch handles it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,14 @@ public:
         lockViolation,
         diskFull,
         endOfFile,
+        fileTooLarge,
+    };
+
+    // What became of a write that failed after part of its bytes had reached the file.
+    enum class Undo {
+        notNeeded,  // nothing of it reached the file, or the failure came after the write
+        restored,   // the old bytes (and the old length) were put back
+        failed,     // putting them back failed too: m_nWritten new bytes are in the file
     };
 
     CFileException(Cause cause, long osError, std::string fileName)
@@ -40,10 +49,14 @@ public:
     Cause m_cause;
     long m_lOsError;
     std::string m_strFileName;
+    Undo m_undo = Undo::notNeeded;
+    std::size_t m_nWritten = 0;  // with an undo: the bytes of the block that had been written
+    std::size_t m_nBlock = 0;    // and the size of the block
 };
 
 // "The disk is full while writing spl.bin." followed, when the system gave one, by a
-// line "(system error 28)".
+// line "(system error 28)", and after a write that failed part-way by a line that says
+// whether the old bytes are back.
 std::string DescribeFileError(const CFileException& e);
 
 // The system's text for an error code of this platform (errno on POSIX, GetLastError on

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/process.h"
@@ -9,6 +10,10 @@ namespace platform {
 void EndProcess(int exitCode) {
     std::fflush(nullptr);
     _exit(exitCode);
+}
+
+void ReportWritesPastTheFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

@@ -13,4 +13,6 @@ void EndProcess(int exitCode) {
     ExitProcess(static_cast<UINT>(exitCode));
 }
 
+void ReportWritesPastTheFileSizeLimit() {}
+
 }  // namespace platform

@@ -9,10 +9,14 @@
 
 namespace platform {
 
+// Which files Open takes: any the system opens (the Windows dialog's targets), or only
+// regular files, so that a mistyped device name is refused before it is written.
+enum class TargetKinds { any, regularFiles };
+
 // An existing file opened for reading and writing with nobody else sharing it. Open
-// never creates or truncates a file. Seek, Write and FlushAndClose raise CFileException;
-// the file is closed by FlushAndClose, Close or the destructor, also when one of them
-// raised. Move-only.
+// never creates or truncates a file. Seek, Read, WriteBlock and FlushAndClose raise
+// CFileException; the file is closed by FlushAndClose, Close or the destructor, also when
+// one of them raised. Move-only.
 //
 // Windows: CreateFileA(GENERIC_READ|GENERIC_WRITE, share mode 0, OPEN_EXISTING,
 // FILE_ATTRIBUTE_NORMAL): refused while any other handle to the file is open, and
@@ -41,9 +45,11 @@ public:
     TargetFile& operator=(const TargetFile&) = delete;
 
     // False when the file cannot be opened: missing, a directory, no permission,
-    // read-only, or held by another opener; OpenError and OpenErrorText say why. `name`
-    // is used as given (absolute, or relative to the current directory).
-    bool Open(const std::string& name);
+    // read-only, or held by another opener, and with TargetKinds::regularFiles anything
+    // that is not a regular file (a device, a FIFO, a socket; such a file is not opened at
+    // all where the system tells its kind first); OpenError and OpenErrorText say why.
+    // `name` is used as given (absolute, or relative to the current directory).
+    bool Open(const std::string& name, TargetKinds kinds = TargetKinds::any);
 
     // Why the last Open failed: the system error (errno, GetLastError; 0 when it opened)
     // and a short text for people, such as "Permission denied" or "the file is locked by
@@ -54,11 +60,17 @@ public:
     // Sets the position to `offset` bytes from the start of the file.
     void Seek(std::uint64_t offset);
 
-    // Writes all `size` bytes at the position. A short write the system reports as
-    // success raises the cause diskFull with no system error code.
-    void Write(const void* data, std::size_t size);
+    // Writes all `size` bytes at `offset` so that a failure leaves the bytes there wholly
+    // old: the old bytes are read first, and when a write fails after part of the block
+    // has reached the file they are put back, and the old length where the write grew the
+    // file; the raised error tells whether that worked (CFileException::m_undo). A write
+    // the system ends without an error and without progress raises the cause diskFull
+    // with no system error code. Regular files and block devices are undone; other
+    // devices and pipes are neither read nor undone (a read may wait or take data away).
+    void WriteBlock(std::uint64_t offset, const void* data, std::size_t size);
 
-    // Reads up to `size` bytes at the position; returns how many were read.
+    // Reads up to `size` bytes at the position; returns how many were read, fewer only at
+    // the end of the file. A failed read raises CFileException.
     std::size_t Read(void* data, std::size_t size);
 
     // Flushes what was written to the device (fsync, FlushFileBuffers) and closes the
@@ -73,9 +85,28 @@ private:
     // Records why Open failed and returns false.
     bool Refuse(long error, std::string text);
 
+    // Writes all `size` bytes at the position, counting in `written` what reached the file.
+    void Write(const void* data, std::size_t size, std::size_t& written);
+
+    // The length of the file, cutting it back to `size`, and flushing what was written
+    // to the device.
+    std::uint64_t Size();
+    void Truncate(std::uint64_t size);
+    void Flush();
+
+    // Puts `old` back at `offset` and cuts a regular file that has grown back to
+    // `oldSize`, flushed to the device. False when any step failed.
+    bool Restore(std::uint64_t offset, const std::string& old, std::uint64_t oldSize) noexcept;
+
+    // The CFileException for the system error `error` on this file.
+    CFileException Failure(long error) const;
+
     std::string m_strName;
     long m_lOpenError = 0;
     std::string m_strOpenError;
+    // What Open found the file to be.
+    enum class Kind { regular, blockDevice, other };
+    Kind m_kind = Kind::regular;
 #ifdef _WIN32
     void* m_hFile = nullptr;
 #else

@@ -46,8 +46,9 @@ CFileException::Cause CFileException::CauseFromOsError(long osError) {
             return lockViolation;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG:
             return diskFull;
+        case EFBIG:
+            return fileTooLarge;
         default:
             return genericException;
     }
@@ -75,6 +76,23 @@ void RestoreLeaseBreaks() {
     }
 }
 
+// What a file of mode `mode` is, for a refusal: "a character device".
+const char* KindText(mode_t mode) {
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
 }  // namespace
 
 TargetFile::~TargetFile() {
@@ -85,6 +103,7 @@ TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)),
       m_lOpenError(other.m_lOpenError),
       m_strOpenError(std::move(other.m_strOpenError)),
+      m_kind(other.m_kind),
       m_fd(std::exchange(other.m_fd, -1)),
       m_bLease(std::exchange(other.m_bLease, false)) {}
 
@@ -94,6 +113,7 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
         m_strName = std::move(other.m_strName);
         m_lOpenError = other.m_lOpenError;
         m_strOpenError = std::move(other.m_strOpenError);
+        m_kind = other.m_kind;
         m_fd = std::exchange(other.m_fd, -1);
         m_bLease = std::exchange(other.m_bLease, false);
     }
@@ -107,10 +127,17 @@ bool TargetFile::Refuse(long error, std::string text) {
     return false;
 }
 
-bool TargetFile::Open(const std::string& name) {
+bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     Close();
     m_lOpenError = 0;
     m_strOpenError.clear();
+    // A device is not even opened when it is to be refused: opening some (a tape, a
+    // modem line) already acts on them. A folder is left to the open, which names it.
+    struct stat st {};
+    if (kinds == TargetKinds::regularFiles && ::stat(name.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        return Refuse(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
+    }
     // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; it is cleared again
     // before any write, so a device or a pipe is written the ordinary way.
     m_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -122,13 +149,19 @@ bool TargetFile::Open(const std::string& name) {
                                                   : std::strerror(error));
     }
     m_strName = name;
-    // A file without any write permission is read-only for everybody, the superuser
-    // included, as a file with the read-only attribute is on Windows.
-    struct stat st {};
     if (::fstat(m_fd, &st) != 0) {
         const int error = errno;
         return Refuse(error, std::strerror(error));
     }
+    // Checked again on what was opened: the name may have been pointed elsewhere since.
+    if (kinds == TargetKinds::regularFiles && !S_ISREG(st.st_mode)) {
+        return Refuse(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
+    }
+    m_kind = S_ISREG(st.st_mode) ? Kind::regular
+             : S_ISBLK(st.st_mode) ? Kind::blockDevice
+                                   : Kind::other;
+    // A file without any write permission is read-only for everybody, the superuser
+    // included, as a file with the read-only attribute is on Windows.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return Refuse(EACCES, "the file is read-only");
     }
@@ -173,29 +206,48 @@ bool TargetFile::Open(const std::string& name) {
     return true;
 }
 
+CFileException TargetFile::Failure(long error) const {
+    return CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+}
+
 void TargetFile::Seek(std::uint64_t offset) {
-    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
-        const int error = errno;
-        throw CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+    while (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
+        if (errno != EINTR) {
+            throw Failure(errno);
+        }
     }
 }
 
-void TargetFile::Write(const void* data, std::size_t size) {
+std::uint64_t TargetFile::Size() {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        throw Failure(errno);
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void TargetFile::Truncate(std::uint64_t size) {
+    while (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) {
+            throw Failure(errno);
+        }
+    }
+}
+
+void TargetFile::Write(const void* data, std::size_t size, std::size_t& written) {
     const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(m_fd, bytes + done, size - done);
+    while (written < size) {
+        const ssize_t n = ::write(m_fd, bytes + written, size - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const int error = errno;
-            throw CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+            throw Failure(errno);
         }
         if (n == 0) {
             throw CFileException(CFileException::diskFull, 0, m_strName);
         }
-        done += static_cast<std::size_t>(n);
+        written += static_cast<std::size_t>(n);
     }
 }
 
@@ -204,10 +256,13 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(m_fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw Failure(errno);
         }
-        if (n <= 0) {
+        if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -215,14 +270,27 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
     return done;
 }
 
+void TargetFile::Flush() {
+    // EINVAL: a pipe or device that has nothing to flush.
+    while (::fsync(m_fd) != 0) {
+        if (errno == EINVAL) {
+            return;
+        }
+        if (errno != EINTR) {
+            throw Failure(errno);
+        }
+    }
+}
+
 void TargetFile::FlushAndClose() {
     if (m_fd < 0) {
         return;
     }
     int error = 0;
-    // EINVAL: a pipe or device that has nothing to flush.
-    if (::fsync(m_fd) != 0 && errno != EINVAL) {
-        error = errno;
+    try {
+        Flush();
+    } catch (const CFileException& e) {
+        error = static_cast<int>(e.m_lOsError);
     }
     // The descriptor is gone after close, also when it reports an error; EINTR says
     // only that the close was interrupted after the flush.
@@ -233,7 +301,7 @@ void TargetFile::FlushAndClose() {
         RestoreLeaseBreaks();
     }
     if (error != 0) {
-        throw CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+        throw Failure(error);
     }
 }
 

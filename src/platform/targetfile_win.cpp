@@ -64,6 +64,8 @@ CFileException::Cause CFileException::CauseFromOsError(long osError) {
             return diskFull;
         case ERROR_HANDLE_EOF:
             return endOfFile;
+        case ERROR_FILE_TOO_LARGE:
+            return fileTooLarge;
         default:
             return genericException;
     }
@@ -77,6 +79,7 @@ TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)),
       m_lOpenError(other.m_lOpenError),
       m_strOpenError(std::move(other.m_strOpenError)),
+      m_kind(other.m_kind),
       m_hFile(std::exchange(other.m_hFile, nullptr)) {}
 
 TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
@@ -85,6 +88,7 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
         m_strName = std::move(other.m_strName);
         m_lOpenError = other.m_lOpenError;
         m_strOpenError = std::move(other.m_strOpenError);
+        m_kind = other.m_kind;
         m_hFile = std::exchange(other.m_hFile, nullptr);
     }
     return *this;
@@ -97,10 +101,24 @@ bool TargetFile::Refuse(long error, std::string text) {
     return false;
 }
 
-bool TargetFile::Open(const std::string& name) {
+namespace {
+
+// A name in the device namespace: "\\.\PhysicalDrive1", "\\.\E:", "//./COM1".
+bool IsDeviceName(const std::string& name) {
+    return name.size() > 4 && (name[0] == '\\' || name[0] == '/') &&
+           (name[1] == '\\' || name[1] == '/') && name[2] == '.' &&
+           (name[3] == '\\' || name[3] == '/');
+}
+
+}  // namespace
+
+bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     Close();
     m_lOpenError = 0;
     m_strOpenError.clear();
+    if (kinds == TargetKinds::regularFiles && IsDeviceName(name)) {
+        return Refuse(ERROR_INVALID_PARAMETER, "a device, not a regular file");
+    }
     HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -111,60 +129,106 @@ bool TargetFile::Open(const std::string& name) {
     }
     m_hFile = h;
     m_strName = name;
+    // NUL, CON, COM1 and pipes are no disk files; the device namespace holds the disks.
+    const DWORD type = GetFileType(h);
+    if (kinds == TargetKinds::regularFiles && type != FILE_TYPE_DISK) {
+        return Refuse(ERROR_INVALID_PARAMETER, type == FILE_TYPE_PIPE
+                                                   ? "a pipe, not a regular file"
+                                                   : "a character device, not a regular file");
+    }
+    m_kind = type != FILE_TYPE_DISK ? Kind::other
+             : IsDeviceName(name)   ? Kind::blockDevice
+                                    : Kind::regular;
     return true;
 }
 
+CFileException TargetFile::Failure(long error) const {
+    return CFileException(CFileException::CauseFromOsError(error), error, m_strName);
+}
+
 void TargetFile::Seek(std::uint64_t offset) {
-    LONG high = static_cast<LONG>(offset >> 32);
-    const DWORD low = SetFilePointer(static_cast<HANDLE>(m_hFile),
-                                     static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
-    if (low == INVALID_SET_FILE_POINTER) {
-        const DWORD error = GetLastError();
-        if (error != NO_ERROR) {
-            throw CFileException(CFileException::CauseFromOsError(static_cast<long>(error)),
-                                 static_cast<long>(error), m_strName);
-        }
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(static_cast<HANDLE>(m_hFile), to, nullptr, FILE_BEGIN)) {
+        throw Failure(static_cast<long>(GetLastError()));
     }
 }
 
-void TargetFile::Write(const void* data, std::size_t size) {
-    DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(m_hFile), data, static_cast<DWORD>(size), &written,
-                   nullptr)) {
-        const DWORD error = GetLastError();
-        throw CFileException(CFileException::CauseFromOsError(static_cast<long>(error)),
-                             static_cast<long>(error), m_strName);
+std::uint64_t TargetFile::Size() {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(static_cast<HANDLE>(m_hFile), &size)) {
+        throw Failure(static_cast<long>(GetLastError()));
     }
-    if (written < size) {
-        throw CFileException(CFileException::diskFull, 0, m_strName);
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void TargetFile::Truncate(std::uint64_t size) {
+    Seek(size);
+    if (!SetEndOfFile(static_cast<HANDLE>(m_hFile))) {
+        throw Failure(static_cast<long>(GetLastError()));
+    }
+}
+
+void TargetFile::Write(const void* data, std::size_t size, std::size_t& written) {
+    const char* bytes = static_cast<const char*>(data);
+    while (written < size) {
+        DWORD n = 0;
+        if (!WriteFile(static_cast<HANDLE>(m_hFile), bytes + written,
+                       static_cast<DWORD>(size - written), &n, nullptr)) {
+            throw Failure(static_cast<long>(GetLastError()));
+        }
+        if (n == 0) {
+            throw CFileException(CFileException::diskFull, 0, m_strName);
+        }
+        written += n;
     }
 }
 
 std::size_t TargetFile::Read(void* data, std::size_t size) {
-    DWORD read = 0;
-    if (!ReadFile(static_cast<HANDLE>(m_hFile), data, static_cast<DWORD>(size), &read, nullptr)) {
-        return 0;
+    char* bytes = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        DWORD n = 0;
+        if (!ReadFile(static_cast<HANDLE>(m_hFile), bytes + done, static_cast<DWORD>(size - done),
+                      &n, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
+                break;
+            }
+            throw Failure(static_cast<long>(error));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += n;
     }
-    return read;
+    return done;
+}
+
+void TargetFile::Flush() {
+    // A console or pipe handle has nothing to flush.
+    if (!FlushFileBuffers(static_cast<HANDLE>(m_hFile)) &&
+        GetLastError() != ERROR_INVALID_HANDLE && GetLastError() != ERROR_INVALID_FUNCTION) {
+        throw Failure(static_cast<long>(GetLastError()));
+    }
 }
 
 void TargetFile::FlushAndClose() {
     if (m_hFile == nullptr) {
         return;
     }
-    HANDLE h = static_cast<HANDLE>(std::exchange(m_hFile, nullptr));
-    DWORD error = NO_ERROR;
-    // A console or pipe handle has nothing to flush.
-    if (!FlushFileBuffers(h) && GetLastError() != ERROR_INVALID_HANDLE &&
-        GetLastError() != ERROR_INVALID_FUNCTION) {
-        error = GetLastError();
+    long error = NO_ERROR;
+    try {
+        Flush();
+    } catch (const CFileException& e) {
+        error = e.m_lOsError;
     }
+    HANDLE h = static_cast<HANDLE>(std::exchange(m_hFile, nullptr));
     if (!CloseHandle(h) && error == NO_ERROR) {
-        error = GetLastError();
+        error = static_cast<long>(GetLastError());
     }
     if (error != NO_ERROR) {
-        throw CFileException(CFileException::CauseFromOsError(static_cast<long>(error)),
-                             static_cast<long>(error), m_strName);
+        throw Failure(error);
     }
 }
 

@@ -292,6 +292,33 @@ TEST_F(FaultsCliTest, FullFileSystem) {
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2);
 }
 
+TEST_F(FaultsCliTest, FileSizeLimit) {
+    // A limit below the block: nothing of it can be written. A limit of 3870 bytes: 30
+    // bytes land, then the write fails. Either way brantel lives to report it, and the
+    // file keeps its bytes and its length.
+    const std::string small = PatternBytes(1000, 4);
+    struct Case {
+        const char* name;
+        std::string limit;  // the shell command that sets the limit
+        std::string err;
+    } cases[] = {
+        {"ulimit -f below the block", "ulimit -f 1; exec",
+         "brantel: The file would become too large while writing b.bin. (File too large)\n"},
+        {"a limit inside the block", "exec prlimit --fsize=3870 --",
+         "brantel: The file would become too large while writing b.bin. (File too large) 30 of "
+         "the 64 bytes had been written; the old bytes are back, the file is as it was.\n"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("b.bin", small);
+        const RunResult r = RunProgram({"/bin/sh", "-c", c.limit + " \"$0\" \"$@\"",
+                                        dir.File("brantel"), ",b.bin,DDR_CONFIG_0003,"},
+                                       dir.Path().string(), "", kTimeoutSeconds);
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_TRUE(ReadBytes(dir.File("b.bin")) == small) << c.name;
+    }
+}
+
 TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
     Tmpfs fs(dir.File("ro"), "size=256m");
     if (!fs.Mounted())

@@ -113,6 +113,60 @@ TEST_F(InjectedFaultsTest, TargetWriteFlushAndCloseErrorsFail) {
     EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == WithBlock(image1, 16));
 }
 
+TEST_F(InjectedFaultsTest, APartWrittenBlockIsPutBack) {
+    const std::string short1 = PatternBytes(3000, 3);  // ends before the block at 3840
+    const std::string torn = image1.substr(0, 16) + Block3().substr(0, 7) + image1.substr(23);
+    struct Case {
+        const char* name;
+        std::string rules;
+        std::string second;  // the second target's bytes before the run
+        std::string err;     // what the message must hold
+        std::string first;   // a.bin after the run
+    } cases[] = {
+        {"7 bytes, then no space", "write:short*1:a.bin;write:ENOSPC*1:a.bin", image2,
+         "brantel: The disk is full while writing a.bin. (No space left on device) 7 of the 64 "
+         "bytes had been written; the old bytes are back, the file is as it was.\n",
+         image1},
+        {"7 bytes, then a write error, and the old bytes cannot be written either",
+         "write:short*1:a.bin;write:EIO:a.bin", image2,
+         "brantel: A hardware input/output error occurred while writing a.bin. (Input/output "
+         "error) 7 of the 64 bytes had been written and the old bytes could not be put back: "
+         "the block in the file is part new, part old.\n",
+         torn},
+        {"the old bytes cannot be read: nothing is written", "read:EIO:a.bin", image2,
+         "brantel: A hardware input/output error occurred while writing a.bin. (Input/output "
+         "error)\n",
+         image1},
+        {"a file the write grew goes back to its old length",
+         "write:short*1:b.bin;write:ENOSPC*1:b.bin", short1,
+         "brantel: The disk is full while writing b.bin. (No space left on device) 7 of the 64 "
+         "bytes had been written; the old bytes are back, the file is as it was.\n",
+         WithBlock(image1, 16)},
+    };
+    for (const Case& c : cases) {
+        dir.Write("a.bin", image1);
+        dir.Write("b.bin", c.second);
+        const InjectedFaults faults(c.rules);
+        const RunResult r = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == c.first) << c.name;
+        EXPECT_TRUE(ReadBytes(dir.File("b.bin")) == c.second) << c.name;
+    }
+}
+
+TEST_F(InjectedFaultsTest, InterruptedCallsAreRepeated) {
+    for (const char* rules : {"lseek:EINTR*1:a.bin", "fsync:EINTR*1:a.bin", "read:EINTR*1:a.bin",
+                              "write:EINTR*1:a.bin"}) {
+        dir.Write("a.bin", image1);
+        const InjectedFaults faults(rules);
+        const RunResult r = Brantel({"write", "DDR_CONFIG_0003", "--first", "a.bin", "--verify"});
+        EXPECT_EQ(r.exitCode, 0) << rules << ": " << r.err;
+        EXPECT_EQ(r.err, "") << rules;
+        EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == WithBlock(image1, 16)) << rules;
+    }
+}
+
 TEST_F(InjectedFaultsTest, SettingsWriteFailuresKeepTheOldSettings) {
     const std::string folder = dir.Path().string();
     struct Case {

@@ -5,16 +5,20 @@
 // BRANTEL_FAULT holds rules separated by ';', each "CALL:ACTION" or "CALL:ACTION:MATCH".
 //  CALL    open     open/openat of a path (not O_TMPFILE) that contains MATCH
 //          tmpfile  an open with O_TMPFILE of a folder whose path contains MATCH
-//          write, fsync, close
+//          write, read, lseek, fsync, close
 //                   on a descriptor whose path (as /proc/self/fd shows it: an unnamed
 //                   file reads "/folder/#123 (deleted)") contains MATCH
 //          link     linkat whose new name contains MATCH
 //          rename   rename/renameat whose new name contains MATCH
-//  ACTION  an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, EDQUOT, EOPNOTSUPP): the
-//          call fails with it; close still closes, as the system does;
+//  ACTION  an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, EDQUOT, EOPNOTSUPP, EINTR,
+//          EFBIG): the call fails with it; close still closes, as the system does;
 //          kill:  the process sends itself SIGKILL instead of making the call;
 //          wait:  creates the file named by BRANTEL_FAULT_MARK and waits (at most 30 s)
-//                 until somebody removes it, then makes the call.
+//                 until somebody removes it, then makes the call;
+//          short: (write) writes only the first 7 bytes and reports 7.
+//          An action may end in "*N": the rule then holds for its first N matching
+//          calls and is passed over after them ("write:short*1:a.bin;write:ENOSPC:a.bin":
+//          7 bytes land, then the disk is full).
 // Without MATCH a rule matches every call of its kind. The first rule that matches
 // decides.
 #include <dlfcn.h>
@@ -34,7 +38,7 @@
 
 namespace {
 
-enum class Action { none, fail, kill, wait };
+enum class Action { none, fail, kill, wait, shortWrite };
 
 struct Decision {
     Action action = Action::none;
@@ -47,7 +51,8 @@ int ErrnoByName(std::string_view name) {
         int value;
     } kErrors[] = {
         {"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},        {"EPERM", EPERM},
-        {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"EOPNOTSUPP", EOPNOTSUPP}};
+        {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"EOPNOTSUPP", EOPNOTSUPP},
+        {"EINTR", EINTR}, {"EFBIG", EFBIG}};
     for (const auto& e : kErrors) {
         if (name == e.name) {
             return e.value;
@@ -62,8 +67,10 @@ Decision Decide(std::string_view call, std::string_view subject) {
     if (env == nullptr) {
         return {};
     }
+    // How often each rule with a count has been applied, by its place in the list.
+    static int applied[64];
     std::string_view rules(env);
-    while (!rules.empty()) {
+    for (std::size_t index = 0; !rules.empty(); ++index) {
         const std::size_t end = rules.find(';');
         std::string_view rule = rules.substr(0, end);
         rules = end == std::string_view::npos ? std::string_view() : rules.substr(end + 1);
@@ -79,11 +86,22 @@ Decision Decide(std::string_view call, std::string_view subject) {
         if (!match.empty() && subject.find(match) == std::string_view::npos) {
             continue;
         }
+        if (const std::size_t star = action.find('*'); star != std::string_view::npos) {
+            const int limit = std::atoi(std::string(action.substr(star + 1)).c_str());
+            action = action.substr(0, star);
+            if (index >= std::size(applied) || applied[index] >= limit) {
+                continue;
+            }
+            ++applied[index];
+        }
         if (action == "kill") {
             return {Action::kill, 0};
         }
         if (action == "wait") {
             return {Action::wait, 0};
+        }
+        if (action == "short") {
+            return {Action::shortWrite, 0};
         }
         if (const int error = ErrnoByName(action)) {
             return {Action::fail, error};
@@ -104,6 +122,7 @@ std::string PathOfFd(int fd) {
 bool Apply(const Decision& d) {
     switch (d.action) {
         case Action::none:
+        case Action::shortWrite:
             return false;
         case Action::fail:
             return true;
@@ -214,12 +233,39 @@ ssize_t write(int fd, const void* data, size_t size) {
     static const Fn fn = Real<Fn>("write");
     if (fd > 2) {
         const Decision d = Decide("write", PathOfFd(fd));
+        if (d.action == Action::shortWrite && size > 7) {
+            return fn(fd, data, 7);
+        }
         if (Apply(d)) {
             errno = d.error;
             return -1;
         }
     }
     return fn(fd, data, size);
+}
+
+ssize_t read(int fd, void* data, size_t size) {
+    using Fn = ssize_t (*)(int, void*, size_t);
+    static const Fn fn = Real<Fn>("read");
+    if (fd > 2) {
+        const Decision d = Decide("read", PathOfFd(fd));
+        if (Apply(d)) {
+            errno = d.error;
+            return -1;
+        }
+    }
+    return fn(fd, data, size);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    using Fn = off_t (*)(int, off_t, int);
+    static const Fn fn = Real<Fn>("lseek");
+    const Decision d = Decide("lseek", PathOfFd(fd));
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(fd, offset, whence);
 }
 
 int fsync(int fd) {

@@ -1,0 +1,53 @@
+// The block write of a target file, the same on every platform: the old bytes are read
+// first and put back when the write fails part-way.
+#include "platform/targetfile.h"
+
+namespace platform {
+
+void TargetFile::WriteBlock(std::uint64_t offset, const void* data, std::size_t size) {
+    const bool undoable = m_kind != Kind::other;
+    std::string old;
+    std::uint64_t oldSize = 0;
+    if (undoable) {
+        if (m_kind == Kind::regular) {
+            oldSize = Size();
+        }
+        Seek(offset);
+        old.resize(size);
+        old.resize(Read(old.data(), size));
+    }
+    Seek(offset);
+    std::size_t written = 0;
+    try {
+        Write(data, size, written);
+    } catch (CFileException& e) {
+        if (written > 0) {
+            e.m_nWritten = written;
+            e.m_nBlock = size;
+            e.m_undo = undoable && Restore(offset, old, oldSize) ? CFileException::Undo::restored
+                                                                 : CFileException::Undo::failed;
+        }
+        throw;
+    }
+}
+
+bool TargetFile::Restore(std::uint64_t offset, const std::string& old,
+                         std::uint64_t oldSize) noexcept {
+    try {
+        if (!old.empty()) {
+            Seek(offset);
+            std::size_t written = 0;
+            Write(old.data(), old.size(), written);
+        }
+        // A device keeps its size; a file the write grew goes back to its old end.
+        if (m_kind == Kind::regular && Size() > oldSize) {
+            Truncate(oldSize);
+        }
+        Flush();
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+}  // namespace platform
