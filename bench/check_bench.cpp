@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "cli/check.h"
-#include "cli/setups.h"
+#include "ddr/config.h"
+#include "ddr/lint.h"
 
 namespace {
 

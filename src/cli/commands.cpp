@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/print.h"
 #include "pick/pick.h"
+#include "text/escape.h"
 #include "version.h"
 
 namespace {

@@ -16,6 +16,11 @@ struct OptionSpec {
     bool takesValue;
 };
 
+// The options every command that reads a DDR configuration file accepts.
+inline constexpr OptionSpec kConfigOption{"--config", true};
+inline constexpr OptionSpec kEncodingOption{"--encoding", true};
+inline constexpr OptionSpec kDryRunOption{"--dry-run", false};
+
 struct ParsedOptions {
     std::vector<std::string> positionals;
     std::map<std::string, std::string, std::less<>> values;

@@ -28,22 +28,6 @@ void Note(std::string_view text) {
     }
 }
 
-std::string EscapeControlBytes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(b));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 int FinishOutput(int exitCode) {
     // The cause of a failure during the run is the one kept at its first failed write:
     // errno has been overwritten since, and a flush after it may report nothing new.

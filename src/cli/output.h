@@ -13,10 +13,6 @@ bool IsQuiet();
 // "brantel: TEXT" on standard error unless quiet; for warnings and notes, not for errors.
 void Note(std::string_view text);
 
-// `text` with every control byte (below 0x20, and 0x7F) written as \xNN, so a name read
-// from a file cannot move the cursor or end a line of the output.
-std::string EscapeControlBytes(std::string_view text);
-
 // Flushes and closes standard output. When that or an earlier write to it failed (a full
 // disk; a closed pipe when SIGPIPE is ignored, which else ends the process), reports it on
 // standard error and returns EXIT_FAILED; else returns `exitCode`.

@@ -39,8 +39,6 @@ constexpr std::array<const char*, MAX_DDR_CONFIG> SectionPointers(std::index_seq
     return {kSectionNames[I].data()...};
 }
 
-constexpr char kNameKey[] = "DDR_NAME";
-
 }  // namespace
 
 const std::array<const char*, MAX_DDR_CONFIG> g_pszDdrSections =
@@ -62,7 +60,7 @@ void FillDdrInfo(const Reader& reader) {
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         DDR_INFO& info = g_DdrInfo[i];
         const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
-        reader.GetString(section, kNameKey, "", info.szName, DDR_NAME_SIZE);
+        reader.GetString(section, DDR_NAME_KEY, "", info.szName, DDR_NAME_SIZE);
         std::uint32_t values[DDR_REG_COUNT] = {};
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
             values[k] = reader.GetInt(section, g_pszDdrRegKeys[static_cast<std::size_t>(k)], 0);
@@ -98,7 +96,7 @@ int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
     static const platform::IniFile::NameList sections(g_pszDdrSections);
     static const platform::IniFile::NameList keys([] {
         std::array<const char*, DDR_REG_COUNT + 1> all{};
-        all[0] = kNameKey;
+        all[0] = DDR_NAME_KEY;
         std::copy(g_pszDdrRegKeys.begin(), g_pszDdrRegKeys.end(), all.begin() + 1);
         return all;
     }());
@@ -128,6 +126,12 @@ void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_
             block[4 * k + b] = static_cast<unsigned char>(v >> (8 * b));
         }
     }
+}
+
+std::string BlockOf(int index) {
+    unsigned char block[DDR_BLOCK_SIZE];
+    EncodeRegisterBlock(g_DdrInfo[index], block);
+    return std::string(reinterpret_cast<const char*>(block), sizeof block);
 }
 
 void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],

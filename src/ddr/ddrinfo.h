@@ -19,6 +19,9 @@ constexpr int DDR_REG_COUNT = 16;
 constexpr int DDR_NAME_SIZE = 1024;
 constexpr int DDR_BLOCK_SIZE = 64;
 
+// The key of a section's display name.
+inline constexpr char DDR_NAME_KEY[] = "DDR_NAME";
+
 // One set-up: the register values in register key order and the display name (ANSI
 // code page, NUL-terminated, at most 1023 bytes; empty when the section or key is
 // absent).
@@ -59,6 +62,9 @@ int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present);
 // The register block of a record: its sixteen values as unsigned 32-bit little-endian
 // integers in register key order, nothing else.
 void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_SIZE]);
+
+// The register block of record `index` of g_DdrInfo, as 64 bytes.
+std::string BlockOf(int index);
 
 // The values of a register block, the inverse of EncodeRegisterBlock.
 void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],

@@ -1,4 +1,5 @@
 #include "pick/pick.h"
+#include "text/escape.h"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -14,13 +15,14 @@
 
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/setups.h"
-#include "cli/target_preview.h"
 #include "cli/toolsettings.h"
+#include "ddr/config.h"
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
+#include "ddr/target_preview.h"
 #include "pick/model.h"
 #include "pick/screen.h"
 #include "platform/fileerror.h"

@@ -1120,7 +1120,7 @@ std::uint32_t IniFile::GetInt(std::string_view section, std::string_view key, in
 }
 
 std::uint32_t IniFile::GetInt(const Section* section, std::string_view key, int def) const {
-    char buffer[30];
+    char buffer[kProfileIntBufferSize];
     const std::uint32_t length = GetString(section, key, "", buffer, sizeof buffer);
     if (length == 0) {
         return static_cast<std::uint32_t>(def);

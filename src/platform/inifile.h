@@ -50,6 +50,10 @@
 
 namespace platform {
 
+// The buffer, NUL included, into which GetPrivateProfileIntA reads a value before it
+// parses it: only the first 29 bytes of a value count.
+inline constexpr std::uint32_t kProfileIntBufferSize = 30;
+
 class IniFile {
 public:
     class Entry;

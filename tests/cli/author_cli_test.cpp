@@ -376,7 +376,7 @@ TEST_F(AuthorCliTest, ImportRefusesToReplaceRegistersWithoutForce) {
          "brantel: short.bin: the file ends before byte 80, the end of its block\n"},
         {{"missing.bin", "--section", "DDR_CONFIG_0005", "--name", "X"},
          1,
-         "brantel: missing.bin: cannot be opened\n"},
+         "brantel: missing.bin: cannot read: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"import"};

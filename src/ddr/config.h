@@ -13,10 +13,6 @@
 #include "platform/inifile.h"
 #include "text/utf8.h"
 
-// The options every command that reads a DDR configuration file accepts.
-inline constexpr OptionSpec kConfigOption{"--config", true};
-inline constexpr OptionSpec kEncodingOption{"--encoding", true};
-
 class DdrConfig {
 public:
     // Finds the file: the value of --config ("-": standard input), else the path
@@ -67,28 +63,3 @@ private:
     std::optional<DdrSectionSet> m_present;  // set by a Load with the table
     bool m_bGbkNames = false;
 };
-
-// Writes the block of record `index` of g_DdrInfo at byte 16 of `first` and at byte
-// 3840 of `second` (an empty name is skipped) as the batch run does, with its messages;
-// with `dryRun` prints per target the old and new bytes and writes nothing; with `verify`
-// reads the blocks back after the write. Returns EXIT_OK, or EXIT_FAILED after a message.
-int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
-               const std::string& second, bool dryRun, bool verify);
-
-// The one record `setUp` names (see FindSetUps) in `index`: EXIT_OK, or EXIT_FAILED
-// after a message when it names none or, by a shared display name, more than one.
-int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index);
-
-// "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages and text output (control
-// bytes of the name escaped).
-std::string DescribeSetUp(const DdrConfig& config, int index);
-
-// Bytes as lower-case hex pairs separated by `separator` (none when empty).
-std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator);
-
-// The register block of record `index` of g_DdrInfo.
-std::string BlockOf(int index);
-
-// The 64 bytes of a block as four lines of sixteen hex pairs, each line starting with
-// `indent`.
-std::string FormatBlock(std::string_view block, std::string_view indent);

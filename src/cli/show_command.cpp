@@ -1,11 +1,16 @@
-// list and show: the set-ups of a DDR configuration file.
+// show: one set-up's registers and block.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
-#include "cli/setups.h"
+#include "ddr/config.h"
+#include "text/escape.h"
+#include "text/hex.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ void PrintSetUpText(const DdrConfig& config, int index) {
         Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
             static_cast<unsigned>(info.dwReg[k]));
     }
-    Out("block:\n%s", FormatBlock(BlockOf(index), "  ").c_str());
+    Out("block:\n%s", FormatHexLines(BlockOf(index), "  ").c_str());
 }
 
 std::string SetUpJson(const DdrConfig& config, int index) {
@@ -41,41 +46,6 @@ std::string SetUpJson(const DdrConfig& config, int index) {
 }
 
 }  // namespace
-
-int RunList(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("list", args, kSpecs, 0, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    DdrConfig config;
-    if (const int rc = config.Load("list", *parsed.options, true); rc != EXIT_OK) {
-        return rc;
-    }
-    const bool json = parsed.options->Has("--json");
-    std::string text =
-        json ? "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": ["
-             : std::string();
-    int listed = 0;
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (g_DdrInfo[i].szName[0] == '\0') {
-            continue;
-        }
-        const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
-        if (json) {
-            text += std::string(listed == 0 ? "" : ", ") + "{\"section\": \"" + section +
-                    "\", \"name\": \"" + JsonEscape(config.DisplayName(i)) + "\"}";
-        } else {
-            text += std::string(section) + "  " + EscapeControlBytes(config.DisplayName(i)) + "\n";
-        }
-        ++listed;
-    }
-    OutText(json ? (text + "]}\n").c_str() : text.c_str());
-    if (listed == 0) {
-        Note(Shown(config.Path()) + ": no set-up has a DDR_NAME");
-    }
-    return EXIT_OK;
-}
 
 int RunShow(std::span<char* const> args) {
     static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
@@ -119,3 +89,4 @@ int RunShow(std::span<char* const> args) {
     }
     return EXIT_OK;
 }
+

@@ -1,4 +1,4 @@
-#include "cli/setups.h"
+#include "ddr/config.h"
 
 #include <cstdio>
 
@@ -119,42 +119,4 @@ bool DdrConfig::HasSection(int index) const {
         return (*m_present)[static_cast<std::size_t>(index)];
     }
     return m_file.FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]) != nullptr;
-}
-
-std::string DescribeSetUp(const DdrConfig& config, int index) {
-    std::string text = g_pszDdrSections[static_cast<std::size_t>(index)];
-    if (g_DdrInfo[index].szName[0] != '\0') {
-        text += " (" + EscapeControlBytes(config.DisplayName(index)) + ")";
-    }
-    return text;
-}
-
-std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (i > 0) {
-            out += separator;
-        }
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0F];
-    }
-    return out;
-}
-
-std::string BlockOf(int index) {
-    unsigned char block[DDR_BLOCK_SIZE];
-    EncodeRegisterBlock(g_DdrInfo[index], block);
-    return std::string(reinterpret_cast<const char*>(block), sizeof block);
-}
-
-std::string FormatBlock(std::string_view block, std::string_view indent) {
-    std::string out;
-    for (std::size_t row = 0; row < block.size(); row += 16) {
-        const std::size_t n = block.size() - row < 16 ? block.size() - row : 16;
-        out += indent;
-        out += HexBytes(reinterpret_cast<const unsigned char*>(block.data() + row), n, " ");
-        out += '\n';
-    }
-    return out;
 }

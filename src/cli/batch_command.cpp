@@ -9,9 +9,11 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
-#include "cli/setups.h"
 #include "cli/toolsettings.h"
+#include "cli/write_command.h"
+#include "ddr/config.h"
 #include "pick/pick.h"
+#include "text/escape.h"
 
 namespace {
 

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace platform {
+class TargetFile;
+}
+
 struct TargetPreview {
     bool ok = false;    // the file can be opened and read, so the write can happen
     std::string text;   // "NAME: byte 16 (0x10), 64 bytes", the old and the new bytes, a note
@@ -14,3 +18,7 @@ struct TargetPreview {
 // each, "--" for bytes the file does not have yet, then "the file would grow ..." or
 // "unchanged" where that is so. Writes nothing.
 TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block);
+
+// Up to 64 bytes read at `offset` of an opened target; a read error raises the file
+// error of the target (platform::CFileException).
+std::string ReadTargetBlock(platform::TargetFile& file, long offset);

@@ -1,0 +1,87 @@
+// check: the findings of the linter, as lines of text or one JSON object.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/lint.h"
+#include "text/escape.h"
+#include "text/utf8.h"
+
+namespace {
+
+// Prints each finding as a line of text ("FILE:LINE: text"), control bytes of names and
+// paths escaped.
+class TextPrinter {
+public:
+    explicit TextPrinter(const DdrConfig& config)
+        : m_file(Shown(EscapeControlBytes(config.Path()))) {}
+
+    void operator()(const CheckFinding& f) const {
+        const std::string text = EscapeControlBytes(f.text);
+        if (f.line == 0) {
+            Out("%s: %s\n", m_file.c_str(), text.c_str());
+        } else {
+            Out("%s:%u: %s\n", m_file.c_str(), f.line, text.c_str());
+        }
+    }
+
+private:
+    std::string m_file;
+};
+
+// Prints one JSON object, the file and its findings, each with file, line (null for the
+// whole file), kind and text: the start at once, each finding as it comes, the end by
+// Finish.
+class JsonPrinter {
+public:
+    explicit JsonPrinter(const DdrConfig& config) : m_file(JsonEscape(Shown(config.Path()))) {
+        Out("{\"config\": \"%s\", \"findings\": [", m_file.c_str());
+    }
+
+    void operator()(const CheckFinding& f) {
+        const std::string line = f.line == 0 ? std::string("null") : std::to_string(f.line);
+        Out("%s{\"file\": \"%s\", \"line\": %s, \"kind\": \"%s\", \"text\": \"%s\"}",
+            m_first ? "" : ", ", m_file.c_str(), line.c_str(), f.kind, JsonEscape(f.text).c_str());
+        m_first = false;
+    }
+
+    static void Finish() { Out("]}\n"); }
+
+private:
+    std::string m_file;
+    bool m_first = true;
+};
+
+}  // namespace
+
+int RunCheck(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
+    ParseResult parsed = ParseOptions("check", args, kSpecs, 0, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    DdrConfig config;
+    if (config.Load("check", *parsed.options, false) != EXIT_OK) {
+        // As linters do: 1 is kept for findings, so a file that cannot be checked is 2.
+        return EXIT_USAGE;
+    }
+    std::size_t findings = 0;
+    if (parsed.options->Has("--json")) {
+        JsonPrinter print(config);
+        findings = CheckDdrConfig(config, std::ref(print));
+        JsonPrinter::Finish();
+    } else {
+        findings = CheckDdrConfig(config, TextPrinter(config));
+        if (findings != 0) {
+            Note(std::to_string(findings) + (findings == 1 ? " finding" : " findings") + " in " +
+                 Shown(config.Path()));
+        }
+    }
+    return findings == 0 ? EXIT_OK : EXIT_FAILED;
+}
+

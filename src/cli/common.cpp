@@ -1,0 +1,76 @@
+#include "cli/common.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/values.h"
+#include "text/escape.h"
+#include "text/utf8.h"
+
+int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
+    const std::vector<int> found = config.FindSetUps(setUp);
+    if (found.empty()) {
+        Err("brantel: %s: no set-up '%s': it is neither a section name "
+            "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str());
+        return EXIT_FAILED;
+    }
+    if (found.size() > 1) {
+        std::string sections;
+        for (const int i : found) {
+            sections += std::string(" ") + g_pszDdrSections[static_cast<std::size_t>(i)];
+        }
+        Err("brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
+            "section name of the one to write\n",
+            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str(), sections.c_str() + 1);
+        return EXIT_FAILED;
+    }
+    index = found.front();
+    return EXIT_OK;
+}
+
+std::string DescribeSetUp(const DdrConfig& config, int index) {
+    std::string text = g_pszDdrSections[static_cast<std::size_t>(index)];
+    if (g_DdrInfo[index].szName[0] != '\0') {
+        text += " (" + EscapeControlBytes(config.DisplayName(index)) + ")";
+    }
+    return text;
+}
+
+NameToUtf8 NamesOf(const DdrConfig& config) {
+    return [&config](std::string_view raw) { return EscapeControlBytes(config.ToUtf8(raw)); };
+}
+
+NameToUtf8 JsonNamesOf(const DdrConfig& config) {
+    return [&config](std::string_view raw) { return config.ToUtf8(raw); };
+}
+
+int CheckWritable(std::string_view command, const DdrConfig& config) {
+    if (config.Path() == "-") {
+        return UsageError(command, "standard input cannot be edited; give --config FILE");
+    }
+    return EXIT_OK;
+}
+
+int RequestedName(std::string_view command, const DdrConfig& config, const std::string& given,
+                  std::string& raw) {
+    const std::optional<std::string> converted = config.FromUtf8(given);
+    if (!converted) {
+        return UsageError(
+            command, "the name '" + EscapeControlBytes(SanitizeUtf8(given)) +
+                         "' cannot be written into " + Shown(config.Path()) +
+                         (IsValidUtf8(given) ? ": its names are GBK, which has no such character"
+                                             : ": it is not UTF-8"));
+    }
+    if (const std::optional<std::string> problem = NameProblem(*converted, JsonNamesOf(config))) {
+        return UsageError(command, "the name '" + EscapeControlBytes(given) + "' " + *problem);
+    }
+    raw = *converted;
+    return EXIT_OK;
+}

@@ -1,0 +1,34 @@
+// What several commands share: the one set-up a SET-UP argument names, how a set-up and
+// its names are shown, and the checks of a file or name that a command is to edit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ddr/setupdiff.h"
+
+class DdrConfig;
+
+// The one record `setUp` names (see DdrConfig::FindSetUps) in `index`: EXIT_OK, or
+// EXIT_FAILED after a message when it names none or, by a shared display name, more
+// than one.
+int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index);
+
+// "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages and text output (control
+// bytes of the name escaped).
+std::string DescribeSetUp(const DdrConfig& config, int index);
+
+// Names as the text output shows them: UTF-8, control bytes escaped.
+NameToUtf8 NamesOf(const DdrConfig& config);
+
+// Names as JSON strings hold them (JsonEscape escapes the rest).
+NameToUtf8 JsonNamesOf(const DdrConfig& config);
+
+// The file a command that edits the DDR configuration file writes: not standard input.
+// EXIT_OK, or EXIT_USAGE after a message.
+int CheckWritable(std::string_view command, const DdrConfig& config);
+
+// The name given with --name (in UTF-8) as the file is to hold it; EXIT_OK or EXIT_USAGE
+// after a message.
+int RequestedName(std::string_view command, const DdrConfig& config, const std::string& given,
+                  std::string& raw);

@@ -1,0 +1,63 @@
+// diff: what the loader reads differently from two DDR configuration files.
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/setupdiff.h"
+#include "text/escape.h"
+
+namespace {
+
+// Loads the file `path` as `command` loads its --config file, with the other options
+// (--encoding) as given, and takes the records the loader read from it.
+int LoadSetUps(std::string_view command, const ParsedOptions& options, const std::string& path,
+               DdrConfig& config, SetUpTable& table) {
+    ParsedOptions withPath = options;
+    withPath.values.insert_or_assign("--config", path);
+    if (const int rc = config.Load(command, withPath, true); rc != EXIT_OK) {
+        return rc;
+    }
+    table = LoadedSetUps();
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int RunDiff(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kEncodingOption, {"--json", false}};
+    ParseResult parsed = ParseOptions("diff", args, kSpecs, kAnyPositionalCount, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.positionals.size() < 2) {
+        return UsageError("diff",
+                          options.positionals.empty() ? "missing OLD and NEW" : "missing NEW");
+    }
+    if (options.positionals.size() > 2) {
+        return UsageError("diff", "compares two files, OLD and NEW, not '" +
+                                      EscapeControlBytes(options.positionals[2]) + "' as well");
+    }
+    DdrConfig oldConfig, newConfig;
+    SetUpTable oldTable, newTable;
+    // Any trouble is exit 2, since 1 means that the files differ.
+    if (LoadSetUps("diff", options, options.positionals[0], oldConfig, oldTable) != EXIT_OK ||
+        LoadSetUps("diff", options, options.positionals[1], newConfig, newTable) != EXIT_OK) {
+        return EXIT_USAGE;
+    }
+    const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
+    if (options.Has("--json")) {
+        OutText(FormatSetUpChangesJson(changes, Shown(oldConfig.Path()), Shown(newConfig.Path()),
+                                       JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
+                    .c_str());
+    } else {
+        OutText(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)).c_str());
+    }
+    return changes.empty() ? EXIT_OK : EXIT_FAILED;
+}
+

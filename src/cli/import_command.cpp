@@ -1,0 +1,119 @@
+// import: a target's block as a set-up of the DDR configuration file.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/ddrwrite.h"
+#include "ddr/edit.h"
+#include "ddr/imageblock.h"
+#include "ddr/values.h"
+#include "platform/inifile.h"
+#include "text/escape.h"
+#include "text/hex.h"
+#include "text/utf8.h"
+
+int RunImport(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption,       kEncodingOption,  kDryRunOption,      {"--second", false},
+        {"--section", true}, {"--name", true}, {"--force", false}, {"--print", false}};
+    ParseResult parsed = ParseOptions("import", args, kSpecs, 1, "IMAGE");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (!options.Has("--section")) {
+        return UsageError("import", "missing --section DDR_CONFIG_NNNN");
+    }
+    const std::string sectionName = options.Value("--section");
+    const int index = FindDdrSection(sectionName);
+    if (index < 0) {
+        return UsageError("import", "'" + EscapeControlBytes(sectionName) +
+                                        "' is not a section name (DDR_CONFIG_0001 to "
+                                        "DDR_CONFIG_0256)");
+    }
+    // In UTF-8, as the argument of any code page is.
+    const std::string name = Shown(options.Value("--name"));
+    if (name.empty()) {
+        return UsageError("import",
+                          "missing --name NAME (a set-up without a name is never listed)");
+    }
+    if (options.Has("--print") && (options.Has("--force") || options.Has("--dry-run"))) {
+        return UsageError("import",
+                          "--print writes nothing, so --force and --dry-run do not go with it");
+    }
+    const std::string& image = options.positionals[0];
+    const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    unsigned char block[DDR_BLOCK_SIZE];
+    if (std::string problem; !ReadImageBlock(image, offset, block, problem)) {
+        Err("brantel: %s: %s\n", Shown(ImageLabel(image)).c_str(), problem.c_str());
+        return EXIT_FAILED;
+    }
+    std::uint32_t values[DDR_REG_COUNT];
+    DecodeRegisterBlock(block, values);
+    SetUpRequest request;
+    for (std::size_t k = 0; k < request.values.size(); ++k) {
+        request.values[k] = values[k];
+        request.texts[k] = Hex32(values[k]);
+    }
+    if (options.Has("--print")) {
+        std::string raw = name;
+        const std::optional<NameEncoding> encoding =
+            ParseNameEncoding(options.Has("--encoding") ? options.Value("--encoding") : "auto");
+        if (!encoding) {
+            return UsageError("import", "--encoding takes gbk, utf-8 or auto, not '" +
+                                            options.Value("--encoding") + "'");
+        }
+        if (*encoding == NameEncoding::gbk) {
+            const std::optional<std::string> converted = Utf8ToGbk(name);
+            if (!converted) {
+                return UsageError("import", "the name '" + EscapeControlBytes(SanitizeUtf8(name)) +
+                                                "' cannot be written in GBK");
+            }
+            raw = *converted;
+        }
+        const bool gbk = *encoding == NameEncoding::gbk;
+        if (const std::optional<std::string> problem =
+                NameProblem(raw, [gbk](std::string_view text) {
+                    return gbk ? GbkToUtf8(text).value_or(SanitizeUtf8(text)) : SanitizeUtf8(text);
+                })) {
+            return UsageError("import", "the name '" + EscapeControlBytes(name) + "' " + *problem);
+        }
+        std::string text = "[" + sectionName + "]\n" + DDR_NAME_KEY + "=" + raw + "\n";
+        for (std::size_t k = 0; k < request.values.size(); ++k) {
+            text += std::string(g_pszDdrRegKeys[k]) + "=" + request.texts[k] + "\n";
+        }
+        OutText(text.c_str());
+        return EXIT_OK;
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("import", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    if (const int rc = CheckWritable("import", config); rc != EXIT_OK) {
+        return rc;
+    }
+    std::string raw;
+    if (const int rc = RequestedName("import", config, name, raw); rc != EXIT_OK) {
+        return rc;
+    }
+    request.name = std::move(raw);
+    if (const platform::IniFile::Section* existing = config.File().FindSection(sectionName);
+        existing != nullptr && !options.Has("--force")) {
+        for (const char* key : g_pszDdrRegKeys) {
+            if (const platform::IniFile::Entry* entry = config.File().FindEntry(*existing, key)) {
+                Err("brantel: %s: %s already has registers (%s on line %u); give "
+                    "--force to replace them\n",
+                    Shown(config.Path()).c_str(), sectionName.c_str(), key, entry->line);
+                return EXIT_FAILED;
+            }
+        }
+    }
+    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
+}
+

@@ -1,0 +1,48 @@
+// list and show: the set-ups of a DDR configuration file.
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "text/escape.h"
+
+namespace {
+
+}  // namespace
+
+int RunList(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
+    ParseResult parsed = ParseOptions("list", args, kSpecs, 0, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("list", *parsed.options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    const bool json = parsed.options->Has("--json");
+    std::string text =
+        json ? "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": ["
+             : std::string();
+    int listed = 0;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (g_DdrInfo[i].szName[0] == '\0') {
+            continue;
+        }
+        const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
+        if (json) {
+            text += std::string(listed == 0 ? "" : ", ") + "{\"section\": \"" + section +
+                    "\", \"name\": \"" + JsonEscape(config.DisplayName(i)) + "\"}";
+        } else {
+            text += std::string(section) + "  " + EscapeControlBytes(config.DisplayName(i)) + "\n";
+        }
+        ++listed;
+    }
+    OutText(json ? (text + "]}\n").c_str() : text.c_str());
+    if (listed == 0) {
+        Note(Shown(config.Path()) + ": no set-up has a DDR_NAME");
+    }
+    return EXIT_OK;
+}

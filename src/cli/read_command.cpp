@@ -1,0 +1,156 @@
+// read: decodes a target's block and names the set-ups whose block it is.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/ddrwrite.h"
+#include "ddr/imageblock.h"
+#include "text/escape.h"
+#include "text/hex.h"
+#include "text/utf8.h"
+
+namespace {
+
+// The record of the file whose block differs from `values` in the fewest registers (the
+// first in table order among equals), and which registers those are; -1 when the file
+// has no DDR section.
+int ClosestSetUp(const DdrConfig& config, const std::uint32_t (&values)[DDR_REG_COUNT],
+                 std::vector<int>& differing) {
+    int best = -1;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (!config.HasSection(i)) {
+            continue;
+        }
+        std::vector<int> keys;
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            if (g_DdrInfo[i].dwReg[k] != values[k]) {
+                keys.push_back(k);
+            }
+        }
+        if (best < 0 || keys.size() < differing.size()) {
+            best = i;
+            differing = std::move(keys);
+        }
+    }
+    return best;
+}
+
+
+}  // namespace
+
+int RunRead(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption, kEncodingOption, {"--second", false}, {"--json", false}};
+    ParseResult parsed = ParseOptions("read", args, kSpecs, 1, "FILE");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    const std::string& name = options.positionals[0];
+    if (name == "-" && options.Value("--config") == "-") {
+        return UsageError("read", "FILE and --config cannot both be standard input");
+    }
+    // Without a DDR configuration file the block is still decoded; it just cannot be named.
+    DdrConfig config;
+    if (const int rc = config.Load("read", options, true, true); rc != EXIT_OK) {
+        return rc;
+    }
+    const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    const std::string shownName = ImageLabel(name);
+    unsigned char block[DDR_BLOCK_SIZE];
+    if (std::string problem; !ReadImageBlock(name, offset, block, problem)) {
+        Err("brantel: %s: %s\n", shownName.c_str(), problem.c_str());
+        return EXIT_FAILED;
+    }
+    const std::string bytes(reinterpret_cast<const char*>(block), sizeof block);
+    std::uint32_t values[DDR_REG_COUNT];
+    DecodeRegisterBlock(block, values);
+
+    std::vector<int> matches;
+    std::vector<int> differing;
+    int closest = -1;
+    if (config.Loaded()) {
+        for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+            if (config.HasSection(i) && BlockOf(i) == bytes) {
+                matches.push_back(i);
+            }
+        }
+        if (matches.empty()) {
+            closest = ClosestSetUp(config, values, differing);
+        }
+    }
+
+    if (options.Has("--json")) {
+        std::string json = "{\"file\": \"" + JsonEscape(name) +
+                           "\", \"offset\": " + std::to_string(offset) + ", \"registers\": {";
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            json += std::string(k == 0 ? "\"" : ", \"") +
+                    g_pszDdrRegKeys[static_cast<std::size_t>(k)] +
+                    "\": " + std::to_string(values[k]);
+        }
+        json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
+        json +=
+            config.Loaded() ? "\"" + JsonEscape(Shown(config.Path())) + "\"" : std::string("null");
+        json += ", \"matches\": [";
+        for (std::size_t n = 0; n < matches.size(); ++n) {
+            json += std::string(n == 0 ? "" : ", ") + "{\"section\": \"" +
+                    g_pszDdrSections[static_cast<std::size_t>(matches[n])] + "\", \"name\": \"" +
+                    JsonEscape(config.DisplayName(matches[n])) + "\"}";
+        }
+        json += "], \"closest\": ";
+        if (closest >= 0) {
+            json += "{\"section\": \"" +
+                    std::string(g_pszDdrSections[static_cast<std::size_t>(closest)]) +
+                    "\", \"name\": \"" + JsonEscape(config.DisplayName(closest)) +
+                    "\", \"differing\": [";
+            for (std::size_t n = 0; n < differing.size(); ++n) {
+                json += std::string(n == 0 ? "\"" : ", \"") +
+                        g_pszDdrRegKeys[static_cast<std::size_t>(differing[n])] + "\"";
+            }
+            json += "]}";
+        } else {
+            json += "null";
+        }
+        Out("%s}\n", json.c_str());
+    } else {
+        Out("%s: block at byte %ld\n", EscapeControlBytes(shownName).c_str(), offset);
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+                static_cast<unsigned>(values[k]));
+        }
+        for (const int i : matches) {
+            Out("matches %s\n", DescribeSetUp(config, i).c_str());
+        }
+    }
+
+    if (!config.Loaded()) {
+        Note(
+            "no DDR configuration file given or remembered, so the set-up is not named "
+            "(give --config FILE)");
+        return EXIT_OK;
+    }
+    if (!matches.empty()) {
+        return EXIT_OK;
+    }
+    std::string problem = Shown(config.Path()) + " has no set-up with this block";
+    if (closest >= 0) {
+        problem += "; the closest is " + DescribeSetUp(config, closest) + ", which differs in " +
+                   std::to_string(differing.size()) + " register" +
+                   (differing.size() == 1 ? "" : "s") + ":";
+        for (std::size_t n = 0; n < differing.size(); ++n) {
+            const int k = differing[n];
+            problem += std::string(n == 0 ? " " : ", ") +
+                       g_pszDdrRegKeys[static_cast<std::size_t>(k)] + " " + Hex32(values[k]) +
+                       " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) + ")";
+        }
+    }
+    Err("brantel: %s\n", problem.c_str());
+    return EXIT_FAILED;
+}
+

@@ -1,0 +1,92 @@
+// set: changes registers and the name of one set-up of the DDR configuration file.
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/edit.h"
+#include "ddr/values.h"
+#include "text/escape.h"
+
+namespace {
+
+std::string RegisterKeyList() {
+    std::string list;
+    for (const char* key : g_pszDdrRegKeys) {
+        list += list.empty() ? "" : " ";
+        list += key;
+    }
+    return list;
+}
+
+}  // namespace
+
+int RunSet(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption, kEncodingOption, kDryRunOption, {"--name", true}};
+    ParseResult parsed = ParseOptions("set", args, kSpecs, kAnyPositionalCount, "");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.positionals.empty()) {
+        return UsageError("set", "missing SET-UP");
+    }
+    if (options.positionals.size() == 1 && !options.Has("--name")) {
+        return UsageError("set", "nothing to set: give KEY=VALUE or --name NAME");
+    }
+    SetUpRequest request;
+    for (std::size_t n = 1; n < options.positionals.size(); ++n) {
+        const std::string& arg = options.positionals[n];
+        const std::size_t eq = arg.find('=');
+        if (eq == std::string::npos) {
+            return UsageError("set", "'" + EscapeControlBytes(arg) + "' is not KEY=VALUE");
+        }
+        const std::string_view key = std::string_view(arg).substr(0, eq);
+        const std::string value(TrimBlanks(std::string_view(arg).substr(eq + 1)));
+        const int k = RegisterKeyIndex(key);
+        if (k < 0) {
+            if (IsNameKey(key)) {
+                return UsageError("set", "give the display name with --name NAME");
+            }
+            return UsageError("set", "unknown register key '" + EscapeControlBytes(key) +
+                                         "'; the keys are " + RegisterKeyList());
+        }
+        const auto slot = static_cast<std::size_t>(k);
+        if (request.values[slot]) {
+            return UsageError("set", std::string(g_pszDdrRegKeys[slot]) + " is given twice");
+        }
+        if (const std::optional<std::string> problem = ValueProblem(value)) {
+            return UsageError("set", std::string(g_pszDdrRegKeys[slot]) + ": '" +
+                                         EscapeControlBytes(value) + "' " + *problem);
+        }
+        request.values[slot] = platform::ReadProfileInt(value).value;
+        request.texts[slot] = value;
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("set", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    if (const int rc = CheckWritable("set", config); rc != EXIT_OK) {
+        return rc;
+    }
+    if (options.Has("--name")) {
+        std::string raw;
+        // An argument is in the narrow code page of the system.
+        if (const int rc = RequestedName("set", config, Shown(options.Value("--name")), raw);
+            rc != EXIT_OK) {
+            return rc;
+        }
+        request.name = std::move(raw);
+    }
+    int index = -1;
+    if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
+        return rc;
+    }
+    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
+}
+

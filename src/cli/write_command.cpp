@@ -1,0 +1,164 @@
+// write: the batch write with named options.
+#include "cli/write_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/batch.h"
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/output.h"
+#include "cli/print.h"
+#include "ddr/config.h"
+#include "ddr/ddrwrite.h"
+#include "ddr/target_preview.h"
+#include "platform/inputfile.h"
+#include "platform/message.h"
+#include "platform/targetfile.h"
+#include "text/utf8.h"
+
+namespace {
+
+struct Target {
+    std::string name;
+    long offset;
+};
+
+// The named targets of a write, in the order WriteDdrConfig writes them.
+std::vector<Target> NamedTargets(const std::string& first, const std::string& second) {
+    std::vector<Target> targets;
+    if (!first.empty()) {
+        targets.push_back({first, TARGET1_BLOCK_OFFSET});
+    }
+    if (!second.empty()) {
+        targets.push_back({second, TARGET2_BLOCK_OFFSET});
+    }
+    return targets;
+}
+
+
+// Prints what writing `block` into `target` would change; false when the write would
+// fail because the file cannot be opened or read.
+bool DryRunTarget(const Target& target, const std::string& block) {
+    const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block);
+    OutText(preview.text.c_str());
+    if (!preview.ok) {
+        Err("brantel: %s\n", Shown(preview.error).c_str());
+    }
+    return preview.ok;
+}
+
+// Reads the blocks back after a write; false after a message when one differs.
+bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
+                   const char* section) {
+    bool ok = true;
+    for (const Target& target : targets) {
+        platform::TargetFile file;
+        std::string back;
+        try {
+            if (file.Open(target.name)) {
+                back = ReadTargetBlock(file, target.offset);
+            }
+        } catch (const platform::CFileException&) {
+            back.clear();
+        }
+        if (back == block) {
+            if (!IsQuiet()) {
+                Out("%s: the block at byte %ld is %s\n", Shown(target.name).c_str(), target.offset,
+                    section);
+            }
+        } else {
+            Err("brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "
+                "from the block of %s\n",
+                Shown(target.name).c_str(), back.size(), target.offset, section);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
+               const std::string& second, bool dryRun, bool verify) {
+    const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
+    const std::vector<Target> targets = NamedTargets(first, second);
+    const std::string block = BlockOf(index);
+    if (dryRun) {
+        if (targets.empty()) {
+            platform::ShowMessage(nullptr, "File is  not found.\n");
+            return EXIT_FAILED;
+        }
+        Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index).c_str());
+        bool ok = true;
+        for (const Target& target : targets) {
+            ok = DryRunTarget(target, block) && ok;
+        }
+        return ok ? EXIT_OK : EXIT_FAILED;
+    }
+    CBrantelState state;
+    state.m_strConfigFile = config.Path();
+    state.m_strTargetFile1 = first;
+    state.m_strTargetFile2 = second;
+    state.m_strBatchSection = section;
+    std::vector<std::uintmax_t> sizesBefore;
+    for (const Target& target : targets) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(target.name, ec);
+        sizesBefore.push_back(ec ? std::uintmax_t(-1) : size);
+    }
+    const std::optional<int> written = RunBatchWrite(state, nullptr);
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(targets[n].name, ec);
+        if (!ec && sizesBefore[n] != std::uintmax_t(-1) && size > sizesBefore[n]) {
+            Note(targets[n].name + " grew from " + std::to_string(sizesBefore[n]) + " to " +
+                 std::to_string(size) + " bytes");
+        }
+    }
+    if (written != BATCH_EXIT_WRITTEN) {
+        return EXIT_FAILED;
+    }
+    if (verify && !VerifyTargets(targets, block, section)) {
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+int RunWrite(std::span<char* const> args) {
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,        kEncodingOption,
+                                            {"--first", true},    {"--second", true},
+                                            {"--dry-run", false}, {"--verify", false}};
+    ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    const ParsedOptions& options = *parsed.options;
+    if (options.Has("--dry-run") && options.Has("--verify")) {
+        return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
+    }
+    DdrConfig config;
+    if (const int rc = config.Load("write", options, true); rc != EXIT_OK) {
+        return rc;
+    }
+    int index = -1;
+    if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
+        return rc;
+    }
+    // The batch line writes the zero block of a missing section, as it always has; a
+    // named write of a set-up the file does not have is a mistake.
+    if (!config.HasSection(index)) {
+        Err("brantel: %s has no section %s; nothing is written (the batch line would "
+            "write 64 zero bytes)\n",
+            Shown(config.Path()).c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
+        return EXIT_FAILED;
+    }
+    return WriteSetUp(config, index, options.Value("--first"), options.Value("--second"),
+                      options.Has("--dry-run"), options.Has("--verify"));
+}
+
+namespace {
+
+}  // namespace

@@ -1,0 +1,29 @@
+// The edit behind set and import: one set-up of a DDR configuration file rewritten key
+// by key, judged by what the loader reads from the result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ddr/ddrinfo.h"
+
+class DdrConfig;
+
+// What one set-up is to read after an edit: the name and the registers that are given.
+struct SetUpRequest {
+    std::optional<std::string> name;  // as the file is to hold it
+    std::array<std::optional<std::uint32_t>, DDR_REG_COUNT> values;
+    std::array<std::string, DDR_REG_COUNT> texts;  // each given value as it is written
+};
+
+
+// Writes `request` into the section of record `index` of the file `config` has read,
+// key by key with the profile writer's rules, so every other byte stays. Before the file
+// is touched, the new content is read as the loader reads it: it must give the request
+// for that set-up and the old records for all others. The file is then replaced whole
+// and loaded again, and put back as it was when it does not read as asked. Prints the
+// changes as diff does (with `dryRun` only that). Returns EXIT_OK or EXIT_FAILED.
+int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& request,
+                      bool dryRun);

@@ -1,0 +1,16 @@
+// The register block of a target image, read from any file a user names.
+#pragma once
+
+#include <string>
+
+#include "ddr/ddrinfo.h"
+
+// Reads the 64 bytes at `offset` of the file `name` ("-": standard input) into `block`,
+// by platform::ReadInputBytes: a FIFO or device is read as a stream, and the open never
+// waits for a writer. False with `problem` set when it cannot: "cannot read: CAUSE"
+// (the system's words) or "the file ends before byte N, the end of its block".
+bool ReadImageBlock(const std::string& name, long offset, unsigned char (&block)[DDR_BLOCK_SIZE],
+                    std::string& problem);
+
+// `name` as messages show it: "standard input" for "-".
+std::string ImageLabel(const std::string& name);

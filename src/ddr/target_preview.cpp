@@ -1,0 +1,54 @@
+#include "ddr/target_preview.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/print.h"
+#include "ddr/ddrinfo.h"
+#include "platform/fileerror.h"
+#include "platform/targetfile.h"
+#include "text/hex.h"
+
+std::string ReadTargetBlock(platform::TargetFile& file, long offset) {
+    file.Seek(static_cast<std::uint64_t>(offset));
+    char bytes[DDR_BLOCK_SIZE];
+    const std::size_t n = file.Read(bytes, sizeof bytes);
+    return std::string(bytes, n);
+}
+
+TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block) {
+    TargetPreview preview;
+    platform::TargetFile file;
+    if (!file.Open(name)) {
+        preview.error = "Could not open file. (" + name + ": " + file.OpenErrorText() +
+                        "); the write would fail";
+        return preview;
+    }
+    std::string old;
+    try {
+        old = ReadTargetBlock(file, offset);
+    } catch (const platform::CFileException& e) {
+        preview.error = platform::DescribeFileErrorLine(e);
+        return preview;
+    }
+    file.Close();
+    char line[256];
+    std::snprintf(line, sizeof line, ": byte %ld (0x%lX), %d bytes\n", offset,
+                  static_cast<unsigned long>(offset), DDR_BLOCK_SIZE);
+    preview.text = Shown(name) + line;
+    preview.text += "  old:\n" + FormatHexLines(old, "    ", DDR_BLOCK_SIZE);
+    preview.text += "  new:\n" + FormatHexLines(block, "    ", DDR_BLOCK_SIZE);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(name, ec);
+    const auto end = static_cast<std::uintmax_t>(offset + DDR_BLOCK_SIZE);
+    if (!ec && size < end) {
+        std::snprintf(line, sizeof line, "  the file would grow from %ju to %ju bytes\n", size,
+                      end);
+        preview.text += line;
+    } else if (old == block) {
+        preview.text += "  unchanged\n";
+    }
+    preview.ok = true;
+    return preview;
+}

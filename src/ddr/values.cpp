@@ -1,0 +1,103 @@
+#include "ddr/values.h"
+#include "text/escape.h"
+
+#include "cli/output.h"
+#include "ddr/ddrinfo.h"
+#include "platform/inifile.h"
+#include "text/hex.h"
+
+namespace {
+
+// What the loader reads from `key` = `value` in a section: the profile writer's rules
+// (leading blanks dropped) and the reader's (trimmed, unquoted, cut to the buffer).
+platform::IniFile WrittenAlone(std::string_view key, std::string_view value) {
+    return platform::IniFile::FromBytes("[s]\r\n" + std::string(key) + "=" + std::string(value) +
+                                        "\r\n");
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && platform::IsProfileBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && platform::IsProfileBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+int RegisterKeyIndex(std::string_view key) {
+    key = TrimBlanks(key);
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        const std::string_view known = g_pszDdrRegKeys[static_cast<std::size_t>(k)];
+        bool same = known.size() == key.size();
+        for (std::size_t i = 0; same && i < key.size(); ++i) {
+            const char c =
+                key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - 'a' + 'A') : key[i];
+            same = c == known[i];
+        }
+        if (same) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+bool IsNameKey(std::string_view key) {
+    key = TrimBlanks(key);
+    constexpr std::string_view kName = DDR_NAME_KEY;
+    if (key.size() != kName.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char c =
+            key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - 'a' + 'A') : key[i];
+        if (c != kName[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> ValueProblem(const std::string& value) {
+    const std::string readsAs = Hex32(WrittenAlone("k", value).GetInt("s", "k", 0));
+    if (value.size() >= platform::kProfileIntBufferSize) {
+        return "is " + std::to_string(value.size()) +
+               " bytes long; the reader takes only the first " + std::to_string(platform::kProfileIntBufferSize - 1) +
+               ", which read as " + readsAs;
+    }
+    if (value.find_first_of("\"'") != std::string::npos) {
+        return "has quotes; give the integer alone";
+    }
+    const platform::ProfileIntReading reading = platform::ReadProfileInt(value);
+    if (reading.digits == 0 || reading.end != value.size()) {
+        std::string problem = "is not a whole integer; it reads as " + readsAs;
+        if (value.find("0X") != std::string::npos || value.find("0O") != std::string::npos ||
+            value.find("0B") != std::string::npos) {
+            problem += " (the prefixes 0x, 0o and 0b are lower case)";
+        }
+        return problem;
+    }
+    if (reading.wrapped) {
+        return "does not fit in 32 bits; it reads as " + readsAs;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> NameProblem(const std::string& raw, const NameToUtf8& toUtf8) {
+    if (raw.find_first_of("\r\n") != std::string::npos) {
+        return "has a line break, which would end the line in the file";
+    }
+    if (raw.size() >= DDR_NAME_SIZE) {
+        return "is " + std::to_string(raw.size()) + " bytes long in the file; the reader keeps " +
+               "only the first " + std::to_string(DDR_NAME_SIZE - 1);
+    }
+    const std::string back =
+        WrittenAlone(DDR_NAME_KEY, raw).GetString("s", DDR_NAME_KEY, "", DDR_NAME_SIZE);
+    if (back != raw) {
+        return "would read back as '" + EscapeControlBytes(toUtf8(back)) +
+               "' (blanks at either end and one pair of quotes around it are not kept)";
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,26 @@
+// The rules a register value and a display name must keep to be read back as written,
+// and the keys of a DDR section as the loader's lookups compare them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ddr/setupdiff.h"
+
+// `text` without the blanks a profile lookup trims at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// 0..15 for a register key as lookups compare it (trimmed, ASCII letters folded), or -1.
+int RegisterKeyIndex(std::string_view key);
+
+// True for DDR_NAME as lookups compare it.
+bool IsNameKey(std::string_view key);
+
+// Why the integer reader would not read `value` as the whole 32-bit integer it spells,
+// with what it would read; nullopt when it reads it so.
+std::optional<std::string> ValueProblem(const std::string& value);
+
+// Why the loader would not read `raw` (a name as the file is to hold it) back as it is,
+// with what it would read (shown through `toUtf8`); nullopt when it would.
+std::optional<std::string> NameProblem(const std::string& raw, const NameToUtf8& toUtf8);
