@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 
 using platform::IniFile;
 

@@ -1,5 +1,5 @@
-#include "cli/toolsettings.h"
 #include "cli/print.h"
+#include "cli/toolsettings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include "ddr/ddrinfo.h"
 #include "platform/fullpath.h"
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 #include "platform/userconfig.h"
 
 namespace {

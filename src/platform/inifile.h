@@ -47,12 +47,9 @@
 
 #include "platform/codepage.h"
 #include "platform/filereplace.h"
+#include "platform/inifile_int.h"
 
 namespace platform {
-
-// The buffer, NUL included, into which GetPrivateProfileIntA reads a value before it
-// parses it: only the first 29 bytes of a value count.
-inline constexpr std::uint32_t kProfileIntBufferSize = 30;
 
 class IniFile {
 public:
@@ -306,47 +303,6 @@ private:
     mutable bool m_bParsed = false;
     bool m_bExists = false;
 };
-
-// True for the blanks the profile functions trim: bytes 09-0D, 1A and 20.
-constexpr bool IsProfileBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == '\x1A';
-}
-
-// The integer reading of GetPrivateProfileIntA on a value: leading blanks, one optional
-// '+' or '-', then lower-case "0x", "0o" or "0b" for base 16, 8 or 2 (otherwise base 10,
-// leading zeros included), then digits up to the first that does not fit, kept modulo
-// 2^32 and negated for '-'. No digits at all give 0.
-std::uint32_t ParseProfileInt(std::string_view text);
-
-// ParseProfileInt with an account of what it took from `text`, for callers that judge a
-// value: `end` is the offset just after the digits (after the blanks, sign and prefix
-// when there are none), `digits` their number, and `wrapped` true when the digits
-// are worth more than 32 bits hold (above 0xFFFFFFFF, or above 0x80000000 after '-'),
-// so that `value` is what is left modulo 2^32.
-struct ProfileIntReading {
-    std::uint32_t value = 0;
-    std::size_t end = 0;
-    std::size_t digits = 0;
-    bool wrapped = false;
-};
-ProfileIntReading ReadProfileInt(std::string_view text);
-
-// What WritePrivateProfileStringA makes of a file's bytes (nullopt: the file does not
-// exist): the key's value replaced where the key is, the key appended at the end of its
-// section where it is missing, the section appended at the end where it is missing.
-// Every other byte stays; the value loses its leading blanks. A section or key that is
-// created loses its leading blanks and keeps its trailing ones (a lookup trims them). The
-// section "" is the unnamed one before the first header, also while it has no entries: a
-// key written to it goes before the first header. UTF-16 files stay UTF-16.
-// Returns nullopt when the bytes would not change.
-std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> bytes,
-                                             std::string_view section, std::string_view key,
-                                             std::string_view value);
-
-// The same edit of a file already read from its bytes (FromBytes or FromOwnedBytes in the
-// process code page), without reading them again.
-std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
-                                             std::string_view key, std::string_view value);
 
 // Writes `key` = `value` into the file at `path` with ApplyProfileWrite. The new
 // content replaces the old one whole with ReplaceFileContent (written beside it, flushed,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,6 @@
 // The INI engine answers lookups and writes as the Windows profile functions do.
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 
 #include <gtest/gtest.h>
 

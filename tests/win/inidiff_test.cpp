@@ -1,7 +1,7 @@
 // IniFile against the real Windows profile functions: every fixture is read (and
 // written) through both, and any difference in returned bytes or values fails.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "platform/codepage.h"
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 #include "testfiles.h"
 
 using platform::ApplyProfileWrite;
