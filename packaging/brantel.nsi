@@ -16,11 +16,6 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "Sections.nsh"
-!include "StrFunc.nsh"
-!include "WinMessages.nsh"
-
-${StrStr}
-${UnStrRep}
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel"
 
@@ -75,22 +70,30 @@ Section "Brantel (required)" SecProgram
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; Brantel.com on the PATH, so that "brantel" typed in a console runs it.
+; Brantel.com on the PATH, so that "brantel" typed in a console runs it. The helper
+; reads and writes the whole value (the installer's own strings end at 1023 characters)
+; and touches no entry but the folder's; when it cannot, PATH stays as it was and the
+; user is told how to add the folder by hand.
 Section "Put the folder on my PATH (for Brantel.com)" SecPath
-    ReadRegStr $0 HKCU "Environment" "Path"
-    ${StrStr} $1 ";$0;" ";$INSTDIR;"
-    ${If} $1 == ""
-        ${If} $0 == ""
-            StrCpy $0 "$INSTDIR"
-        ${Else}
-            StrCpy $0 "$0;$INSTDIR"
-        ${EndIf}
-        WriteRegExpandStr HKCU "Environment" "Path" "$0"
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\userpath.exe" "${STAGE}\userpath.exe"
+    nsExec::ExecToStack '"$PLUGINSDIR\userpath.exe" add "$INSTDIR"'
+    Pop $0
+    Pop $1
+    ${If} $0 == 0
         WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${ElseIf} $0 == 3
+        ; The installer made the Path value: the uninstaller removes it when it is empty.
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "AddedToPath" 1
+        WriteRegDWORD HKCU "${UNINSTALL_KEY}" "PathCreated" 1
+    ${ElseIf} $0 == 1
+        DetailPrint "$INSTDIR is on your PATH already."
+    ${Else}
+        DetailPrint "$1"
+        MessageBox MB_OK|MB_ICONEXCLAMATION "$1$\r$\n$\r$\n$INSTDIR was not put on your PATH; \
+            README.md says how to add it by hand." /SD IDOK
     ${EndIf}
 SectionEnd
-
 
 Function .onInit
     ${GetParameters} $0
@@ -116,18 +119,21 @@ Section "un.Brantel" UnSecProgram
 
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "AddedToPath"
     ${If} $0 == 1
-        ReadRegStr $1 HKCU "Environment" "Path"
-        ${UnStrRep} $1 ";$1;" ";$INSTDIR;" ";"
-        StrCpy $2 $1 1
-        ${If} $2 == ";"
-            StrCpy $1 $1 "" 1
+        InitPluginsDir
+        File "/oname=$PLUGINSDIR\userpath.exe" "${STAGE}\userpath.exe"
+        StrCpy $2 ""
+        ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "PathCreated"
+        ${If} $0 == 1
+            StrCpy $2 "--delete-if-empty"
         ${EndIf}
-        StrCpy $2 $1 1 -1
-        ${If} $2 == ";"
-            StrCpy $1 $1 -1
+        nsExec::ExecToStack '"$PLUGINSDIR\userpath.exe" remove "$INSTDIR" $2'
+        Pop $0
+        Pop $1
+        ${If} $0 == 2
+            DetailPrint "$1"
+            MessageBox MB_OK|MB_ICONEXCLAMATION "$1$\r$\n$\r$\n$INSTDIR may still be on \
+                your PATH." /SD IDOK
         ${EndIf}
-        WriteRegExpandStr HKCU "Environment" "Path" "$1"
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
     ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

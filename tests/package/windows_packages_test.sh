@@ -56,7 +56,18 @@ menu="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Brantel"
 installed=(Brantel.exe Brantel.com README.md examples/ddr_config.ini examples/u-boot.bin
            examples/spl.bin Uninstall.exe)
 
-user_path() { wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | awk '$1 == "Path" { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'; }
+# The user's PATH through registry files, whole at any length: "TYPE VALUE" or "absent".
+reg_file=$work/path.reg
+path_value() {
+    rm -f "$reg_file"
+    wine regedit /e "$(winepath -w "$reg_file")" 'HKEY_CURRENT_USER\Environment' >/dev/null 2>&1
+    python3 "$here/../support/env_path_reg.py" read "$reg_file"
+}
+set_path() { # TYPE VALUE (TYPE absent: no Path value)
+    python3 "$here/../support/env_path_reg.py" write "$1" "$2" "$reg_file"
+    wine regedit /s "$(winepath -w "$reg_file")" >/dev/null 2>&1
+}
+user_path() { path_value | sed 's/^[A-Z_]* //'; }
 windows_dir='C:\users\'"$user"'\AppData\Local\Programs\Brantel'
 
 install() { # [OPTION]
@@ -132,6 +143,63 @@ install /NOPATH
 [ -f "$dir/BrantelCfg.ini" ] || fail "install over a kept settings file removed it"
 uninstall /REMOVESETTINGS
 [ ! -e "$dir" ] || fail "uninstall /REMOVESETTINGS: $dir is still there: $(ls -A "$dir" | tr '\n' ' ')"
+
+# --- PATH at every length and shape ------------------------------------------------
+# Each row: the user's Path value before the install, after it, a value it is then given
+# (none: left as it is), and after the uninstall (none: no Path value). {N}: a PATH of N
+# characters of entries C:\p\0001;C:\p\0002;...; {DIR}: the folder. A PATH longer than
+# the installer's own strings (1023 characters) is kept whole; the installer adds its own
+# entry alone, and the uninstaller takes out that one entry alone.
+long_path() {
+    python3 -c 'import sys
+n = int(sys.argv[1])
+s = ";".join("C:\\p\\%04d" % i for i in range(1, n // 8 + 2))
+print(s[:n - 1] + "x")' "$1"
+}
+expand() {
+    local text n
+    text=$(echo $1)
+    text=${text//\{DIR\}/$windows_dir}
+    while [[ $text =~ \{([0-9]+)\} ]]; do
+        n=${BASH_REMATCH[1]}
+        text=${text//\{$n\}/$(long_path "$n")}
+    done
+    printf '%s' "$text"
+}
+while IFS='|' read -r name type before installed grown uninstalled; do
+    name=$(echo $name) type=$(echo $type)
+    before=$(expand "$before") installed=$(expand "$installed")
+    grown=$(expand "$grown") uninstalled=$(expand "$uninstalled")
+    set_path "$type" "$before"
+    want=absent
+    [ "$type" = absent ] || want="$type $before"
+    [ "$(path_value)" = "$want" ] || { fail "PATH $name: the test could not set the value"; continue; }
+    install
+    [ "$type" = absent ] && type=REG_EXPAND_SZ
+    got=$(path_value)
+    [ "$got" = "$type $installed" ] ||
+        fail "PATH $name: after the install it is ${#got} characters '${got:0:60}...${got: -60}', not $type '${installed:0:60}...${installed: -60}'"
+    [ -z "$grown" ] || set_path "$type" "$grown"
+    uninstall
+    want=absent
+    [ -z "$uninstalled" ] || want="$type $uninstalled"
+    got=$(path_value)
+    [ "$got" = "$want" ] ||
+        fail "PATH $name: after the uninstall it is ${#got} characters '${got:0:60}...${got: -60}', not '${want:0:60}...${want: -60}'"
+done <<'CASES'
+short             |REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |                    |C:\tools
+978 characters    |REG_EXPAND_SZ|{978}             |{978};{DIR}           |                    |{978}
+979 characters    |REG_EXPAND_SZ|{979}             |{979};{DIR}           |                    |{979}
+1023 characters   |REG_EXPAND_SZ|{1023}            |{1023};{DIR}          |                    |{1023}
+1024 characters   |REG_EXPAND_SZ|{1024}            |{1024};{DIR}          |                    |{1024}
+8000 characters   |REG_EXPAND_SZ|{8000}            |{8000};{DIR}          |                    |{8000}
+holds the folder  |REG_EXPAND_SZ|{1200};{DIR};C:\x |{1200};{DIR};C:\x     |                    |{1200};{DIR};C:\x
+ends in ;         |REG_EXPAND_SZ|C:\tools;         |C:\tools;{DIR};       |                    |C:\tools;
+absent            |absent       |                  |{DIR}                 |                    |
+REG_SZ            |REG_SZ       |C:\tools          |C:\tools;{DIR}        |                    |C:\tools
+grew after install|REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |{2000};{DIR};C:\y   |{2000};C:\y
+too long to add   |REG_EXPAND_SZ|{32750}           |{32750}               |                    |{32750}
+CASES
 
 if [ $failures -ne 0 ]; then
     echo "windows_packages_test: $failures failure(s)"
