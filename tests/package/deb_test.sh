@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package of a build tree, made as a release makes it (cpack), checked as a
-# user meets it: lintian reports no error; unpacked into a temporary root (dpkg-deb -x)
+# user meets it: lintian reports no error and no missing hardening flag; unpacked into a temporary root (dpkg-deb -x)
 # it holds the files the README names, its brantel runs the example batch write and
 # writes the right bytes, its manual page renders, and its bash completion loads and
 # completes a set-up name from the example file.
@@ -25,6 +25,10 @@ deb=$work/deb/brantel_${version}_amd64.deb
 lintian "$deb" >"$work/lintian.log" 2>&1
 grep -v 'running with root privileges' "$work/lintian.log"
 grep -q '^E:' "$work/lintian.log" && fail "lintian reports errors"
+# Built with Debian's hardening flags: lintian finds no missing one, and the binary
+# calls the stack protector.
+grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$work/lintian.log" &&
+    fail "lintian: brantel lacks hardening flags"
 
 [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
   "Package: brantel Version: $version Architecture: amd64 " ] ||
@@ -33,6 +37,8 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "control: Depends does not 
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+nm -D "$root/usr/bin/brantel" | grep -q ' U __stack_chk_fail' ||
+    fail "brantel is built without the stack protector"
 for f in usr/bin/brantel usr/share/man/man1/brantel.1.gz \
          usr/share/bash-completion/completions/brantel usr/share/zsh/vendor-completions/_brantel \
          usr/share/doc/brantel/README.md usr/share/doc/brantel/copyright \
