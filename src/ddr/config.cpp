@@ -69,6 +69,11 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
             Shown(m_strPath).c_str());
         return EXIT_FAILED;
     }
+    // GBK text is parsed as a Chinese Windows parses it: a lead byte takes the next byte,
+    // whatever it is.
+    if (m_bGbkNames) {
+        m_file.ReadAs(platform::CodePage(platform::CodePage::kGbk));
+    }
     if (loadTable) {
         LoadDdrInfo(m_file, m_present.emplace());
     }

@@ -19,7 +19,9 @@ public:
     // remembered in the tool settings file (which must contain "ini", as for a batch run).
     // Reads it once into an IniFile and, with `loadTable`, fills g_DdrInfo from what was
     // read with LoadDdrInfo. Decides
-    // how names are read from --encoding (default auto; a file with a byte-order mark is
+    // how names are read from --encoding (default auto: GBK when the text is not valid
+    // UTF-8; a file whose names are GBK is parsed by the double-byte rules of code page
+    // 936, as a Chinese Windows reads it; a file with a byte-order mark is
     // always UTF-8). Returns EXIT_OK, or after a message on standard error EXIT_USAGE
     // (no file given or remembered, a bad --encoding) or EXIT_FAILED (the file cannot be
     // read: missing, not a regular file, larger than 64 MiB; or its GBK names cannot be

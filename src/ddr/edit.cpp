@@ -16,7 +16,6 @@
 #include "ddr/ddrwrite.h"
 #include "ddr/setupdiff.h"
 #include "platform/filereplace.h"
-#include "platform/fullpath.h"
 #include "platform/inifile.h"
 #include "platform/inifile_write.h"
 
@@ -47,14 +46,17 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
     if (!ReadWholeFile(path, oldBytes)) {
         return EXIT_FAILED;
     }
-    const SetUpTable oldTable = ReadSetUps(platform::IniFile::FromBytes(oldBytes));
+    // The edit reads the bytes in the code page the file was loaded in.
+    const platform::CodePage codePage = config.File().GetCodePage();
+    const SetUpTable oldTable = ReadSetUps(platform::IniFile::FromBytes(oldBytes, codePage));
     SetUpTable expected = oldTable;
     SetUpRecord& wanted = expected[static_cast<std::size_t>(index)];
 
     std::string newBytes = oldBytes;
-    const auto write = [&newBytes, section](std::string_view key, std::string_view value) {
-        if (std::optional<std::string> edited =
-                platform::ApplyProfileWrite(newBytes, section, key, value)) {
+    const auto write = [&newBytes, section, codePage](std::string_view key,
+                                                       std::string_view value) {
+        if (std::optional<std::string> edited = platform::ApplyProfileWrite(
+                platform::IniFile::FromBytes(newBytes, codePage), section, key, value)) {
             newBytes = std::move(*edited);
         }
     };
@@ -75,7 +77,7 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
         }
     }
 
-    const SetUpTable newTable = ReadSetUps(platform::IniFile::FromBytes(newBytes));
+    const SetUpTable newTable = ReadSetUps(platform::IniFile::FromBytes(newBytes, codePage));
     if (newTable != expected) {
         Err("brantel: %s: the edited file would not read as asked, so it is left as it "
             "is; what it would read instead:\n%s",
@@ -100,10 +102,12 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
             Shown(replaced.Describe()).c_str());
         return EXIT_FAILED;
     }
-    // From the absolute path: the Windows profile functions look for a relative name in
-    // the Windows folder.
-    const std::string absolute = platform::AbsolutePath(path);
-    LoadDdrInfo(absolute.empty() ? path : absolute);
+    // Read back as it was read: in the code page of the file's names. (The Windows profile
+    // functions return a GBK lead byte that has no trail byte as '?', so they would not
+    // give back the name just read.)
+    platform::IniFile written = platform::IniFile::FromFile(path);
+    written.ReadAs(codePage);
+    LoadDdrInfo(written);
     if (LoadedSetUps() != expected) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
         Err("brantel: %s: the file did not read back as written; %s\n", Shown(path).c_str(),

@@ -15,6 +15,7 @@ namespace platform {
 class CodePage {
 public:
     static constexpr unsigned kUtf8 = 65001;
+    static constexpr unsigned kGbk = 936;
 
     constexpr explicit CodePage(unsigned id) : m_id(id) {}
 

@@ -126,6 +126,16 @@ IniFile IniFile::FromOwnedBytes(std::string&& bytes, CodePage codePage) {
     return file;
 }
 
+void IniFile::ReadAs(CodePage codePage) {
+    if (m_encoding != Encoding::ansi || codePage.Id() == m_codePage.Id()) {
+        return;
+    }
+    m_codePage = codePage;
+    *m_pStore = Store();
+    m_bParsed = false;
+    m_bDoubleByte = false;
+}
+
 // Builds the sections, entries and section table of a file from its scanned lines.
 class IniFile::Builder {
 public:

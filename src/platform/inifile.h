@@ -208,6 +208,14 @@ public:
     bool Exists() const { return m_bExists; }
     Encoding GetEncoding() const { return m_encoding; }
 
+    // The code page the text is parsed in: the one it was read with, UTF-8 after a mark.
+    CodePage GetCodePage() const { return m_codePage; }
+
+    // Parses the text again as text in `codePage` from the next lookup on (a file with a
+    // mark stays UTF-8); what was looked up before is dropped, so no earlier Section or
+    // Entry may be used after it.
+    void ReadAs(CodePage codePage);
+
     // The text every name and value is a part of: the file without its mark, UTF-16
     // converted to UTF-8.
     std::string_view Text() const;

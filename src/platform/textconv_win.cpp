@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr UINT kGbk = 936;
+constexpr UINT kGbk = CodePage::kGbk;
 
 // Appends `wide` to `out` as UTF-8.
 void AppendUtf8(const std::wstring& wide, std::string& out) {

@@ -121,6 +121,20 @@ std::vector<Fixture> Fixtures() {
          "[\xB0\x5Dy]\r\nw=5\r\n",
          {"\xB0\x61", "\xB0", "x\xB0", "\xB0]y"},
          {"\xB0\x61", "\xB0\x41", "[\xB0]"}},
+        // A comment after a header whose last character has the trail byte ']' (GBK 81 5D):
+        // in code page 936 the header's ']' is the one before the comment.
+        {"gbk trail byte in a header comment",
+         "[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\r\nDDR_NAME=\xB5\xDA\xD2\xBB\r\n"
+         "DDR_MODE=0x20\r\n[s] x\x81]\r\nk=1\r\n",
+         {"DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81", "s] x\x81"},
+         {"DDR_NAME", "DDR_MODE"}},
+        // A lone lead byte before an LF line end (a UTF-8 name in a GBK file): in code
+        // page 936 it takes the line break, so the next line belongs to the value.
+        {"gbk lone lead byte before LF",
+         "[DDR_CONFIG_0001]\nDDR_NAME=\xB5\xDA\xC3\nDDR_MODE=0x20\nDDR_MRS=7\n"
+         "[t]\nk=\xE9\r\nw=2\n\xC4\n=3\n",
+         {},
+         {"DDR_NAME", "DDR_MODE", "DDR_MRS", "w", "\xC4\n"}},
         {"unnamed section", "top=1\r\nx\r\n;c\r\n[s]\r\nk=v\r\n", {"", " "}, {}},
         {"nul bytes",
          "[s]\r\nk=ab\0cd\r\nn\0x=1\r\n\0=2\r\n[t\0u]\r\nk=t\r\n[w]\r\nk=\0\r\n"s,
@@ -301,6 +315,10 @@ public:
                 return;
             }
         }
+        if (const auto shown = WithInvalidPairsReplaced(ours.GetString(section, key, def, 65536));
+            shown && shown->compare(0, ts.size(), ts) == 0 && theirs < size && a[theirs] == '\0') {
+            return;
+        }
         if (IsCutInsideDoubleByte(ours, section, key, def, size) && theirs == mine &&
             theirs < size && a[theirs] == '\0') {
             return;
@@ -326,6 +344,28 @@ public:
         std::size_t pos = 0;
         while (pos < size - 1) pos = cp.Next(whole, pos);
         return pos != size - 1;
+    }
+
+    // The Windows side returns text it has converted to UTF-16 and back: in a double-byte
+    // code page a lead byte with a byte that is no trail byte (below 40, 7F, FF: a line
+    // break, say) comes back as one '?'. IniFile keeps both bytes, so a value that holds
+    // such a pair is compared as `whole` with each pair replaced; nullopt when it has none.
+    static std::optional<std::string> WithInvalidPairsReplaced(const std::string& whole) {
+        const platform::CodePage cp(GetACP());
+        std::string out;
+        bool replaced = false;
+        for (std::size_t pos = 0; pos < whole.size();) {
+            const std::size_t next = cp.Next(whole, pos);
+            const auto trail = static_cast<unsigned char>(whole[next - 1]);
+            if (next == pos + 2 && (trail < 0x40 || trail == 0x7F || trail == 0xFF)) {
+                out += '?';
+                replaced = true;
+            } else {
+                out.append(whole, pos, next - pos);
+            }
+            pos = next;
+        }
+        return replaced ? std::optional<std::string>(out) : std::nullopt;
     }
 
     // GetInt reads the value with a 30-byte buffer, so the quoted-value fault of the
