@@ -97,31 +97,38 @@ fi
 if [ -n "$console" ]; then
     # The usage of Brantel.com has a paragraph of its own about the console, left out;
     # each system words the cause of a missing file its own way.
-    normalize() { # PRODUCT FILE
-        local dir=$work/$1
+    normalize() { # PRODUCT FILE [FOLDER OF THE PRODUCTS]
+        local dir=${3:-$work}/$1
         [ "$1" = console ] && dir="Z:$(printf '%s' "$dir" | tr / '\\')"
         tr -d '\r' <"$2" | DIR=$dir perl -0pe '
             my $d = $ENV{DIR}; (my $j = $d) =~ s/\\/\\\\/g;
             s/\Q$j\E/DIR/g; s/\Q$d\E/DIR/g;
             s/\nBrantel\.com is this tool.*?UTF-8 bytes\.\n(Standard output is [^\n]*\n)?//s;
             s/No such file or directory|File not found/NO SUCH FILE/g;' |
-            if [ "$1" = console ]; then sed 's/\\\\/\//g; s/\\/\//g'; else cat; fi
+            if [ "$1" = console ]; then sed 's/DIR\\\\/DIR\//g; s/DIR\\/DIR\//g'; else cat; fi
     }
-    while IFS= read -r line; do
-        [ -n "$line" ] || continue
-        IFS=$'\t' read -r -a args <<<"$line"
-        (cd "$work/native" && ./brantel "${args[@]}" >"$work/n.out" 2>"$work/n.err"; echo $? >"$work/n.rc")
-        (cd "$work/console" && wine Brantel.com "${args[@]}" >"$work/c.out" 2>"$work/c.err"; echo $? >"$work/c.rc")
-        if ! cmp -s "$work/n.rc" "$work/c.rc" ||
-           ! cmp -s <(normalize native "$work/n.out") <(normalize console "$work/c.out") ||
-           ! cmp -s <(normalize native "$work/n.err") <(normalize console "$work/c.err"); then
-            echo "compare-products: brantel and Brantel.com differ for: ${args[*]}"
-            echo "  exit codes $(cat "$work/n.rc") and $(cat "$work/c.rc")"
-            diff <(normalize native "$work/n.out"; normalize native "$work/n.err") \
-                 <(normalize console "$work/c.out"; normalize console "$work/c.err") | head -10
-            failed=1
-        fi
-    done <<'EOF'
+    # Runs each line of standard input (arguments separated by tabs) through brantel and
+    # Brantel.com in FOLDER/native and FOLDER/console; Wine with the environment ENV...
+    compare_commands() { # FOLDER [ENV...]
+        local folder=$1 line
+        shift
+        while IFS= read -r line; do
+            [ -n "$line" ] || continue
+            IFS=$'\t' read -r -a args <<<"$line"
+            (cd "$folder/native" && ./brantel "${args[@]}" >"$work/n.out" 2>"$work/n.err"; echo $? >"$work/n.rc")
+            (cd "$folder/console" && env "$@" wine Brantel.com "${args[@]}" >"$work/c.out" 2>"$work/c.err"; echo $? >"$work/c.rc")
+            if ! cmp -s "$work/n.rc" "$work/c.rc" ||
+               ! cmp -s <(normalize native "$work/n.out" "$folder") <(normalize console "$work/c.out" "$folder") ||
+               ! cmp -s <(normalize native "$work/n.err" "$folder") <(normalize console "$work/c.err" "$folder"); then
+                echo "compare-products: brantel and Brantel.com differ for: ${args[*]} ${*:+($*)}"
+                echo "  exit codes $(cat "$work/n.rc") and $(cat "$work/c.rc")"
+                diff <(normalize native "$work/n.out" "$folder"; normalize native "$work/n.err" "$folder") \
+                     <(normalize console "$work/c.out" "$folder"; normalize console "$work/c.err" "$folder") | head -10
+                failed=1
+            fi
+        done
+    }
+    compare_commands "$work" <<'EOF'
 list
 show	DDR_CONFIG_0001
 show	One	--json
@@ -156,6 +163,86 @@ EOF
     if ! cmp -s "$work/native/ddr.ini" "$work/console/ddr.ini"; then
         echo "compare-products: the DDR files brantel and Brantel.com edited differ"
         diff <(tr -d '\r' <"$work/native/ddr.ini") <(tr -d '\r' <"$work/console/ddr.ini") | head -10
+        failed=1
+    fi
+fi
+
+# GBK files as a Chinese Windows reads them (code page 936: LC_ALL=zh_CN.UTF-8 under
+# Wine), where a lead byte takes the next byte whatever it is: a ']' trail byte ends the
+# comment after the first header, and the second name ends in a lone lead byte before an
+# LF line end, which takes the DDR_MODE line into the name. brantel finds the names GBK
+# and reads the file so.
+gbk=$work/gbk
+for product in "${products[@]}"; do
+    mkdir -p "$gbk/$product"
+    printf '%b' '[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\nDDR_NAME=\xB5\xDA\xD2\xBB\n' \
+        'DDR_MODE=0x20\nDDR_MRS=0x21\n[DDR_CONFIG_0002]\nDDR_NAME=\xB5\xDA\xC3\nDDR_MODE=0x30\n' \
+        'DDR_MRS=0x31\n[DDR_CONFIG_0003]\nDDR_NAME=\xC8\xFD\nDDR_MODE=0x40\n' >"$gbk/$product/ddr.ini"
+    head -c 4096 /dev/zero | tr '\0' '\125' >"$gbk/$product/a.bin"
+    head -c 8192 /dev/zero | tr '\0' '\252' >"$gbk/$product/b.bin"
+done
+cp "$native" "$gbk/native/brantel"
+cp "$windows" "$gbk/windows/Brantel.exe"
+[ -n "$console" ] && cp "$console" "$gbk/console/Brantel.com"
+printf '[BrantelCfgFile]\r\nPath=%s\r\n' "$gbk/native/ddr.ini" >"$gbk/native/BrantelCfg.ini"
+for product in "${products[@]}"; do
+    [ "$product" = native ] && continue
+    printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' "$(printf '%s' "$gbk/$product/ddr.ini" | tr / '\\')" \
+        >"$gbk/$product/BrantelCfg.ini"
+done
+for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
+    (cd "$gbk/native" && ./brantel "a.bin,b.bin,$section,") || {
+        echo "compare-products: brantel failed for $section of the GBK file"
+        failed=1
+    }
+    (cd "$gbk/windows" && LC_ALL=zh_CN.UTF-8 wine Brantel.exe "a.bin,b.bin,$section,") || {
+        echo "compare-products: Brantel.exe failed for $section of the GBK file"
+        failed=1
+    }
+    if [ -n "$console" ]; then
+        (cd "$gbk/console" && LC_ALL=zh_CN.UTF-8 wine Brantel.com "a.bin,b.bin,$section,") || {
+            echo "compare-products: Brantel.com failed for $section of the GBK file"
+            failed=1
+        }
+    fi
+    for product in "${products[@]}"; do
+        [ "$product" = native ] && continue
+        for image in a.bin b.bin; do
+            if ! cmp -s "$gbk/native/$image" "$gbk/$product/$image"; then
+                echo "compare-products: $image of $product differs after $section of the GBK file"
+                cmp -l "$gbk/native/$image" "$gbk/$product/$image" | head -5
+                failed=1
+            fi
+        done
+    done
+    # The block is the one Windows reads: its DDR_MODE, not the 64 zero bytes of a
+    # section that is not found.
+    case $section in
+        DDR_CONFIG_0001) mode=20000000 ;;
+        DDR_CONFIG_0002) mode=00000000 ;;
+        *) mode=40000000 ;;
+    esac
+    written=$(od -An -tx1 -j16 -N4 "$gbk/native/a.bin" | tr -d ' \n')
+    if [ "$written" != "$mode" ]; then
+        echo "compare-products: brantel wrote DDR_MODE $written for $section of the GBK file"
+        failed=1
+    fi
+done
+if [ -n "$console" ]; then
+    compare_commands "$gbk" LC_ALL=zh_CN.UTF-8 <<'EOF'
+list
+show	DDR_CONFIG_0001
+show	DDR_CONFIG_0002	--json
+check
+read	a.bin
+write	DDR_CONFIG_0003	--first	a.bin	--dry-run
+set	DDR_CONFIG_0001	DDR_MRS=5
+set	DDR_CONFIG_0003	DDR_MRS=6	--dry-run
+list
+EOF
+    if ! cmp -s "$gbk/native/ddr.ini" "$gbk/console/ddr.ini"; then
+        echo "compare-products: the GBK files brantel and Brantel.com edited differ"
+        diff <(od -c "$gbk/native/ddr.ini") <(od -c "$gbk/console/ddr.ini") | head -10
         failed=1
     fi
 fi
