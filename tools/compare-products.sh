@@ -43,47 +43,65 @@ DDR_MRS=2
 [DDR_CONFIG_0004
 DDR_MODE=4'
 failed=0
-for product in "${products[@]}"; do
-    mkdir -p "$work/$product"
-    printf '%s\n' "$ddr" | sed 's/$/\r/' >"$work/$product/ddr.ini"
-    head -c 4096 /dev/zero | tr '\0' '\125' >"$work/$product/a.bin"
-    head -c 8192 /dev/zero | tr '\0' '\252' >"$work/$product/b.bin"
-done
-cp "$native" "$work/native/brantel"
-cp "$windows" "$work/windows/Brantel.exe"
-[ -n "$console" ] && cp "$console" "$work/console/Brantel.com"
-printf '[BrantelCfgFile]\r\nPath=%s\r\n' "$work/native/ddr.ini" >"$work/native/BrantelCfg.ini"
-for product in "${products[@]}"; do
-    [ "$product" = native ] && continue
-    printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' "$(printf '%s' "$work/$product/ddr.ini" | tr / '\\')" \
-        >"$work/$product/BrantelCfg.ini"
-done
 
-for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003 DDR_CONFIG_0004 DDR_CONFIG_0005; do
-    (cd "$work/native" && ./brantel "a.bin,b.bin,$section,") || {
-        echo "compare-products: brantel failed for $section"
+# Makes FOLDER/native, FOLDER/windows (and FOLDER/console): each with a copy of its
+# program, the DDR file (its bytes on standard input), two images and a tool settings
+# file that remembers the DDR file.
+prepare() { # FOLDER
+    local folder=$1 product
+    mkdir -p "$folder/native"
+    cat >"$folder/native/ddr.ini"
+    for product in "${products[@]}"; do
+        mkdir -p "$folder/$product"
+        [ "$product" = native ] || cp "$folder/native/ddr.ini" "$folder/$product/ddr.ini"
+        head -c 4096 /dev/zero | tr '\0' '\125' >"$folder/$product/a.bin"
+        head -c 8192 /dev/zero | tr '\0' '\252' >"$folder/$product/b.bin"
+    done
+    cp "$native" "$folder/native/brantel"
+    cp "$windows" "$folder/windows/Brantel.exe"
+    [ -n "$console" ] && cp "$console" "$folder/console/Brantel.com"
+    printf '[BrantelCfgFile]\r\nPath=%s\r\n' "$folder/native/ddr.ini" >"$folder/native/BrantelCfg.ini"
+    for product in "${products[@]}"; do
+        [ "$product" = native ] && continue
+        printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' \
+            "$(printf '%s' "$folder/$product/ddr.ini" | tr / '\\')" >"$folder/$product/BrantelCfg.ini"
+    done
+}
+
+# The batch run "a.bin,b.bin,SECTION," by every product in FOLDER (Wine with the
+# environment ENV...); fails when a product fails or an image differs from brantel's.
+write_section() { # FOLDER SECTION [ENV...]
+    local folder=$1 section=$2 product image
+    shift 2
+    (cd "$folder/native" && ./brantel "a.bin,b.bin,$section,") || {
+        echo "compare-products: brantel failed for $section${*:+ ($*)}"
         failed=1
     }
-    (cd "$work/windows" && wine Brantel.exe "a.bin,b.bin,$section,") || {
-        echo "compare-products: Brantel.exe failed for $section"
+    (cd "$folder/windows" && env "$@" wine Brantel.exe "a.bin,b.bin,$section,") || {
+        echo "compare-products: Brantel.exe failed for $section${*:+ ($*)}"
         failed=1
     }
     if [ -n "$console" ]; then
-        (cd "$work/console" && wine Brantel.com "a.bin,b.bin,$section,") || {
-            echo "compare-products: Brantel.com failed for $section"
+        (cd "$folder/console" && env "$@" wine Brantel.com "a.bin,b.bin,$section,") || {
+            echo "compare-products: Brantel.com failed for $section${*:+ ($*)}"
             failed=1
         }
     fi
     for product in "${products[@]}"; do
         [ "$product" = native ] && continue
         for image in a.bin b.bin; do
-            if ! cmp -s "$work/native/$image" "$work/$product/$image"; then
-                echo "compare-products: $image of $product differs after $section"
-                cmp -l "$work/native/$image" "$work/$product/$image" | head -5
+            if ! cmp -s "$folder/native/$image" "$folder/$product/$image"; then
+                echo "compare-products: $image of $product differs after $section${*:+ ($*)}"
+                cmp -l "$folder/native/$image" "$folder/$product/$image" | head -5
                 failed=1
             fi
         done
     done
+}
+
+printf '%s\n' "$ddr" | sed 's/$/\r/' | prepare "$work"
+for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003 DDR_CONFIG_0004 DDR_CONFIG_0005; do
+    write_section "$work" "$section"
 done
 # Both wrote at all: the blocks are not the pattern the images started with.
 if [ "$(head -c 80 "$work/native/a.bin" | tail -c 64 | tr -d '\125' | wc -c)" -eq 0 ]; then
@@ -173,48 +191,11 @@ fi
 # LF line end, which takes the DDR_MODE line into the name. brantel finds the names GBK
 # and reads the file so.
 gbk=$work/gbk
-for product in "${products[@]}"; do
-    mkdir -p "$gbk/$product"
-    printf '%b' '[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\nDDR_NAME=\xB5\xDA\xD2\xBB\n' \
-        'DDR_MODE=0x20\nDDR_MRS=0x21\n[DDR_CONFIG_0002]\nDDR_NAME=\xB5\xDA\xC3\nDDR_MODE=0x30\n' \
-        'DDR_MRS=0x31\n[DDR_CONFIG_0003]\nDDR_NAME=\xC8\xFD\nDDR_MODE=0x40\n' >"$gbk/$product/ddr.ini"
-    head -c 4096 /dev/zero | tr '\0' '\125' >"$gbk/$product/a.bin"
-    head -c 8192 /dev/zero | tr '\0' '\252' >"$gbk/$product/b.bin"
-done
-cp "$native" "$gbk/native/brantel"
-cp "$windows" "$gbk/windows/Brantel.exe"
-[ -n "$console" ] && cp "$console" "$gbk/console/Brantel.com"
-printf '[BrantelCfgFile]\r\nPath=%s\r\n' "$gbk/native/ddr.ini" >"$gbk/native/BrantelCfg.ini"
-for product in "${products[@]}"; do
-    [ "$product" = native ] && continue
-    printf '[BrantelCfgFile]\r\nPath=Z:%s\r\n' "$(printf '%s' "$gbk/$product/ddr.ini" | tr / '\\')" \
-        >"$gbk/$product/BrantelCfg.ini"
-done
+printf '%b' '[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\nDDR_NAME=\xB5\xDA\xD2\xBB\n' \
+    'DDR_MODE=0x20\nDDR_MRS=0x21\n[DDR_CONFIG_0002]\nDDR_NAME=\xB5\xDA\xC3\nDDR_MODE=0x30\n' \
+    'DDR_MRS=0x31\n[DDR_CONFIG_0003]\nDDR_NAME=\xC8\xFD\nDDR_MODE=0x40\n' | prepare "$gbk"
 for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
-    (cd "$gbk/native" && ./brantel "a.bin,b.bin,$section,") || {
-        echo "compare-products: brantel failed for $section of the GBK file"
-        failed=1
-    }
-    (cd "$gbk/windows" && LC_ALL=zh_CN.UTF-8 wine Brantel.exe "a.bin,b.bin,$section,") || {
-        echo "compare-products: Brantel.exe failed for $section of the GBK file"
-        failed=1
-    }
-    if [ -n "$console" ]; then
-        (cd "$gbk/console" && LC_ALL=zh_CN.UTF-8 wine Brantel.com "a.bin,b.bin,$section,") || {
-            echo "compare-products: Brantel.com failed for $section of the GBK file"
-            failed=1
-        }
-    fi
-    for product in "${products[@]}"; do
-        [ "$product" = native ] && continue
-        for image in a.bin b.bin; do
-            if ! cmp -s "$gbk/native/$image" "$gbk/$product/$image"; then
-                echo "compare-products: $image of $product differs after $section of the GBK file"
-                cmp -l "$gbk/native/$image" "$gbk/$product/$image" | head -5
-                failed=1
-            fi
-        done
-    done
+    write_section "$gbk" "$section" LC_ALL=zh_CN.UTF-8
     # The block is the one Windows reads: its DDR_MODE, not the 64 zero bytes of a
     # section that is not found.
     case $section in
