@@ -22,7 +22,7 @@ const std::string kNoField("\0", 1);
 
 // Explains why `state`, split from `text`, names no section; returns EXIT_USAGE.
 int NoBatchSection(const CBrantelState& state, const std::string& text) {
-    const std::string shown = EscapeControlBytes(text);
+    const std::string shown = Shown(text);
     if (state.m_strBatchSection == kNoField) {
         return UsageError("", "no section field in '" + shown +
                                   "' (a batch line is FIRST,SECOND,SECTION, with a comma after "
@@ -33,7 +33,7 @@ int NoBatchSection(const CBrantelState& state, const std::string& text) {
                                   "', is empty: name a section (DDR_CONFIG_0001 to "
                                   "DDR_CONFIG_0256)");
     }
-    return UsageError("", "'" + EscapeControlBytes(state.m_strBatchSection) +
+    return UsageError("", "'" + Shown(state.m_strBatchSection) +
                               "' is not a section name (DDR_CONFIG_0001 to DDR_CONFIG_0256)");
 }
 

@@ -9,6 +9,7 @@
 #include "cli/print.h"
 #include "ddr/config.h"
 #include "ddr/lint.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
@@ -18,8 +19,7 @@ namespace {
 // paths escaped.
 class TextPrinter {
 public:
-    explicit TextPrinter(const DdrConfig& config)
-        : m_file(Shown(EscapeControlBytes(config.Path()))) {}
+    explicit TextPrinter(const DdrConfig& config) : m_file(Shown(config.Path())) {}
 
     void operator()(const CheckFinding& f) const {
         const std::string text = EscapeControlBytes(f.text);
@@ -39,7 +39,8 @@ private:
 // Finish.
 class JsonPrinter {
 public:
-    explicit JsonPrinter(const DdrConfig& config) : m_file(JsonEscape(Shown(config.Path()))) {
+    explicit JsonPrinter(const DdrConfig& config)
+        : m_file(JsonEscape(platform::NativeToUtf8(config.Path()))) {
         Out("{\"config\": \"%s\", \"findings\": [", m_file.c_str());
     }
 

@@ -244,12 +244,12 @@ int RunBrantel(int argc, char** argv) {
         }
         const std::string_view name = arg.substr(0, arg.find('='));
         if (!IsGlobalOptionWithValue(name)) {
-            return UsageError("", "unknown command or option '" + std::string(arg) + "'");
+            return UsageError("", "unknown command or option '" + Shown(arg) + "'");
         }
         globals.push_back(args[i]);
         if (name.size() == arg.size()) {
             if (i + 1 == args.size()) {
-                return UsageError("", std::string(name) + " needs a value");
+                return UsageError("", Shown(name) + " needs a value");
             }
             globals.push_back(args[++i]);
         }
@@ -270,8 +270,8 @@ int RunBrantel(int argc, char** argv) {
         const std::string_view word = rest[0];
         if (word.find(',') == std::string_view::npos) {
             if (const std::string_view guess = ClosestCommand(word); !guess.empty()) {
-                return UsageError("", "unknown command '" + EscapeControlBytes(word) +
-                                          "'; did you mean '" + std::string(guess) + "'?");
+                return UsageError("", "unknown command '" + Shown(word) + "'; did you mean '" +
+                                          std::string(guess) + "'?");
             }
         }
     }

@@ -18,7 +18,7 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
     if (found.empty()) {
         Err("brantel: %s: no set-up '%s': it is neither a section name "
             "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str());
+            Shown(config.Path()).c_str(), Shown(setUp).c_str());
         return EXIT_FAILED;
     }
     if (found.size() > 1) {
@@ -28,7 +28,7 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
         }
         Err("brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
             "section name of the one to write\n",
-            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str(), sections.c_str() + 1);
+            Shown(config.Path()).c_str(), Shown(setUp).c_str(), sections.c_str() + 1);
         return EXIT_FAILED;
     }
     index = found.front();

@@ -9,6 +9,7 @@
 #include "cli/print.h"
 #include "ddr/config.h"
 #include "ddr/setupdiff.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 
 namespace {
@@ -41,7 +42,7 @@ int RunDiff(std::span<char* const> args) {
     }
     if (options.positionals.size() > 2) {
         return UsageError("diff", "compares two files, OLD and NEW, not '" +
-                                      EscapeControlBytes(options.positionals[2]) + "' as well");
+                                      Shown(options.positionals[2]) + "' as well");
     }
     DdrConfig oldConfig, newConfig;
     SetUpTable oldTable, newTable;
@@ -52,7 +53,8 @@ int RunDiff(std::span<char* const> args) {
     }
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
     if (options.Has("--json")) {
-        OutText(FormatSetUpChangesJson(changes, Shown(oldConfig.Path()), Shown(newConfig.Path()),
+        OutText(FormatSetUpChangesJson(changes, platform::NativeToUtf8(oldConfig.Path()),
+                                       platform::NativeToUtf8(newConfig.Path()),
                                        JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
                     .c_str());
     } else {

@@ -14,6 +14,7 @@
 #include "ddr/imageblock.h"
 #include "ddr/values.h"
 #include "platform/inifile.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/hex.h"
 #include "text/utf8.h"
@@ -33,12 +34,12 @@ int RunImport(std::span<char* const> args) {
     const std::string sectionName = options.Value("--section");
     const int index = FindDdrSection(sectionName);
     if (index < 0) {
-        return UsageError("import", "'" + EscapeControlBytes(sectionName) +
+        return UsageError("import", "'" + Shown(sectionName) +
                                         "' is not a section name (DDR_CONFIG_0001 to "
                                         "DDR_CONFIG_0256)");
     }
     // In UTF-8, as the argument of any code page is.
-    const std::string name = Shown(options.Value("--name"));
+    const std::string name = platform::NativeToUtf8(options.Value("--name"));
     if (name.empty()) {
         return UsageError("import",
                           "missing --name NAME (a set-up without a name is never listed)");
@@ -51,7 +52,7 @@ int RunImport(std::span<char* const> args) {
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
     unsigned char block[DDR_BLOCK_SIZE];
     if (std::string problem; !ReadImageBlock(image, offset, block, problem)) {
-        Err("brantel: %s: %s\n", Shown(ImageLabel(image)).c_str(), problem.c_str());
+        Err("brantel: %s: %s\n", Shown(ImageLabel(image)).c_str(), Shown(problem).c_str());
         return EXIT_FAILED;
     }
     std::uint32_t values[DDR_REG_COUNT];

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 
 namespace {
@@ -23,9 +24,10 @@ int RunList(std::span<char* const> args) {
         return rc;
     }
     const bool json = parsed.options->Has("--json");
-    std::string text =
-        json ? "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": ["
-             : std::string();
+    std::string text = json
+                           ? "{\"config\": \"" + JsonEscape(platform::NativeToUtf8(config.Path())) +
+                                 "\", \"setups\": ["
+                           : std::string();
     int listed = 0;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (g_DdrInfo[i].szName[0] == '\0') {

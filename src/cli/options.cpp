@@ -48,15 +48,14 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
             }
         }
         if (spec == nullptr) {
-            return {std::nullopt,
-                    UsageError(command, "unknown option '" + std::string(name) + "'")};
+            return {std::nullopt, UsageError(command, "unknown option '" + Shown(name) + "'")};
         }
         if (options.Has(name)) {
-            return {std::nullopt, UsageError(command, std::string(name) + " is given twice")};
+            return {std::nullopt, UsageError(command, Shown(name) + " is given twice")};
         }
         if (!spec->takesValue) {
             if (eq != std::string_view::npos) {
-                return {std::nullopt, UsageError(command, std::string(name) + " takes no value")};
+                return {std::nullopt, UsageError(command, Shown(name) + " takes no value")};
             }
             options.flags.emplace(name);
             continue;
@@ -66,18 +65,18 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
         } else if (i + 1 < args.size()) {
             options.values.emplace(name, args[++i]);
         } else {
-            return {std::nullopt, UsageError(command, std::string(name) + " needs a value")};
+            return {std::nullopt, UsageError(command, Shown(name) + " needs a value")};
         }
     }
     if (positionalCount != kAnyPositionalCount && options.positionals.size() != positionalCount) {
         std::string problem;
         if (positionalCount == 0) {
-            problem = "unexpected argument '" + options.positionals.front() + "'";
+            problem = "unexpected argument '" + Shown(options.positionals.front()) + "'";
         } else if (options.positionals.size() < positionalCount) {
             problem = "missing " + std::string(positionalName);
         } else {
             problem = "takes one " + std::string(positionalName) + ", not '" +
-                      options.positionals[positionalCount] + "' as well";
+                      Shown(options.positionals[positionalCount]) + "' as well";
         }
         return {std::nullopt, UsageError(command, problem)};
     }

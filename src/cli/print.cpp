@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/message.h"
 #include "platform/textconv.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ void ErrText(std::string_view text) {
 }
 
 std::string Shown(std::string_view native) {
-    return platform::NativeToUtf8(native);
+    return EscapeControlBytes(platform::NativeToUtf8(native));
 }
 
 void PrintMessagesOnStandardError() {
-    platform::PrintMessagesAsLines("brantel");
+    platform::PrintMessagesAsLines("brantel", Shown);
 }
 
 void PrintConsoleHelp() {

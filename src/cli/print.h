@@ -25,7 +25,8 @@ void OutText(std::string_view text);
 void ErrText(std::string_view text);
 
 // A path, file name or argument of this process (in the narrow code page of the
-// system) as UTF-8 for printing.
+// system) as UTF-8 for printing in text output and messages, its control characters
+// escaped (EscapeControlBytes). JSON output takes platform::NativeToUtf8 and JsonEscape.
 std::string Shown(std::string_view native);
 
 // Makes the messages of the shared code (platform::ShowMessage) lines "brantel: TEXT" on

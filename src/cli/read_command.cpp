@@ -11,6 +11,7 @@
 #include "ddr/config.h"
 #include "ddr/ddrwrite.h"
 #include "ddr/imageblock.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/hex.h"
 #include "text/utf8.h"
@@ -62,10 +63,10 @@ int RunRead(std::span<char* const> args) {
         return rc;
     }
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
-    const std::string shownName = ImageLabel(name);
+    const std::string shownName = Shown(ImageLabel(name));
     unsigned char block[DDR_BLOCK_SIZE];
     if (std::string problem; !ReadImageBlock(name, offset, block, problem)) {
-        Err("brantel: %s: %s\n", shownName.c_str(), problem.c_str());
+        Err("brantel: %s: %s\n", shownName.c_str(), Shown(problem).c_str());
         return EXIT_FAILED;
     }
     const std::string bytes(reinterpret_cast<const char*>(block), sizeof block);
@@ -95,8 +96,8 @@ int RunRead(std::span<char* const> args) {
                     "\": " + std::to_string(values[k]);
         }
         json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
-        json +=
-            config.Loaded() ? "\"" + JsonEscape(Shown(config.Path())) + "\"" : std::string("null");
+        json += config.Loaded() ? "\"" + JsonEscape(platform::NativeToUtf8(config.Path())) + "\""
+                                : std::string("null");
         json += ", \"matches\": [";
         for (std::size_t n = 0; n < matches.size(); ++n) {
             json += std::string(n == 0 ? "" : ", ") + "{\"section\": \"" +
@@ -119,7 +120,7 @@ int RunRead(std::span<char* const> args) {
         }
         Out("%s}\n", json.c_str());
     } else {
-        Out("%s: block at byte %ld\n", EscapeControlBytes(shownName).c_str(), offset);
+        Out("%s: block at byte %ld\n", shownName.c_str(), offset);
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
             Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
                 static_cast<unsigned>(values[k]));

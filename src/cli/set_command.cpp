@@ -10,6 +10,7 @@
 #include "ddr/config.h"
 #include "ddr/edit.h"
 #include "ddr/values.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 
 namespace {
@@ -44,7 +45,7 @@ int RunSet(std::span<char* const> args) {
         const std::string& arg = options.positionals[n];
         const std::size_t eq = arg.find('=');
         if (eq == std::string::npos) {
-            return UsageError("set", "'" + EscapeControlBytes(arg) + "' is not KEY=VALUE");
+            return UsageError("set", "'" + Shown(arg) + "' is not KEY=VALUE");
         }
         const std::string_view key = std::string_view(arg).substr(0, eq);
         const std::string value(TrimBlanks(std::string_view(arg).substr(eq + 1)));
@@ -53,16 +54,16 @@ int RunSet(std::span<char* const> args) {
             if (IsNameKey(key)) {
                 return UsageError("set", "give the display name with --name NAME");
             }
-            return UsageError("set", "unknown register key '" + EscapeControlBytes(key) +
-                                         "'; the keys are " + RegisterKeyList());
+            return UsageError("set", "unknown register key '" + Shown(key) + "'; the keys are " +
+                                         RegisterKeyList());
         }
         const auto slot = static_cast<std::size_t>(k);
         if (request.values[slot]) {
             return UsageError("set", std::string(g_pszDdrRegKeys[slot]) + " is given twice");
         }
         if (const std::optional<std::string> problem = ValueProblem(value)) {
-            return UsageError("set", std::string(g_pszDdrRegKeys[slot]) + ": '" +
-                                         EscapeControlBytes(value) + "' " + *problem);
+            return UsageError(
+                "set", std::string(g_pszDdrRegKeys[slot]) + ": '" + Shown(value) + "' " + *problem);
         }
         request.values[slot] = platform::ReadProfileInt(value).value;
         request.texts[slot] = value;
@@ -77,7 +78,8 @@ int RunSet(std::span<char* const> args) {
     if (options.Has("--name")) {
         std::string raw;
         // An argument is in the narrow code page of the system.
-        if (const int rc = RequestedName("set", config, Shown(options.Value("--name")), raw);
+        if (const int rc =
+                RequestedName("set", config, platform::NativeToUtf8(options.Value("--name")), raw);
             rc != EXIT_OK) {
             return rc;
         }

@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/hex.h"
 #include "text/utf8.h"
@@ -63,7 +64,7 @@ int RunShow(std::span<char* const> args) {
     if (found.empty()) {
         Err("brantel: %s: no set-up '%s': it is neither a section name "
             "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-            Shown(config.Path()).c_str(), EscapeControlBytes(setUp).c_str());
+            Shown(config.Path()).c_str(), Shown(setUp).c_str());
         return EXIT_FAILED;
     }
     for (const int index : found) {
@@ -73,8 +74,8 @@ int RunShow(std::span<char* const> args) {
         }
     }
     if (options.Has("--json")) {
-        std::string json =
-            "{\"config\": \"" + JsonEscape(Shown(config.Path())) + "\", \"setups\": [";
+        std::string json = "{\"config\": \"" + JsonEscape(platform::NativeToUtf8(config.Path())) +
+                           "\", \"setups\": [";
         for (std::size_t n = 0; n < found.size(); ++n) {
             json += (n == 0 ? "" : ", ") + SetUpJson(config, found[n]);
         }

@@ -50,29 +50,43 @@ bool DryRunTarget(const Target& target, const std::string& block) {
     return preview.ok;
 }
 
-// Reads the blocks back after a write; false after a message when one differs.
+// Reads the blocks back after a write; false after a message when one cannot be read
+// back or differs.
 bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
                    const char* section) {
     bool ok = true;
     for (const Target& target : targets) {
         platform::TargetFile file;
-        std::string back;
-        try {
-            if (file.Open(target.name)) {
+        std::string back, problem;
+        if (!file.Open(target.name)) {
+            problem =
+                "cannot open the file again to read the block back (" + file.OpenErrorText() + ")";
+        } else {
+            try {
                 back = ReadTargetBlock(file, target.offset);
+            } catch (const platform::CFileException& e) {
+                problem = "cannot read the block back (" +
+                          (e.m_lOsError != 0 ? platform::SystemErrorText(e.m_lOsError)
+                                             : std::string("no cause given")) +
+                          ")";
             }
-        } catch (const platform::CFileException&) {
-            back.clear();
         }
-        if (back == block) {
+        if (problem.empty() && back.size() < block.size()) {
+            problem = "only " + std::to_string(back.size()) + " of the " +
+                      std::to_string(block.size()) + " bytes at byte " +
+                      std::to_string(target.offset) + " could be read back";
+        } else if (problem.empty() && back != block) {
+            problem = "the " + std::to_string(back.size()) + " bytes read back at byte " +
+                      std::to_string(target.offset) + " differ from the block of " + section;
+        }
+        if (problem.empty()) {
             if (!IsQuiet()) {
                 Out("%s: the block at byte %ld is %s\n", Shown(target.name).c_str(), target.offset,
                     section);
             }
         } else {
-            Err("brantel: %s: verify failed: the %zu bytes read back at byte %ld differ "
-                "from the block of %s\n",
-                Shown(target.name).c_str(), back.size(), target.offset, section);
+            Err("brantel: %s: verify failed: %s\n", Shown(target.name).c_str(),
+                Shown(problem).c_str());
             ok = false;
         }
     }
@@ -114,7 +128,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(targets[n].name, ec);
         if (!ec && sizesBefore[n] != std::uintmax_t(-1) && size > sizesBefore[n]) {
-            Note(targets[n].name + " grew from " + std::to_string(sizesBefore[n]) + " to " +
+            Note(Shown(targets[n].name) + " grew from " + std::to_string(sizesBefore[n]) + " to " +
                  std::to_string(size) + " bytes");
         }
     }

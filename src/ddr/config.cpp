@@ -55,7 +55,7 @@ int DdrConfig::Load(std::string_view command, const ParsedOptions& options, bool
         // path remembered that way name a folder called "~".
         const bool tilde = m_strPath.rfind("~/", 0) == 0;
         Err("brantel: %s: cannot read the DDR configuration file: %s%s\n",
-            m_strPath == "-" ? "standard input" : Shown(m_strPath).c_str(), why.c_str(),
+            m_strPath == "-" ? "standard input" : Shown(m_strPath).c_str(), Shown(why).c_str(),
             tilde ? " (\"~\" is not expanded here: give the full path)" : "");
         return EXIT_FAILED;
     }

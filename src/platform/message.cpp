@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "platform/textconv.h"
 
 namespace platform {
 
@@ -21,10 +20,17 @@ std::optional<std::string>& LineCaption() {
     static std::optional<std::string> caption;
     return caption;
 }
+
+std::function<std::string(std::string_view)>& LineText() {
+    static std::function<std::string(std::string_view)> shown;
+    return shown;
+}
 }  // namespace
 
-void PrintMessagesAsLines(std::string caption) {
+void PrintMessagesAsLines(std::string caption,
+                          std::function<std::string(std::string_view native)> shown) {
     LineCaption() = std::move(caption);
+    LineText() = std::move(shown);
 }
 
 MessageSink SetMessageSink(MessageSink sink) {
@@ -42,7 +48,7 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
         Sink()(owner, caption, text, icon);
     } else if (LineCaption()) {
         Write(Stream::err,
-              *LineCaption() + ": " + NativeToUtf8(WithoutTrailingLineBreak(line)) + "\n");
+              *LineCaption() + ": " + LineText()(WithoutTrailingLineBreak(line)) + "\n");
     } else {
         ShowPlatformMessage(owner, caption, text, icon, line);
     }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/window.h"
 
@@ -27,9 +28,11 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
                  const std::string& line);
 
 // Makes this program print every message as one line "CAPTION: LINE" on standard error
-// (the one-line form, in UTF-8), never as a message box: the choice of a command-line
+// (the one-line form, in the native code page, handed to `shown` for printing: to UTF-8,
+// control characters escaped), never as a message box: the choice of a command-line
 // program, made once at its start. A message sink still takes precedence.
-void PrintMessagesAsLines(std::string caption);
+void PrintMessagesAsLines(std::string caption,
+                          std::function<std::string(std::string_view native)> shown);
 
 // Replaces where messages go, for tests that record them; an empty function restores
 // the platform's own. Returns the previous replacement.

@@ -1,20 +1,52 @@
 #include "text/escape.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "text/utf8.h"
+
+namespace {
+
+// The code point of the well-formed sequence of `len` bytes at `pos`.
+std::uint32_t CodePointAt(std::string_view s, std::size_t pos, std::size_t len) {
+    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t cp = static_cast<unsigned char>(s[pos]) & kLeadMask[len];
+    for (std::size_t k = 1; k < len; ++k) {
+        cp = cp << 6 | (static_cast<unsigned char>(s[pos + k]) & 0x3F);
+    }
+    return cp;
+}
+
+bool IsEscapedCodePoint(std::uint32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+}  // namespace
 
 std::string EscapeControlBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            char escaped[8];
+    char escaped[16];
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        const std::size_t len = Utf8SequenceLength(text, pos);
+        if (len == 0 || b < 0x20 || b == 0x7F) {
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(b));
             out += escaped;
-        } else {
-            out += c;
+            ++pos;
+            continue;
         }
+        if (len > 1) {
+            if (const std::uint32_t cp = CodePointAt(text, pos, len); IsEscapedCodePoint(cp)) {
+                std::snprintf(escaped, sizeof escaped, "\\u{%02X}", static_cast<unsigned>(cp));
+                out += escaped;
+                pos += len;
+                continue;
+            }
+        }
+        out.append(text.substr(pos, len));
+        pos += len;
     }
     return out;
 }
-

@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
-// `text` with every control byte (below 0x20, and 0x7F) written as \xNN, so a name read
-// from a file cannot move the cursor or end a line of the output.
+// `text` made safe to print as part of one line of text output or of a message: every
+// character that could move the cursor, end the line, change colours or reorder what
+// follows is written as an escape, everything else (backslashes included) as it is.
+// C0 controls (below 0x20) and DEL as \xNN; C1 controls (U+0080 to U+009F, e.g. CSI
+// U+009B) and the bidirectional controls U+202A to U+202E and U+2066 to U+2069 as
+// \u{NN} (hex, as few digits as the code point needs, at least two); every byte that is
+// not part of well-formed UTF-8 as \xNN. The one escaping of names, paths and quoted
+// input in text output; JSON has its own (JsonEscape).
 std::string EscapeControlBytes(std::string_view text);
-

@@ -7,7 +7,8 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at `pos`, or 0.
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) {
@@ -44,8 +45,6 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
     }
     return len;
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {

@@ -7,6 +7,10 @@
 
 #include "platform/textconv.h"
 
+// Length of the well-formed UTF-8 sequence that starts at byte `pos` of `s` (1 to 4), or
+// 0 when none starts there.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);

@@ -167,6 +167,28 @@ TEST_F(InjectedFaultsTest, InterruptedCallsAreRepeated) {
     }
 }
 
+TEST_F(InjectedFaultsTest, VerifySaysWhyTheBlockWasNotReadBack) {
+    struct Case {
+        const char* name;
+        std::string rules;  // the write's own open and read pass; the verify's fail
+        std::string err;
+    } cases[] = {
+        {"the open again", "open:EACCES+1:a.bin",
+         "brantel: a.bin: verify failed: cannot open the file again to read the block back "
+         "(Permission denied)\n"},
+        {"the read", "read:EIO+1:a.bin",
+         "brantel: a.bin: verify failed: cannot read the block back (Input/output error)\n"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("a.bin", image1);
+        const InjectedFaults faults(c.rules);
+        const RunResult r = Brantel({"write", "DDR_CONFIG_0003", "--first", "a.bin", "--verify"});
+        EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == WithBlock(image1, 16)) << c.name;
+    }
+}
+
 TEST_F(InjectedFaultsTest, SettingsWriteFailuresKeepTheOldSettings) {
     const std::string folder = dir.Path().string();
     struct Case {

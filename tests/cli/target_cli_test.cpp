@@ -322,3 +322,76 @@ TEST_F(TargetCliTest, AWriteThatGrowsAFileSaysSo) {
 }
 
 }  // namespace
+
+// A name that would clear the screen, start a forged line, send CSI as one C1 character
+// and turn the rest of the line around, as brantel must show it wherever it prints it.
+const char kEvil[] = "evil\x1b[2J\nfake\xc2\x9b\xe2\x80\xaeline\x7f\xff.bin";
+const char kEvilShown[] = "evil\\x1B[2J\\x0Afake\\u{9B}\\u{202E}line\\x7F\\xFF.bin";
+
+TEST_F(TargetCliTest, NamesInMessagesAreEscaped) {
+    const std::string shown = kEvilShown;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool makeFile;    // the evil name is a 10-byte file
+        std::string out;  // standard output
+        std::string err;  // the whole of standard error
+    } cases[] = {
+        {"a target that cannot be opened",
+         {std::string(kEvil) + ",b.bin,DDR_CONFIG_0003,"},
+         false,
+         "",
+         "brantel: Could not open file. (" + shown + ": No such file or directory)\n"},
+        {"a target that grows, read back",
+         {"write", "Three", "--first", kEvil, "--verify"},
+         true,
+         shown + ": the block at byte 16 is DDR_CONFIG_0003\n",
+         "brantel: " + shown + " grew from 10 to 80 bytes\n"},
+        {"the preview of a write",
+         {"write", "Three", "--second", "missing" + std::string(kEvil), "--dry-run"},
+         false,
+         "DDR_CONFIG_0003 (Three) would be written; nothing is written now.\n",
+         "brantel: Could not open file. (missing" + shown +
+             ": No such file or directory); the write would fail\n"},
+        {"a file read cannot open",
+         {"read", kEvil},
+         false,
+         "",
+         "brantel: " + shown + ": cannot read: No such file or directory\n"},
+        {"a DDR configuration file that cannot be read",
+         {"list", "--config", kEvil},
+         false,
+         "",
+         "brantel: " + shown +
+             ": cannot read the DDR configuration file: No such file or "
+             "directory\n"},
+        {"an unknown option",
+         {"list", std::string("--") + kEvil},
+         false,
+         "",
+         "brantel: list: unknown option '--" + shown + "'\nTry 'brantel list --help'.\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.File(kEvil));
+        if (c.makeFile) {
+            dir.Write(kEvil, "0123456789");
+        }
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
+TEST_F(TargetCliTest, SetUpNamesWithControlCharactersAreEscaped) {
+    // UTF-8 throughout, so the names are read as UTF-8.
+    dir.Write("evil.ini",
+              "[DDR_CONFIG_0003]\r\nDDR_NAME=Ev\x1b[2J\xc2\x9b\xe2\x80\xaeil\xe2\x81\xa6"
+              "\r\nDDR_MODE=1\r\n");
+    RunResult r = Brantel({"list", "--config", "evil.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0003  Ev\\x1B[2J\\u{9B}\\u{202E}il\\u{2066}\n");
+    r = Brantel(
+        {"write", "DDR_CONFIG_0003", "--first", "a.bin", "--config", "evil.ini", "--dry-run"});
+    EXPECT_TRUE(Contains(r.out, "DDR_CONFIG_0003 (Ev\\x1B[2J\\u{9B}\\u{202E}il\\u{2066}) would be"))
+        << r.out;
+}

@@ -18,7 +18,8 @@
 //          short: (write) writes only the first 7 bytes and reports 7.
 //          An action may end in "*N": the rule then holds for its first N matching
 //          calls and is passed over after them ("write:short*1:a.bin;write:ENOSPC:a.bin":
-//          7 bytes land, then the disk is full).
+//          7 bytes land, then the disk is full); or in "+N": the rule is passed over for
+//          its first N matching calls and holds after them.
 // Without MATCH a rule matches every call of its kind. The first rule that matches
 // decides.
 #include <dlfcn.h>
@@ -67,8 +68,8 @@ Decision Decide(std::string_view call, std::string_view subject) {
     if (env == nullptr) {
         return {};
     }
-    // How often each rule with a count has been applied, by its place in the list.
-    static int applied[64];
+    // How many matching calls each rule with a count has seen, by its place in the list.
+    static int seen[64];
     std::string_view rules(env);
     for (std::size_t index = 0; !rules.empty(); ++index) {
         const std::size_t end = rules.find(';');
@@ -86,13 +87,16 @@ Decision Decide(std::string_view call, std::string_view subject) {
         if (!match.empty() && subject.find(match) == std::string_view::npos) {
             continue;
         }
-        if (const std::size_t star = action.find('*'); star != std::string_view::npos) {
-            const int limit = std::atoi(std::string(action.substr(star + 1)).c_str());
-            action = action.substr(0, star);
-            if (index >= std::size(applied) || applied[index] >= limit) {
+        if (const std::size_t mark = action.find_first_of("*+"); mark != std::string_view::npos) {
+            const bool first = action[mark] == '*';
+            const int count = std::atoi(std::string(action.substr(mark + 1)).c_str());
+            action = action.substr(0, mark);
+            if (index >= std::size(seen)) {
                 continue;
             }
-            ++applied[index];
+            if (++seen[index] > count ? first : !first) {
+                continue;
+            }
         }
         if (action == "kill") {
             return {Action::kill, 0};
