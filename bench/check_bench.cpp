@@ -39,10 +39,8 @@ std::string WriteFile(std::int64_t lines) {
 
 void BM_CheckManyLines(benchmark::State& state) {
     const std::string path = WriteFile(state.range(0));
-    ParsedOptions options;
-    options.values.emplace("--config", path);
     DdrConfig config;
-    if (config.Load("check", options, false) != 0) {
+    if (std::string problem; !config.Open(path, NameEncoding::autoDetect, false, problem)) {
         state.SkipWithError("the file cannot be read");
         return;
     }

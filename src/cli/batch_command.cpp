@@ -6,6 +6,7 @@
 #include "app/batch.h"
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
@@ -89,7 +90,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
 
     DdrConfig config;
-    if (const int rc = config.Load("", options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("", options, config, true); rc != EXIT_OK) {
         return rc;
     }
     if (!config.HasSection(index)) {

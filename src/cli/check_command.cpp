@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
@@ -67,7 +68,7 @@ int RunCheck(std::span<char* const> args) {
         return parsed.exitCode;
     }
     DdrConfig config;
-    if (config.Load("check", *parsed.options, false) != EXIT_OK) {
+    if (LoadConfig("check", *parsed.options, config, false) != EXIT_OK) {
         // As linters do: 1 is kept for findings, so a file that cannot be checked is 2.
         return EXIT_USAGE;
     }

@@ -4,14 +4,71 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
+#include "cli/toolsettings.h"
 #include "ddr/config.h"
 #include "ddr/values.h"
 #include "text/escape.h"
 #include "text/utf8.h"
+
+int EncodingOption(std::string_view command, const ParsedOptions& options,
+                   NameEncoding& encoding) {
+    if (!options.Has("--encoding")) {
+        return EXIT_OK;
+    }
+    const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
+    if (!parsed) {
+        return UsageError(command, "--encoding takes gbk, utf-8 or auto, not '" +
+                                       options.Value("--encoding") + "'");
+    }
+    encoding = *parsed;
+    return EXIT_OK;
+}
+
+int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
+               bool loadTable, bool optional) {
+    config.Clear();
+    std::string path;
+    NameEncoding encoding = NameEncoding::autoDetect;
+    if (const int rc = EncodingOption(command, options, encoding); rc != EXIT_OK) {
+        return rc;
+    }
+    if (options.Has("--config")) {
+        path = options.Value("--config");
+        if (path.empty()) {
+            return UsageError(command, "--config needs a file name");
+        }
+    } else {
+        CBrantelState state;
+        LoadBrantelSettings(state);
+        if (optional && !IsUsablePath(state.m_strConfigFile)) {
+            return EXIT_OK;
+        }
+        if (state.m_strConfigFile.empty()) {
+            Err("brantel: no DDR configuration file: give --config FILE, or remember "
+                "one in %s with 'brantel use FILE'\n",
+                Shown(ToolSettingsPlaces()).c_str());
+            return EXIT_USAGE;
+        }
+        if (!IsUsablePath(state.m_strConfigFile)) {
+            Err("brantel: the remembered DDR configuration file %s does not contain "
+                "\"ini\", so it is not loaded: give --config FILE, or remember another "
+                "one with 'brantel use FILE'\n",
+                Shown(state.m_strConfigFile).c_str());
+            return EXIT_USAGE;
+        }
+        path = state.m_strConfigFile;
+    }
+    if (std::string problem; !config.Open(path, encoding, loadTable, problem)) {
+        Err("brantel: %s\n", problem.c_str());
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
 
 int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
     const std::vector<int> found = config.FindSetUps(setUp);

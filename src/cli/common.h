@@ -6,8 +6,27 @@
 #include <string_view>
 
 #include "ddr/setupdiff.h"
+#include "text/utf8.h"
 
 class DdrConfig;
+struct ParsedOptions;
+
+// The value of --encoding in `encoding` (unchanged when it is not given): EXIT_OK, or
+// EXIT_USAGE after a message for a word that names no encoding.
+int EncodingOption(std::string_view command, const ParsedOptions& options,
+                   NameEncoding& encoding);
+
+// Loads the DDR configuration file of a command into `config`: the value of --config
+// ("-": standard input), else the path remembered in the tool settings file (which must
+// contain "ini", as for a batch run), read as --encoding says (default auto); with
+// `loadTable` g_DdrInfo is filled from it. Returns EXIT_OK, or after a message on
+// standard error EXIT_USAGE (no file given or remembered, a bad --encoding) or
+// EXIT_FAILED (DdrConfig::Open failed).
+//
+// With `optional`, no file given or remembered (or a remembered one without "ini") is
+// no error: EXIT_OK with config.Loaded() false and g_DdrInfo untouched.
+int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
+               bool loadTable, bool optional = false);
 
 // The one record `setUp` names (see DdrConfig::FindSetUps) in `index`: EXIT_OK, or
 // EXIT_FAILED after a message when it names none or, by a shared display name, more

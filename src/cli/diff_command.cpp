@@ -20,7 +20,7 @@ int LoadSetUps(std::string_view command, const ParsedOptions& options, const std
                DdrConfig& config, SetUpTable& table) {
     ParsedOptions withPath = options;
     withPath.values.insert_or_assign("--config", path);
-    if (const int rc = config.Load(command, withPath, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig(command, withPath, config, true); rc != EXIT_OK) {
         return rc;
     }
     table = LoadedSetUps();

@@ -64,13 +64,11 @@ int RunImport(std::span<char* const> args) {
     }
     if (options.Has("--print")) {
         std::string raw = name;
-        const std::optional<NameEncoding> encoding =
-            ParseNameEncoding(options.Has("--encoding") ? options.Value("--encoding") : "auto");
-        if (!encoding) {
-            return UsageError("import", "--encoding takes gbk, utf-8 or auto, not '" +
-                                            options.Value("--encoding") + "'");
+        NameEncoding encoding = NameEncoding::autoDetect;
+        if (const int rc = EncodingOption("import", options, encoding); rc != EXIT_OK) {
+            return rc;
         }
-        if (*encoding == NameEncoding::gbk) {
+        if (encoding == NameEncoding::gbk) {
             const std::optional<std::string> converted = Utf8ToGbk(name);
             if (!converted) {
                 return UsageError("import", "the name '" + EscapeControlBytes(SanitizeUtf8(name)) +
@@ -78,7 +76,7 @@ int RunImport(std::span<char* const> args) {
             }
             raw = *converted;
         }
-        const bool gbk = *encoding == NameEncoding::gbk;
+        const bool gbk = encoding == NameEncoding::gbk;
         if (const std::optional<std::string> problem =
                 NameProblem(raw, [gbk](std::string_view text) {
                     return gbk ? GbkToUtf8(text).value_or(SanitizeUtf8(text)) : SanitizeUtf8(text);
@@ -93,7 +91,7 @@ int RunImport(std::span<char* const> args) {
         return EXIT_OK;
     }
     DdrConfig config;
-    if (const int rc = config.Load("import", options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("import", options, config, true); rc != EXIT_OK) {
         return rc;
     }
     if (const int rc = CheckWritable("import", config); rc != EXIT_OK) {

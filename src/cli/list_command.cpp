@@ -3,6 +3,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
@@ -20,7 +22,7 @@ int RunList(std::span<char* const> args) {
         return parsed.exitCode;
     }
     DdrConfig config;
-    if (const int rc = config.Load("list", *parsed.options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("list", *parsed.options, config, true); rc != EXIT_OK) {
         return rc;
     }
     const bool json = parsed.options->Has("--json");

@@ -59,7 +59,7 @@ int RunRead(std::span<char* const> args) {
     }
     // Without a DDR configuration file the block is still decoded; it just cannot be named.
     DdrConfig config;
-    if (const int rc = config.Load("read", options, true, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("read", options, config, true, true); rc != EXIT_OK) {
         return rc;
     }
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;

@@ -69,7 +69,7 @@ int RunSet(std::span<char* const> args) {
         request.texts[slot] = value;
     }
     DdrConfig config;
-    if (const int rc = config.Load("set", options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("set", options, config, true); rc != EXIT_OK) {
         return rc;
     }
     if (const int rc = CheckWritable("set", config); rc != EXIT_OK) {

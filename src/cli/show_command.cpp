@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
@@ -56,7 +57,7 @@ int RunShow(std::span<char* const> args) {
     }
     const ParsedOptions& options = *parsed.options;
     DdrConfig config;
-    if (const int rc = config.Load("show", options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("show", options, config, true); rc != EXIT_OK) {
         return rc;
     }
     const std::string& setUp = options.positionals[0];

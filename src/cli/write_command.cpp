@@ -9,6 +9,7 @@
 #include "app/batch.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
@@ -154,7 +155,7 @@ int RunWrite(std::span<char* const> args) {
         return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
     }
     DdrConfig config;
-    if (const int rc = config.Load("write", options, true); rc != EXIT_OK) {
+    if (const int rc = LoadConfig("write", options, config, true); rc != EXIT_OK) {
         return rc;
     }
     int index = -1;

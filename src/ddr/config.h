@@ -1,6 +1,6 @@
-// The DDR configuration file of an extended command and the set-ups in it: which file
-// (--config or the remembered one), its names in UTF-8, and finding a set-up by its
-// section or display name.
+// A DDR configuration file as the commands and pick read it: its bytes read once, the
+// table loaded from them, its names in UTF-8, and finding a set-up by its section or
+// display name.
 #pragma once
 
 #include <optional>
@@ -8,31 +8,27 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/options.h"
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
 #include "text/utf8.h"
 
 class DdrConfig {
 public:
-    // Finds the file: the value of --config ("-": standard input), else the path
-    // remembered in the tool settings file (which must contain "ini", as for a batch run).
-    // Reads it once into an IniFile and, with `loadTable`, fills g_DdrInfo from what was
-    // read with LoadDdrInfo. Decides
-    // how names are read from --encoding (default auto: GBK when the text is not valid
-    // UTF-8; a file whose names are GBK is parsed by the double-byte rules of code page
-    // 936, as a Chinese Windows reads it; a file with a byte-order mark is
-    // always UTF-8). Returns EXIT_OK, or after a message on standard error EXIT_USAGE
-    // (no file given or remembered, a bad --encoding) or EXIT_FAILED (the file cannot be
-    // read: missing, not a regular file, larger than 64 MiB; or its GBK names cannot be
-    // converted on this system).
-    //
-    // With `optional`, no file given or remembered (or a remembered one without "ini") is
-    // no error: EXIT_OK with Loaded() false and g_DdrInfo untouched.
-    int Load(std::string_view command, const ParsedOptions& options, bool loadTable,
-             bool optional = false);
+    // Reads the file at `path` ("-": standard input) once into an IniFile and, with
+    // `loadTable`, fills g_DdrInfo from what was read with LoadDdrInfo. Names are read as
+    // `encoding` says (auto: GBK when the text is not valid UTF-8; a file whose names are
+    // GBK is parsed by the double-byte rules of code page 936, as a Chinese Windows reads
+    // it; a file with a byte-order mark is always UTF-8). False, with
+    // `problem` set to one line of UTF-8 that names the file and the cause, when the file
+    // cannot be read (missing, not a regular file, larger than 64 MiB) or its GBK names
+    // cannot be converted on this system. Prints nothing.
+    bool Open(const std::string& path, NameEncoding encoding, bool loadTable,
+              std::string& problem);
 
-    // False after an optional Load that found no file.
+    // Forgets the file: Loaded() is false.
+    void Clear() { m_strPath.clear(); }
+
+    // False before an Open, and after Clear.
     bool Loaded() const { return !m_strPath.empty(); }
 
     const std::string& Path() const { return m_strPath; }
@@ -55,13 +51,13 @@ public:
     // file. Empty when nothing matches.
     std::vector<int> FindSetUps(std::string_view setUp) const;
 
-    // True when the file has a section record `index` is read from. After a Load with
-    // the table, known from the load's one pass: the file is not parsed for it.
+    // True when the file has a section record `index` is read from. After an Open with
+    // the table, known from its one pass: the file is not parsed for it.
     bool HasSection(int index) const;
 
 private:
     std::string m_strPath;
     platform::IniFile m_file;
-    std::optional<DdrSectionSet> m_present;  // set by a Load with the table
+    std::optional<DdrSectionSet> m_present;  // set by an Open with the table
     bool m_bGbkNames = false;
 };

@@ -34,43 +34,10 @@ namespace {
 struct PickSetup {
     bool configGiven = false;  // --config: an unreadable file ends the run before the screen
     std::string config;        // --config, else the remembered path (may be empty)
-    std::string encoding;      // --encoding, empty for the default
+    NameEncoding encoding = NameEncoding::autoDetect;  // --encoding
     std::string first, second;
     bool yes = false;
 };
-
-// Runs `call` with standard error going into a temporary file and returns what it
-// wrote there, so that a message of the core never lands on top of the screen.
-template <typename Call>
-std::string CaptureStderr(Call&& call) {
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    std::FILE* capture = std::tmpfile();
-    if (saved < 0 || capture == nullptr) {
-        if (saved >= 0) {
-            ::close(saved);
-        }
-        if (capture != nullptr) {
-            std::fclose(capture);
-        }
-        call();
-        return std::string();
-    }
-    ::dup2(::fileno(capture), 2);
-    call();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::string text;
-    std::rewind(capture);
-    char buffer[1024];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0) {
-        text.append(buffer, n);
-    }
-    std::fclose(capture);
-    return text;
-}
 
 // Wide-character output needs a UTF-8 locale; the names are UTF-8 whatever the
 // terminal's locale says.
@@ -143,21 +110,17 @@ private:
 };
 
 int PickRun::Load(const std::string& path, std::string& messages) {
-    ParsedOptions options;
-    options.values.emplace("--config", path);
-    if (!m_setup.encoding.empty()) {
-        options.values.emplace("--encoding", m_setup.encoding);
-    }
     DdrConfig config;
-    int rc = EXIT_OK;
-    messages = CaptureStderr([&] { rc = config.Load("pick", options, true); });
-    if (rc == EXIT_OK) {
-        m_config = std::move(config);
-        m_strConfigPath = path;
-        m_strConfigNote.clear();
-        FillList();
+    std::string problem;
+    if (!config.Open(path, m_setup.encoding, true, problem)) {
+        messages = "brantel: " + problem + "\n";
+        return EXIT_FAILED;
     }
-    return rc;
+    m_config = std::move(config);
+    m_strConfigPath = path;
+    m_strConfigNote.clear();
+    FillList();
+    return EXIT_OK;
 }
 
 void PickRun::FillList() {
@@ -522,11 +485,9 @@ namespace {
 // `remembered` as the file when --config is not given. EXIT_OK, or a usage error.
 int SetupFromOptions(const ParsedOptions& options, const std::string& remembered,
                      PickSetup& setup) {
-    if (options.Has("--encoding") && !ParseNameEncoding(options.Value("--encoding"))) {
-        return UsageError("pick", "--encoding takes gbk, utf-8 or auto, not '" +
-                                      options.Value("--encoding") + "'");
+    if (const int rc = EncodingOption("pick", options, setup.encoding); rc != EXIT_OK) {
+        return rc;
     }
-    setup.encoding = options.Value("--encoding");
     setup.first = options.Value("--first");
     setup.second = options.Value("--second");
     setup.yes = options.Has("--yes");

@@ -352,6 +352,41 @@ TEST_F(AuthorCliTest, ImportRoundTripsAWrittenBlock) {
         << written;
 }
 
+// import takes its image as read does: standard input, a pipe, a FIFO and a device are
+// streams, an open never waits for a writer, and a file that cannot be read names why.
+TEST_F(AuthorCliTest, ImportReadsItsImageAsReadDoes) {
+    std::string image = PatternBytes(4096, 5);
+    const std::string block = std::string("\x10\0\0\0\x20\0\0\0", 8) + std::string(56, '\x02');
+    image.replace(16, 64, block);
+    dir.Write("image.bin", image);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder"));
+    const std::string exe = dir.File("brantel");
+    const std::string import = "\"$0\" import --print --section DDR_CONFIG_0007 --name X ";
+    struct Case {
+        const char* name;
+        std::string script;  // run by /bin/sh with $0 the binary
+        int exitCode;
+        std::string out, err;
+    } cases[] = {
+        {"standard input", import + "- < image.bin", 0, "DDR_MODE=0x00000010\n", ""},
+        {"a pipe", "cat image.bin | " + import + "-", 0, "DDR_MRS=0x00000020\n", ""},
+        {"a device", import + "/dev/zero --second", 0, "DDR_MODE=0x00000000\n", ""},
+        {"a FIFO without a writer", import + "fifo", 1, "",
+         "brantel: fifo: the file ends before byte 80, the end of its block\n"},
+        {"a missing file", import + "nosuch.bin", 1, "",
+         "brantel: nosuch.bin: cannot read: No such file or directory\n"},
+        {"a folder", import + "folder", 1, "", "brantel: folder: cannot read: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r =
+            testing_support::RunProgram({"/bin/sh", "-c", c.script, exe}, dir.Path().string(), "", 20);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_TRUE(Contains(r.out, c.out)) << c.name << ": " << r.out;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
 TEST_F(AuthorCliTest, ImportRefusesToReplaceRegistersWithoutForce) {
     dir.Write("ddr.ini", kOld);
     std::string image = PatternBytes(4096, 3);
