@@ -54,10 +54,6 @@ void ErrText(std::string_view text) {
     platform::Write(platform::Stream::err, text);
 }
 
-std::string Shown(std::string_view native) {
-    return EscapeControlBytes(platform::NativeToUtf8(native));
-}
-
 void PrintMessagesOnStandardError() {
     platform::PrintMessagesAsLines("brantel", Shown);
 }

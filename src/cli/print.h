@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/escape.h"
+
 #ifdef __MINGW_PRINTF_FORMAT
 #define BRANTEL_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
 #else
@@ -23,11 +25,6 @@ void OutText(std::string_view text);
 
 // Writes `text` as it is to standard error.
 void ErrText(std::string_view text);
-
-// A path, file name or argument of this process (in the narrow code page of the
-// system) as UTF-8 for printing in text output and messages, its control characters
-// escaped (EscapeControlBytes). JSON output takes platform::NativeToUtf8 and JsonEscape.
-std::string Shown(std::string_view native);
 
 // Makes the messages of the shared code (platform::ShowMessage) lines "brantel: TEXT" on
 // standard error, on every system: the command-line tool never shows a window.

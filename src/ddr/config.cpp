@@ -1,6 +1,7 @@
 #include "ddr/config.h"
 
 #include "platform/textconv.h"
+#include "text/escape.h"
 
 bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTable,
                      std::string& problem) {
@@ -13,8 +14,8 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
         // A shell expands "~/" only at the start of a word, so "--config=~/x.ini" and a
         // path remembered that way name a folder called "~".
         const bool tilde = m_strPath.rfind("~/", 0) == 0;
-        problem = (m_strPath == "-" ? std::string("standard input") : platform::NativeToUtf8(m_strPath)) +
-                  ": cannot read the DDR configuration file: " + platform::NativeToUtf8(why) +
+        problem = (m_strPath == "-" ? std::string("standard input") : Shown(m_strPath)) +
+                  ": cannot read the DDR configuration file: " + Shown(why) +
                   (tilde ? " (\"~\" is not expanded here: give the full path)" : "");
         return false;
     }
@@ -23,7 +24,7 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
         !marked && (encoding == NameEncoding::gbk ||
                     (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
     if (m_bGbkNames && !GbkToUtf8("")) {
-        problem = platform::NativeToUtf8(m_strPath) +
+        problem = Shown(m_strPath) +
                   ": the names are GBK, and this system has no GBK converter (give --encoding "
                   "utf-8 to show them as they are)";
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/textconv.h"
 #include "text/utf8.h"
 
 namespace {
@@ -49,4 +50,8 @@ std::string EscapeControlBytes(std::string_view text) {
         pos += len;
     }
     return out;
+}
+
+std::string Shown(std::string_view native) {
+    return EscapeControlBytes(platform::NativeToUtf8(native));
 }

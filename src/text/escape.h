@@ -13,3 +13,8 @@
 // not part of well-formed UTF-8 as \xNN. The one escaping of names, paths and quoted
 // input in text output; JSON has its own (JsonEscape).
 std::string EscapeControlBytes(std::string_view text);
+
+// A path, file name or argument of this process (in the narrow code page of the
+// system) as UTF-8 for printing in text output and messages, its control characters
+// escaped (EscapeControlBytes). JSON output takes platform::NativeToUtf8 and JsonEscape.
+std::string Shown(std::string_view native);
