@@ -54,15 +54,20 @@ void UseUtf8Locale() {
 const char kKeys[] =
     "Up, Down, Page Up, Page Down, Home, End\n"
     "        move the selection\n"
+    "j, k, Ctrl-N, Ctrl-P\n"
+    "        down and up one entry\n"
+    "g, G    the first and the last entry\n"
     "Enter   write the selected set-up into the target files\n"
     "Space   put the radio mark on the selected entry\n"
     "/       filter the names as you type; Enter keeps the filter, Esc clears it\n"
     "o       open another DDR configuration file (Tab completes the name)\n"
     "?       these keys\n"
     "q, Esc  leave without writing\n"
-    "Mouse   a click selects, a double-click writes\n"
+    "Ctrl-Z  stop; fg brings the screen back\n"
+    "Mouse   a click selects, two clicks on one entry write\n"
     "\n"
-    "Exit codes: 0 written, 1 a target was not written, 3 left without writing.";
+    "Exit codes: 0 written, 1 a target was not written, 3 left without writing, "
+    "128+N ended by signal N.";
 
 class PickRun {
 public:
@@ -252,6 +257,11 @@ void PickRun::HandleFilterKey(const PickEvent& event) {
 
 void PickRun::Handle(const PickEvent& event) {
     switch (event.kind) {
+        case PickEvent::ended:
+            // As a shell reports a program a signal ended.
+            m_nExitCode = 128 + event.signal;
+            m_bDone = true;
+            return;
         case PickEvent::click:
             m_list.SelectRow(event.row);
             return;
@@ -290,6 +300,20 @@ void PickRun::Handle(const PickEvent& event) {
             case L'q':
                 m_bDone = true;
                 break;
+            case L'j':
+            case L'k':
+            case L'g':
+            case L'G': {
+                // As the lists of other terminal programs move.
+                PickEvent move;
+                move.kind = PickEvent::press;
+                move.key = event.ch == L'j'   ? PickKey::down
+                           : event.ch == L'k' ? PickKey::up
+                           : event.ch == L'g' ? PickKey::home
+                                              : PickKey::end;
+                Move(move);
+                break;
+            }
             default:
                 break;
         }
@@ -441,6 +465,7 @@ int RunPicker(PickSetup setup) {
         return rc;
     }
     int rc = EXIT_OK;
+    std::string note;
     {
         PickScreen screen;
         if (!screen.Started()) {
@@ -450,6 +475,10 @@ int RunPicker(PickSetup setup) {
             return EXIT_FAILED;
         }
         rc = run.Run(screen, messages);
+        note = screen.Note();
+    }
+    if (!note.empty()) {
+        std::fprintf(stderr, "brantel: pick: %s\n", note.c_str());
     }
     // The screen has gone: what it showed stays readable in the terminal.
     for (const std::string& line : run.Log()) {

@@ -1,9 +1,15 @@
 #include "pick/screen.h"
 
 #include <curses.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -19,43 +25,6 @@ enum : short {
     kHint = 5,      // the line of keys, notes
     kField = 6,     // the path being typed
 };
-
-PickKey KeyOf(int code) {
-    switch (code) {
-        case KEY_UP:
-            return PickKey::up;
-        case KEY_DOWN:
-            return PickKey::down;
-        case KEY_PPAGE:
-            return PickKey::pageUp;
-        case KEY_NPAGE:
-            return PickKey::pageDown;
-        case KEY_HOME:
-        case KEY_A1:
-            return PickKey::home;
-        case KEY_END:
-        case KEY_C1:
-            return PickKey::end;
-        case '\n':
-        case '\r':
-        case KEY_ENTER:
-            return PickKey::enter;
-        case 27:
-            return PickKey::escape;
-        case KEY_BACKSPACE:
-        case 127:
-        case 8:
-            return PickKey::backspace;
-        case '\t':
-            return PickKey::tab;
-        case 3:
-            return PickKey::interrupt;
-        case 21:
-            return PickKey::clearLine;
-        default:
-            return PickKey::other;
-    }
-}
 
 // Draws `text` at (y, x) in at most `columns` columns.
 void Put(int y, int x, const std::string& text, int columns, bool keepEnd = false) {
@@ -74,67 +43,85 @@ void ClearRight(int y, int x) {
     }
 }
 
+// Colours are used where the terminal has them and NO_COLOR is not set.
+bool g_colour = false;
+
 attr_t Colour(short pair) {
-    return has_colors() ? COLOR_PAIR(pair) : A_NORMAL;
+    return g_colour ? COLOR_PAIR(pair) : A_NORMAL;
 }
 
-// Reads one key or character. A mouse event comes as kind none with `mouse` set.
-PickEvent ReadKey(bool* mouse = nullptr) {
-    wint_t c = 0;
-    const int rc = get_wch(&c);
-    PickEvent event;
-    if (mouse != nullptr) {
-        *mouse = false;
-    }
-    if (rc == KEY_CODE_YES) {
-        if (c == KEY_RESIZE) {
-            event.kind = PickEvent::resize;
-        } else if (c == KEY_MOUSE) {
-            if (mouse != nullptr) {
-                *mouse = true;
-            }
-        } else {
-            event.kind = PickEvent::press;
-            event.key = KeyOf(static_cast<int>(c));
+// Mouse reporting of button presses, in the SGR form where the terminal has it.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+// Presses of the left button on one row closer than this are a double-click.
+constexpr auto kDoubleClick = std::chrono::milliseconds(400);
+
+void WriteOut(const char* text) {
+    std::fflush(stdout);
+    for (std::size_t done = 0, size = std::strlen(text); done < size;) {
+        const ssize_t n = ::write(1, text + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-    } else if (rc == OK) {
-        if (c < 0x20 || c == 0x7F) {
-            event.kind = PickEvent::press;
-            event.key = KeyOf(static_cast<int>(c));
-        } else {
-            event.kind = PickEvent::character;
-            event.ch = static_cast<wchar_t>(c);
+        if (n <= 0) {
+            return;
         }
+        done += static_cast<std::size_t>(n);
     }
-    return event;
+}
+
+bool Usable(const char* capability) {
+    return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
 
 }  // namespace
 
 PickScreen::PickScreen() {
+    const char* term = std::getenv("TERM");
+    const std::string termName = term != nullptr ? term : "";
     SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr && termName != "dumb") {
+        // A terminal without an entry of its own is most likely one of the many that
+        // follow xterm.
+        screen = newterm(const_cast<char*>("xterm-256color"), stdout, stdin);
+        if (screen != nullptr) {
+            m_strNote = "TERM '" + termName +
+                        "' is not in the terminfo database; the screen was drawn for "
+                        "xterm-256color";
+        }
+    }
     if (screen == nullptr) {
         return;
     }
     // A terminal that cannot move its cursor (TERM=dumb) would show one garbled line.
-    const char* moveCursor = tigetstr(const_cast<char*>("cup"));
-    if (moveCursor == nullptr || moveCursor == reinterpret_cast<char*>(-1)) {
+    if (!Usable(tigetstr(const_cast<char*>("cup")))) {
         endwin();
         delscreen(screen);
+        m_strNote.clear();
         return;
     }
     m_pScreen = screen;
     m_bStarted = true;
-    set_escdelay(25);
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
+    // The keys are read by m_input, which knows the sequences of both cursor modes; the
+    // terminal's own are added.
+    keypad(stdscr, FALSE);
+    static constexpr std::pair<const char*, PickKey> kKeys[] = {
+        {"kcuu1", PickKey::up},     {"kcud1", PickKey::down}, {"kpp", PickKey::pageUp},
+        {"knp", PickKey::pageDown}, {"khome", PickKey::home}, {"kend", PickKey::end},
+        {"ka1", PickKey::home},     {"kc1", PickKey::end},    {"kent", PickKey::enter},
+    };
+    for (const auto& [name, key] : kKeys) {
+        m_input.AddKey(tigetstr(const_cast<char*>(name)), key);
+    }
     curs_set(0);
-    mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED,
-              nullptr);
-    mouseinterval(300);
-    if (has_colors()) {
+    m_bMouse = Usable(tigetstr(const_cast<char*>("kmous")));
+    const char* noColor = std::getenv("NO_COLOR");
+    g_colour = has_colors() && (noColor == nullptr || *noColor == '\0');
+    if (g_colour) {
         start_color();
         use_default_colors();
         init_pair(kTitle, COLOR_BLACK, COLOR_CYAN);
@@ -144,13 +131,48 @@ PickScreen::PickScreen() {
         init_pair(kHint, COLOR_CYAN, -1);
         init_pair(kField, COLOR_WHITE, COLOR_BLUE);
     }
+    refresh();
+    Mouse(true);
 }
 
 PickScreen::~PickScreen() {
     if (m_bStarted) {
+        Mouse(false);
         endwin();
         delscreen(static_cast<SCREEN*>(m_pScreen));
     }
+}
+
+void PickScreen::Mouse(bool on) {
+    if (m_bMouse) {
+        WriteOut(on ? kMouseOn : kMouseOff);
+    }
+}
+
+void PickScreen::FollowSize() {
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
+}
+
+void PickScreen::Suspend() {
+    Mouse(false);
+    endwin();
+    m_input.StopSelf();
+    Resume();
+}
+
+void PickScreen::Resume() {
+    // Whoever had the terminal meanwhile may have changed its modes and its screen:
+    // the modes, the alternate screen, the hidden cursor and the mouse are set again and
+    // everything is drawn anew.
+    endwin();
+    FollowSize();
+    clearok(curscr, TRUE);
+    refresh();
+    Mouse(true);
 }
 
 void PickScreen::Draw(PickList& list, const PickView& view) {
@@ -191,6 +213,7 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
     const std::vector<int>& shown = list.Shown();
     m_nShownCount = static_cast<int>(shown.size());
     m_nListTop = list.ScrollTop(std::max(m_nListRows, 1));
+    int cursorY = -1;  // the hidden cursor sits on the selected entry, for screen readers
     for (int row = 0; row < m_nListRows; ++row) {
         const int r = m_nListTop + row;
         if (r >= m_nShownCount) {
@@ -198,9 +221,12 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
         }
         const int entry = shown[static_cast<std::size_t>(r)];
         const bool selected = r == list.SelectedRow();
+        if (selected) {
+            cursorY = y + row;
+        }
         const std::string mark = entry == list.Checked() ? "(\u2022) " : "( ) ";
         if (selected) {
-            attrset(Colour(kSelected) | A_BOLD | (has_colors() ? A_NORMAL : A_REVERSE));
+            attrset(Colour(kSelected) | A_BOLD | (g_colour ? A_NORMAL : A_REVERSE));
             ClearRight(y + row, 0);
         }
         // The last column is kept for the marks of rows hidden above and below.
@@ -288,34 +314,75 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
         }
         ++y;
     }
+    if (cursorY >= 0) {
+        move(cursorY, 2);
+    }
     refresh();
 }
 
 PickEvent PickScreen::NextEvent() {
-    bool isMouse = false;
-    PickEvent event = ReadKey(&isMouse);
-    if (!isMouse) {
-        return event;
-    }
-    MEVENT mouse{};
-    if (getmouse(&mouse) != OK) {
-        return PickEvent{};
-    }
     PickEvent result;
-    if (mouse.bstate & BUTTON4_PRESSED) {
-        result.kind = PickEvent::wheelUp;
-    } else if (mouse.bstate & BUTTON5_PRESSED) {
-        result.kind = PickEvent::wheelDown;
-    } else if (mouse.bstate & BUTTON1_DOUBLE_CLICKED) {
-        result.kind = PickEvent::doubleClick;
-    } else if (mouse.bstate & BUTTON1_CLICKED) {
-        result.kind = PickEvent::click;
-    } else {
-        return PickEvent{};
+    if (m_nEndSignal != 0) {
+        result.kind = PickEvent::ended;
+        result.signal = m_nEndSignal;
+        return result;
     }
-    const int row = mouse.y - m_nListY;
+    const TerminalEvent event = m_input.Next();
+    switch (event.kind) {
+        case TerminalEvent::none:
+            return result;
+        case TerminalEvent::ended:
+            m_nEndSignal = SIGHUP;
+            return NextEvent();
+        case TerminalEvent::caught:
+            if (event.signal == SIGWINCH) {
+                FollowSize();
+            } else if (event.signal == SIGCONT) {
+                Resume();
+            } else if (event.signal == SIGTSTP) {
+                Suspend();
+            } else {
+                m_nEndSignal = event.signal;
+                return NextEvent();
+            }
+            result.kind = PickEvent::resize;
+            return result;
+        case TerminalEvent::press:
+            if (event.key == PickKey::suspend) {
+                if (m_input.CanSuspend()) {
+                    Suspend();
+                    result.kind = PickEvent::resize;
+                }
+                return result;
+            }
+            result.kind = PickEvent::press;
+            result.key = event.key;
+            return result;
+        case TerminalEvent::character:
+            result.kind = PickEvent::character;
+            result.ch = event.ch;
+            return result;
+        case TerminalEvent::mouse:
+            break;
+    }
+    const int row = event.y - m_nListY;
     if (row >= 0 && row < m_nListRows && m_nListTop + row < m_nShownCount) {
         result.row = m_nListTop + row;
+    }
+    if (event.button == 64) {
+        result.kind = PickEvent::wheelUp;
+    } else if (event.button == 65) {
+        result.kind = PickEvent::wheelDown;
+    } else if (event.button == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (result.row >= 0 && result.row == m_nLastPressRow && now - m_lastPress < kDoubleClick) {
+            result.kind = PickEvent::doubleClick;
+            m_nLastPressRow = -1;
+        } else {
+            result.kind = PickEvent::click;
+            m_nLastPressRow = result.row;
+            m_lastPress = now;
+        }
     }
     return result;
 }
@@ -359,12 +426,68 @@ PickScreen::BoxGeometry PickScreen::DrawBox(const std::string& caption, int inne
     return box;
 }
 
+int PickScreen::DrawScrolled(const std::vector<std::wstring>& lines, const BoxGeometry& box,
+                             int rows, int& top) {
+    const int count = static_cast<int>(lines.size());
+    const int maxTop = std::max(0, count - rows);
+    top = std::clamp(top, 0, maxTop);
+    for (int r = 0; r < rows && top + r < count; ++r) {
+        PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(top + r)]);
+    }
+    // Marks on the right border where lines are hidden above and below.
+    if (rows > 0 && top > 0) {
+        mvaddwstr(box.y + 1, box.x + box.width - 1, L"\u2191");
+    }
+    if (rows > 0 && top < maxTop) {
+        mvaddwstr(box.y + rows, box.x + box.width - 1, L"\u2193");
+    }
+    return maxTop;
+}
+
+bool PickScreen::Scroll(const PickEvent& event, int rows, int maxTop, int& top) {
+    const int page = std::max(1, rows - 1);
+    if (event.kind == PickEvent::wheelUp || event.kind == PickEvent::wheelDown) {
+        top += event.kind == PickEvent::wheelUp ? -3 : 3;
+        return true;
+    }
+    if (event.kind == PickEvent::character && (event.ch == L'j' || event.ch == L'k')) {
+        top += event.ch == L'j' ? 1 : -1;
+        return true;
+    }
+    if (event.kind != PickEvent::press) {
+        return false;
+    }
+    switch (event.key) {
+        case PickKey::up:
+            --top;
+            return true;
+        case PickKey::down:
+            ++top;
+            return true;
+        case PickKey::pageUp:
+            top -= page;
+            return true;
+        case PickKey::pageDown:
+            top += page;
+            return true;
+        case PickKey::home:
+            top = 0;
+            return true;
+        case PickKey::end:
+            top = maxTop;
+            return true;
+        default:
+            return false;
+    }
+}
+
 void PickScreen::ShowMessage(const std::string& caption, const std::string& text, bool stop) {
     std::string body = text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) {
         body.pop_back();
     }
     const std::string button = "[ OK ]";
+    int top = 0;
     for (;;) {
         RedrawBehind();
         const int maxInner = std::max(1, COLS - 4);
@@ -376,29 +499,21 @@ void PickScreen::ShowMessage(const std::string& caption, const std::string& text
         const std::vector<std::wstring> lines = WrapText(body, inner);
         const int colour = stop ? kStop : kBox;
         const BoxGeometry box = DrawBox(caption, static_cast<int>(lines.size()) + 2, inner, colour);
+        // Rows inside the border: the text, a blank row, the button.
         const int rows = std::max(0, box.height - 4);
-        for (int r = 0; r < rows && r < static_cast<int>(lines.size()); ++r) {
-            PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(r)]);
-        }
+        const int maxTop = DrawScrolled(lines, box, rows, top);
         if (box.height >= 3) {
             attron(A_REVERSE);
             Put(box.y + box.height - 2, box.x + (box.width - TextColumns(button)) / 2, button,
                 box.width - 2);
             attroff(A_REVERSE);
+            move(box.y + box.height - 2, box.x + (box.width - TextColumns(button)) / 2);
         }
         attrset(A_NORMAL);
         refresh();
-        bool isMouse = false;
-        const PickEvent event = ReadKey(&isMouse);
-        if (isMouse) {
-            MEVENT mouse{};
-            if (getmouse(&mouse) == OK &&
-                (mouse.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED))) {
-                return;
-            }
-            continue;
-        }
-        if (event.kind == PickEvent::resize || event.kind == PickEvent::none) {
+        const PickEvent event = NextEvent();
+        if (event.kind == PickEvent::resize || event.kind == PickEvent::none ||
+            Scroll(event, rows, maxTop, top)) {
             continue;
         }
         return;
@@ -419,33 +534,22 @@ bool PickScreen::Confirm(const std::string& caption, const std::string& text,
         const int inside = std::max(0, box.height - 2);
         const int questionRows = std::min(inside, static_cast<int>(asked.size()));
         const int textRows = std::max(0, inside - questionRows - 1);
-        const int maxTop = std::max(0, static_cast<int>(lines.size()) - textRows);
-        top = std::clamp(top, 0, maxTop);
-        for (int r = 0; r < textRows && top + r < static_cast<int>(lines.size()); ++r) {
-            PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(top + r)]);
-        }
-        if (top > 0) {
-            mvaddwstr(box.y + 1, box.x + box.width - 2, L"\u2191");
-        }
-        if (top < maxTop && textRows > 0) {
-            mvaddwstr(box.y + textRows, box.x + box.width - 2, L"\u2193");
-        }
+        const int maxTop = DrawScrolled(lines, box, textRows, top);
         attron(A_BOLD);
         for (int r = 0; r < questionRows; ++r) {
             PutWide(box.y + box.height - 1 - questionRows + r, box.x + 2,
                     asked[static_cast<std::size_t>(r)]);
         }
         attrset(A_NORMAL);
+        if (questionRows > 0) {
+            move(box.y + box.height - 1 - questionRows, box.x + 2);
+        }
         refresh();
-        bool isMouse = false;
-        const PickEvent event = ReadKey(&isMouse);
-        if (isMouse) {
-            MEVENT mouse{};
-            if (getmouse(&mouse) == OK) {
-                top += (mouse.bstate & BUTTON4_PRESSED)   ? -3
-                       : (mouse.bstate & BUTTON5_PRESSED) ? 3
-                                                          : 0;
-            }
+        const PickEvent event = NextEvent();
+        if (event.kind == PickEvent::ended) {
+            return false;
+        }
+        if (Scroll(event, textRows, maxTop, top)) {
             continue;
         }
         if (event.kind == PickEvent::character) {
@@ -455,32 +559,9 @@ bool PickScreen::Confirm(const std::string& caption, const std::string& text,
             if (event.ch == L'n' || event.ch == L'N' || event.ch == L'q') {
                 return false;
             }
-        } else if (event.kind == PickEvent::press) {
-            switch (event.key) {
-                case PickKey::escape:
-                case PickKey::interrupt:
-                    return false;
-                case PickKey::up:
-                    --top;
-                    break;
-                case PickKey::down:
-                    ++top;
-                    break;
-                case PickKey::pageUp:
-                    top -= std::max(1, textRows - 1);
-                    break;
-                case PickKey::pageDown:
-                    top += std::max(1, textRows - 1);
-                    break;
-                case PickKey::home:
-                    top = 0;
-                    break;
-                case PickKey::end:
-                    top = maxTop;
-                    break;
-                default:
-                    break;
-            }
+        } else if (event.kind == PickEvent::press &&
+                   (event.key == PickKey::escape || event.key == PickKey::interrupt)) {
+            return false;
         }
     }
 }
@@ -505,7 +586,7 @@ std::optional<std::string> PickScreen::PromptPath(
         }
         // The field: the end of the text stays in view, the cursor after it.
         const int fieldY = box.y + 2;
-        attrset(Colour(kField) | (has_colors() ? A_NORMAL : A_REVERSE));
+        attrset(Colour(kField) | (g_colour ? A_NORMAL : A_REVERSE));
         for (int c = 0; c < inner; ++c) {
             mvaddch(fieldY, box.x + 2 + c, ' ');
         }
@@ -514,7 +595,11 @@ std::optional<std::string> PickScreen::PromptPath(
         attrset(A_NORMAL);
         move(fieldY, box.x + 2 + WideColumns(fitted));
         refresh();
-        const PickEvent event = ReadKey();
+        const PickEvent event = NextEvent();
+        if (event.kind == PickEvent::ended) {
+            curs_set(0);
+            return std::nullopt;
+        }
         if (event.kind == PickEvent::character) {
             text += event.ch;
             note.clear();

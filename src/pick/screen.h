@@ -3,11 +3,13 @@
 // message boxes, its file chooser and a question. Knows nothing of DDR files.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pick/input.h"
 #include "pick/model.h"
 
 // What the main screen shows beside the list.
@@ -18,30 +20,17 @@ struct PickView {
     bool editingFilter = false;
 };
 
-// The keys the picker reacts to, whatever the terminal sends for them.
-enum class PickKey {
-    other,
-    up,
-    down,
-    pageUp,
-    pageDown,
-    home,
-    end,
-    enter,
-    escape,
-    backspace,
-    tab,
-    interrupt,  // Ctrl-C
-    clearLine,  // Ctrl-U
-};
-
 // One thing the user did.
 struct PickEvent {
-    enum Kind { none, press, character, resize, click, doubleClick, wheelUp, wheelDown };
+    // resize: the screen must be drawn again (its size changed, or it came back after
+    // the program was stopped). ended: a signal or the loss of the terminal ends the
+    // program; every later event is `ended` too.
+    enum Kind { none, press, character, resize, click, doubleClick, wheelUp, wheelDown, ended };
     Kind kind = none;
     PickKey key = PickKey::other;  // kind press
     wchar_t ch = 0;                // kind character: a printable character
-    int row = -1;  // mouse kinds: the shown row of the list under the pointer, or -1
+    int row = -1;    // mouse kinds: the shown row of the list under the pointer, or -1
+    int signal = 0;  // kind ended: the signal (SIGHUP when the terminal is gone)
 };
 
 class PickScreen {
@@ -64,18 +53,28 @@ public:
     // Rows the list had when it was last drawn.
     int ListRows() const { return m_nListRows; }
 
-    // Waits for the next key, character, mouse event or change of the terminal size.
+    // Waits for the next key, character, mouse event or change of the terminal size. A
+    // press of the left button is a click at once; a second press on the same row within
+    // the double-click interval is a double-click. Ctrl-Z and SIGTSTP stop the program
+    // (the terminal given back first) and SIGCONT takes the terminal again: both come
+    // out as resize.
     PickEvent NextEvent();
+
+    // What to say about the terminal once the screen has gone (a TERM drawn as another
+    // terminal), or empty.
+    const std::string& Note() const { return m_strNote; }
 
     // Draws the main screen again; the boxes below call it when the terminal is resized.
     void SetRedraw(std::function<void()> redraw) { m_redraw = std::move(redraw); }
 
-    // A box with `caption` and `text` over the screen until a key is pressed. `stop`
-    // draws it as an error.
+    // A box with `caption` and `text` over the screen until a key other than those that
+    // scroll it (the arrows, j/k, Page Up/Down, Home/End, the wheel) is pressed or it is
+    // clicked. `stop` draws it as an error.
     void ShowMessage(const std::string& caption, const std::string& text, bool stop);
 
     // A box with `text` (scrolled with the arrows and Page Up/Down when it is taller
     // than the screen) and `question`; true for y, false for n, Escape or q.
+    // Also false when the program is to end (an `ended` event).
     bool Confirm(const std::string& caption, const std::string& text, const std::string& question);
 
     // A one-line prompt for a path, starting with `initial`. Tab completes the file name
@@ -91,9 +90,26 @@ private:
         int y, x, height, width;
     };
     void RedrawBehind();
+    void Suspend();
+    void Resume();
+    void FollowSize();
+    void Mouse(bool on);
     BoxGeometry DrawBox(const std::string& caption, int innerHeight, int innerWidth, int colour);
+    // Draws `rows` of `lines` from `top` (kept in range) inside `box`, with marks where
+    // lines are hidden; returns the largest top.
+    int DrawScrolled(const std::vector<std::wstring>& lines, const BoxGeometry& box, int rows,
+                     int& top);
+    // Moves `top` for a key or wheel that scrolls (arrows, j/k, pages, Home/End); false
+    // for any other event.
+    static bool Scroll(const PickEvent& event, int rows, int maxTop, int& top);
 
+    TerminalInput m_input;  // first: it takes the signals before the terminal library starts
     bool m_bStarted = false;
+    bool m_bMouse = false;  // the terminal reports the mouse
+    int m_nEndSignal = 0;   // once set, the program ends
+    int m_nLastPressRow = -1;
+    std::chrono::steady_clock::time_point m_lastPress;
+    std::string m_strNote;
     void* m_pScreen = nullptr;  // the SCREEN of newterm
     std::function<void()> m_redraw;
     int m_nListY = 0;     // first screen row of the list

@@ -2,11 +2,16 @@
 // typed, the screen read back, the bytes of the target files compared.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,6 +119,80 @@ std::string SelectedRow(const std::string& escaped) {
     return std::string();
 }
 
+// True when the escapes of a captured screen set a foreground or background colour.
+bool HasColour(const std::string& escaped) {
+    for (std::size_t i = escaped.find("\x1b["); i != std::string::npos;
+         i = escaped.find("\x1b[", i + 1)) {
+        const std::size_t end = escaped.find_first_not_of("0123456789;", i + 2);
+        if (end == std::string::npos || escaped[end] != 'm') {
+            continue;
+        }
+        std::istringstream params(escaped.substr(i + 2, end - i - 2));
+        std::string param;
+        while (std::getline(params, param, ';')) {
+            const int n = param.empty() ? 0 : std::stoi(param);
+            if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 107)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The process id of the brantel that runs in `term` (a descendant of its shell); 0 when
+// there is none.
+int BrantelPid(const TmuxTerminal& term) {
+    const int shell = std::stoi("0" + term.Format("#{pane_pid}"));
+    std::map<int, int> parents;
+    std::vector<int> programs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        parents[std::stoi(name)] = parent;
+        if (stat.find(" (brantel)") != std::string::npos) {
+            programs.push_back(std::stoi(name));
+        }
+    }
+    for (const int pid : programs) {
+        for (int p = parents[pid]; p > 1; p = parents[p]) {
+            if (p == shell) {
+                return pid;
+            }
+        }
+    }
+    return 0;
+}
+
+// Waits until `file` exists and returns what it holds without line breaks; nullopt when
+// it did not appear within ten seconds.
+std::optional<std::string> WaitForFile(const std::string& file) {
+    for (int i = 0; i < 300; ++i) {
+        if (std::filesystem::exists(file)) {
+            std::string text = ReadBytes(file);
+            while (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+            }
+            return text;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return std::nullopt;
+}
+
 // "" when `actual` equals `expected`, else where they first differ (no dump of the bytes).
 std::string Difference(const std::string& actual, const std::string& expected) {
     if (actual == expected) {
@@ -156,16 +235,28 @@ protected:
     // list; the test fails when the list does not show.
     std::unique_ptr<TmuxTerminal> Start(const std::vector<std::string>& args, int width = 80,
                                         int height = 24) {
+        auto term = Run(Command(args), width, height);
+        EXPECT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        return term;
+    }
+
+    // The shell command that runs brantel with `args`.
+    static std::string Command(const std::vector<std::string>& args) {
         std::string command = "./brantel";
         for (const std::string& a : args) {
             command += " " + TmuxTerminal::Quote(a);
         }
+        return command;
+    }
+
+    // Runs the shell command `command` on a terminal of `width` x `height`, with the
+    // folder as home.
+    std::unique_ptr<TmuxTerminal> Run(const std::string& command, int width = 80, int height = 24) {
         auto term = std::make_unique<TmuxTerminal>(
             dir.Path().string(), width, height, command,
             std::vector<std::string>{"HOME=" + dir.Path().string(),
                                      "XDG_CONFIG_HOME=" + dir.Path().string()});
         EXPECT_TRUE(term->Started());
-        EXPECT_TRUE(term->WaitFor(kRoot)) << term->Screen();
         return term;
     }
 
@@ -215,6 +306,18 @@ TEST_F(PickTest, MovingSelectsTheSetUpThatIsWrittenIntoBothTargets) {
          {"End", "Down"},
          "DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
          "DDR_CONFIG_0012"},
+        {"j twice, k", {"j", "j", "k"}, "DDR2 128MB 400MHz x16", "DDR_CONFIG_0002"},
+        {"Ctrl-N twice, Ctrl-P", {"C-n", "C-n", "C-p"}, "DDR2 128MB 400MHz x16", "DDR_CONFIG_0002"},
+        {"G",
+         {"G"},
+         "DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
+         "DDR_CONFIG_0012"},
+        {"G then g", {"G", "g"}, "DDR2 64MB 400MHz x16", "DDR_CONFIG_0001"},
+        // Inside the filter prompt the letters are typed (no name has a j); Ctrl-N moves.
+        {"j typed into the filter",
+         {"/", "j", "BSpace", "C-n", "C-n", "Enter"},
+         "DDR2 128MB 533MHz x16",
+         "DDR_CONFIG_0003"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -561,9 +664,10 @@ TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
     // A terminal that cannot place its cursor is refused before anything is drawn.
     std::filesystem::remove(dir.File("exit-code"));
     {
-        TmuxTerminal dumb(dir.Path().string(), 80, 24,
-                          "TERM=dumb ./brantel pick --config ddr_config.ini --first u-boot.bin",
-                          {"HOME=" + dir.Path().string(), "XDG_CONFIG_HOME=" + dir.Path().string()});
+        TmuxTerminal dumb(
+            dir.Path().string(), 80, 24,
+            "TERM=dumb ./brantel pick --config ddr_config.ini --first u-boot.bin",
+            {"HOME=" + dir.Path().string(), "XDG_CONFIG_HOME=" + dir.Path().string()});
         ASSERT_TRUE(dumb.Started());
         EXPECT_EQ(dumb.WaitExit(), 1) << dumb.Screen();
         EXPECT_TRUE(Contains(dumb.History(), "cannot drive this terminal (TERM is 'dumb')"))
@@ -606,7 +710,8 @@ TEST_F(PickTest, OpenAnotherFileCompletesReloadsAndRemembers) {
     EXPECT_TRUE(Contains(term->Screen(), dir.File("boards/second_board.ini")));
     // Escape in the prompt changes nothing.
     KeysUntil(*term, {"o"}, "Tab completes");
-    KeysUntil(*term, {"Escape"}, "Enter write");
+    term->Keys({"Escape"});
+    EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
     EXPECT_TRUE(Contains(term->Screen(), "( ) Second board"));
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3);
@@ -666,6 +771,219 @@ TEST_F(PickTest, ClickSelectsAndDoubleClickWrites) {
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
                          UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0004"))),
               "");
+}
+
+// A press selects at once (no release needed, nothing waited for); presses on two rows
+// are two single clicks however close together, and only a second press on the same row
+// writes.
+TEST_F(PickTest, OnlyTwoClicksOnOneRowAreADoubleClick) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
+    const auto at = [](int column, int row) {
+        return std::string{static_cast<char>(32 + column), static_cast<char>(32 + row)};
+    };
+    // Press and release on "DDR2 128MB 533MHz x16", then at once on the row below.
+    term->Bytes("\x1b[M " + at(10, 5) + "\x1b[M#" + at(10, 5) + "\x1b[M " + at(10, 6) + "\x1b[M#" +
+                at(10, 6));
+    EXPECT_TRUE(WaitForSelected(*term, "DDR3 128MB 800MHz x16")) << term->Screen();
+    EXPECT_EQ(term->WaitExit(1), std::nullopt) << "two rows clicked wrote a set-up";
+    // A press alone, in the SGR form, selects.
+    term->Bytes("\x1b[<0;10;7M");
+    EXPECT_TRUE(WaitForSelected(*term, "DDR3 256MB 800MHz x16")) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+}
+
+// Sequences of keys the picker has no use for (modified arrows and function keys, Alt
+// with a letter, a terminal's report) are read whole and ignored, on the list and in the
+// question; Home and End work whichever form the terminal sends; a lone Escape leaves.
+TEST_F(PickTest, UnknownKeySequencesAreReadWholeAndIgnored) {
+    const std::vector<std::pair<std::string, std::string>> unknown = {
+        {"Ctrl-Up", "\x1b[1;5A"},
+        {"Shift-Down", "\x1b[1;2B"},
+        {"Alt-Up", "\x1b[1;3A"},
+        {"Shift-F5", "\x1b[15;2~"},
+        {"Alt-x", "\x1bx"},
+        {"F1", "\x1bOP"},
+        {"Insert", "\x1b[2~"},
+        {"Shift-Tab", "\x1b[Z"},
+        {"a colour report", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+    };
+    for (const char* termName : {"screen-256color", "xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(termName);
+        std::filesystem::remove(dir.File("exit-code"));
+        auto term = Run(std::string("TERM=") + termName + " " +
+                        Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin",
+                                 "--second", "spl.bin"}));
+        ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        for (const auto& [name, bytes] : unknown) {
+            SCOPED_TRACE(name);
+            term->Bytes(bytes);
+            term->Keys({"Down"});
+        }
+        // Each Down after an unknown sequence moved the selection once.
+        EXPECT_TRUE(WaitForSelected(*term, "DDR3L 512MB 1066MHz x16")) << term->Screen();
+        EXPECT_FALSE(Contains(term->Screen(), "5A")) << term->Screen();
+        term->Keys({"Home"});
+        EXPECT_TRUE(WaitForSelected(*term, "DDR2 64MB 400MHz x16")) << term->Screen();
+        term->Keys({"End"});
+        EXPECT_TRUE(WaitForSelected(*term, "x16 \xE4\xBD\x8E")) << term->Screen();
+        KeysUntil(*term, {"Enter"}, "(y/n)");
+        for (const auto& [name, bytes] : unknown) {
+            term->Bytes(bytes);
+        }
+        term->Keys({"End", "Home"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Contains(term->Screen(), "(y/n)")) << term->Screen();
+        term->Keys({"n"});
+        EXPECT_TRUE(term->WaitFor("(y/n)", false)) << term->Screen();
+        term->Keys({"Escape"});
+        EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+    }
+}
+
+// Every signal that ends pick gives the terminal back as it was (the screen, the cursor,
+// mouse and keypad modes, the stty modes) and pick exits with 128 + the signal's number,
+// as a shell reports it; nothing is written.
+TEST_F(PickTest, SignalsRestoreTheTerminalAndExitAsForASignal) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE(::strsignal(signal));
+        std::filesystem::remove(dir.File("exit-code"));
+        std::filesystem::remove(dir.File("code"));
+        // The shell stays, so the pane's modes are those pick left.
+        auto term = Run("stty -a > stty-before; " +
+                        Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin",
+                                 "--second", "spl.bin"}) +
+                        "; rc=$?; stty -a > stty-after; echo $rc > code; sleep 60");
+        ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        EXPECT_NE(term->Modes(), TmuxTerminal::PlainModes());
+        const int pid = BrantelPid(*term);
+        ASSERT_GT(pid, 0);
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitForFile(dir.File("code")), std::to_string(128 + signal)) << term->Screen();
+        EXPECT_EQ(term->Modes(), TmuxTerminal::PlainModes());
+        EXPECT_EQ(ReadBytes(dir.File("stty-after")), ReadBytes(dir.File("stty-before")));
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+    }
+}
+
+// A terminal that goes away while SIGHUP is ignored ends pick as a hangup would (exit
+// 129), instead of leaving it reading nothing for ever.
+TEST_F(PickTest, VanishedTerminalEndsPick) {
+    auto term = Run("trap '' HUP; " + Command({"pick", "--config", "ddr_config.ini", "--first",
+                                               "u-boot.bin", "--second", "spl.bin"}));
+    ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+    const int pid = BrantelPid(*term);
+    ASSERT_GT(pid, 0);
+    term->KillServer();
+    EXPECT_EQ(term->WaitExit(), 129);
+    if (::kill(pid, 0) == 0) {
+        ADD_FAILURE() << "pick still runs without its terminal";
+        ::kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+}
+
+// Ctrl-Z, and SIGTSTP from outside, stop pick as a shell's job with the terminal given
+// back; after fg the screen and the keys work again.
+TEST_F(PickTest, StoppedAndContinuedPickTakesTheTerminalAgain) {
+    for (const bool fromOutside : {false, true}) {
+        SCOPED_TRACE(fromOutside ? "SIGTSTP" : "Ctrl-Z");
+        std::filesystem::remove(dir.File("code"));
+        dir.Write("u-boot.bin", uboot);
+        auto term = Run("PS1='$ ' bash --norc --noprofile -i");
+        ASSERT_TRUE(term->WaitFor("$")) << term->Screen();
+        term->Type(Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"}));
+        term->Keys({"Enter"});
+        ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        if (fromOutside) {
+            const int pid = BrantelPid(*term);
+            ASSERT_GT(pid, 0);
+            ::kill(pid, SIGTSTP);
+        } else {
+            term->Keys({"C-z"});
+        }
+        EXPECT_TRUE(term->WaitFor("Stopped")) << term->Screen();
+        EXPECT_FALSE(Contains(term->Screen(), kRoot)) << term->Screen();
+        EXPECT_EQ(term->Modes(), TmuxTerminal::PlainModes());
+        term->Type("fg");
+        term->Keys({"Enter"});
+        ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        term->Keys({"Down"});
+        EXPECT_TRUE(WaitForSelected(*term, "DDR2 128MB 400MHz x16")) << term->Screen();
+        KeysUntil(*term, {"Enter"}, "(y/n)");
+        term->Keys({"y"});
+        EXPECT_TRUE(term->WaitFor("written")) << term->Screen();
+        term->Type("echo $? > code");
+        term->Keys({"Enter"});
+        EXPECT_EQ(WaitForFile(dir.File("code")), "0") << term->Screen();
+        EXPECT_EQ(term->Modes(), TmuxTerminal::PlainModes());
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                             UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0002"))),
+                  "");
+    }
+}
+
+// The hidden cursor sits on the selected entry, where screen readers look.
+TEST_F(PickTest, HiddenCursorSitsOnTheSelectedEntry) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"});
+    // Rows from 0: the caption, the root, then the entries.
+    EXPECT_EQ(term->Format("#{cursor_y} #{cursor_flag}"), "2 0");
+    term->Keys({"Down", "Down"});
+    EXPECT_TRUE(WaitForSelected(*term, "DDR2 128MB 533MHz x16")) << term->Screen();
+    EXPECT_EQ(term->Format("#{cursor_y}"), "4");
+    term->Keys({"End"});
+    EXPECT_TRUE(WaitForSelected(*term, "x16 \xE4\xBD\x8E")) << term->Screen();
+    EXPECT_EQ(term->Format("#{cursor_y}"), "13");
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3);
+}
+
+// A TERM the terminfo database does not have is drawn as xterm-256color, with a note;
+// NO_COLOR draws without colours, the selection in reverse video.
+TEST_F(PickTest, UnknownTermFallsBackAndNoColorDrawsWithoutColours) {
+    struct Case {
+        const char* name;
+        const char* environment;
+        bool colours;
+        const char* note;  // on standard error once the screen has gone, or nullptr
+    };
+    const Case cases[] = {
+        {"unknown TERM", "TERM=brantel-test-terminal", true,
+         "brantel: pick: TERM 'brantel-test-terminal' is not in the terminfo database"},
+        {"NO_COLOR", "NO_COLOR=1", false, nullptr},
+        {"NO_COLOR empty", "NO_COLOR=", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        auto term = Run(std::string(c.environment) + " " +
+                        Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"}));
+        ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        term->Keys({"Down"});
+        EXPECT_TRUE(term->WaitFor("(byte 16)")) << term->Screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string escaped = term->Screen(true);
+        EXPECT_EQ(HasColour(escaped), c.colours) << escaped;
+        if (!c.colours) {
+            bool reversed = false;
+            std::istringstream rows(escaped);
+            for (std::string row; std::getline(rows, row);) {
+                reversed = reversed || ((Contains(row, "\x1b[7m") || Contains(row, ";7m")) &&
+                                        Contains(row, "DDR2 128MB 400MHz x16"));
+            }
+            EXPECT_TRUE(reversed) << escaped;
+        }
+        term->Keys({"q"});
+        EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+        if (c.note != nullptr) {
+            EXPECT_TRUE(Contains(term->History(), c.note)) << term->History();
+        }
+    }
 }
 
 }  // namespace

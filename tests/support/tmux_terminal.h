@@ -110,6 +110,32 @@ public:
         Tmux(args);
     }
 
+    // A tmux format evaluated for the pane ("#{alternate_on}", "#{cursor_y}",
+    // "#{pane_pid}"), without the line break.
+    std::string Format(const std::string& format) const {
+        std::string out = Tmux({TMUX_EXE, "-L", m_socket, "display-message", "-p", format}).out;
+        while (!out.empty() && out.back() == '\n') {
+            out.pop_back();
+        }
+        return out;
+    }
+
+    // The terminal modes a full-screen program sets, as the pane has them now.
+    std::string Modes() const {
+        return Format(
+            "alternate screen #{alternate_on}, cursor shown #{cursor_flag}, mouse "
+            "#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_sgr_flag}, "
+            "keypad #{keypad_cursor_flag}#{keypad_flag}");
+    }
+
+    // What the pane's modes are when no program has changed them.
+    static std::string PlainModes() {
+        return "alternate screen 0, cursor shown 1, mouse 0000, keypad 00";
+    }
+
+    // Ends the tmux server: the terminal goes away under the programs that run in it.
+    void KillServer() const { Tmux({TMUX_EXE, "-L", m_socket, "kill-server"}); }
+
     void Resize(int width, int height) const {
         Tmux({TMUX_EXE, "-L", m_socket, "resize-window", "-x", std::to_string(width), "-y",
               std::to_string(height)});
