@@ -99,8 +99,38 @@ write_section() { # FOLDER SECTION [ENV...]
     done
 }
 
+# A section the DDR file does not have: brantel and Brantel.com refuse it (exit 1, the
+# images untouched); Brantel.exe writes its 64 zero bytes, as it always has.
+missing_section() { # FOLDER SECTION
+    local folder=$1 section=$2 before rc
+    before=$(cat "$folder/native/a.bin" "$folder/native/b.bin" | md5sum)
+    (cd "$folder/native" && ./brantel "a.bin,b.bin,$section," 2>/dev/null)
+    rc=$?
+    if [ $rc -ne 1 ] || [ "$(cat "$folder/native/a.bin" "$folder/native/b.bin" | md5sum)" != "$before" ]; then
+        echo "compare-products: brantel did not refuse the missing $section (exit $rc)"
+        failed=1
+    fi
+    if [ -n "$console" ]; then
+        before=$(cat "$folder/console/a.bin" "$folder/console/b.bin" | md5sum)
+        (cd "$folder/console" && wine Brantel.com "a.bin,b.bin,$section," 2>/dev/null)
+        rc=$?
+        if [ $rc -ne 1 ] || [ "$(cat "$folder/console/a.bin" "$folder/console/b.bin" | md5sum)" != "$before" ]; then
+            echo "compare-products: Brantel.com did not refuse the missing $section (exit $rc)"
+            failed=1
+        fi
+    fi
+    (cd "$folder/windows" && wine Brantel.exe "a.bin,b.bin,$section,") || {
+        echo "compare-products: Brantel.exe failed for $section"
+        failed=1
+    }
+    if [ "$(head -c 80 "$folder/windows/a.bin" | tail -c 64 | tr -d '\0' | wc -c)" -ne 0 ]; then
+        echo "compare-products: Brantel.exe did not write 64 zero bytes for the missing $section"
+        failed=1
+    fi
+}
+
 printf '%s\n' "$ddr" | sed 's/$/\r/' | prepare "$work"
-for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003 DDR_CONFIG_0004 DDR_CONFIG_0005; do
+for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
     write_section "$work" "$section"
 done
 # Both wrote at all: the blocks are not the pattern the images started with.
@@ -108,6 +138,11 @@ if [ "$(head -c 80 "$work/native/a.bin" | tail -c 64 | tr -d '\125' | wc -c)" -e
     echo "compare-products: nothing was written"
     failed=1
 fi
+
+# Last, as Brantel.exe's image then differs from the others.
+for section in DDR_CONFIG_0004 DDR_CONFIG_0005; do
+    missing_section "$work" "$section"
+done
 
 # The commands: the same exit code, output and messages from brantel and Brantel.com. The
 # folder's path is written in each system's form, so it is replaced by DIR, and Windows

@@ -20,7 +20,7 @@ _brantel_options()
         set) echo "--name --config --encoding --dry-run $common" ;;
         import) echo "--section --name --second --force --dry-run --print --config --encoding $common" ;;
         pick) echo "--first --second --config --encoding --yes $common" ;;
-        "") echo "--config --dry-run --verify $common" ;;
+        "") echo "--config --encoding --dry-run --verify $common" ;;
     esac
 }
 

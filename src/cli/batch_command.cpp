@@ -1,4 +1,5 @@
 // The batch line of brantel: "brantel FIRST,SECOND,SECTION, [options]".
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/write_command.h"
 #include "ddr/config.h"
 #include "pick/pick.h"
+#include "platform/codepage.h"
 #include "text/escape.h"
 
 namespace {
@@ -36,6 +38,31 @@ int NoBatchSection(const CBrantelState& state, const std::string& text) {
     }
     return UsageError("", "'" + Shown(state.m_strBatchSection) +
                               "' is not a section name (DDR_CONFIG_0001 to DDR_CONFIG_0256)");
+}
+
+// The first word of the text after the last comma of `text` that spells an option
+// ("--dry-run", "-q": a '-' and then a letter or '-'), or empty. Such text is not a field,
+// so the batch run would ignore it; an option there is a mistake of quoting.
+std::string_view OptionAfterLastComma(std::string_view text) {
+    const std::size_t comma = platform::CodePage::Active().FindLast(text, ',');
+    if (comma == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = text.substr(comma + 1);
+    while (!rest.empty()) {
+        const std::size_t begin = rest.find_first_not_of(" \t");
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(begin);
+        const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
+        if (word.size() >= 2 && word[0] == '-' &&
+            (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])))) {
+            return word;
+        }
+        rest.remove_prefix(word.size());
+    }
+    return {};
 }
 
 }  // namespace
@@ -69,6 +96,13 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
                           "command");
     }
 
+    if (const std::string_view option = OptionAfterLastComma(text); !option.empty()) {
+        return UsageError("", "'" + EscapeControlBytes(option) +
+                                  "' stands inside the batch line, after its last comma, "
+                                  "where it would be ignored: give options as arguments of "
+                                  "their own after the line; nothing is written");
+    }
+
     CBrantelState state;
     LoadBrantelSettings(state);
     state.m_strBatchSection = kNoField;
@@ -93,9 +127,8 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     if (const int rc = LoadConfig("", options, config, true); rc != EXIT_OK) {
         return rc;
     }
-    if (!config.HasSection(index)) {
-        Note("warning: " + Shown(config.Path()) + " has no section " + state.m_strBatchSection +
-             "; its block is 64 zero bytes");
+    if (const int rc = RequireSection(config, index); rc != EXIT_OK) {
+        return rc;
     }
     return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,
                       options.Has("--dry-run"), options.Has("--verify"));

@@ -90,18 +90,20 @@ constexpr Command kCommands[] = {
 };
 
 constexpr char kBatchSynopsis[] =
-    "FIRST,SECOND,SECTION, [--config FILE] [--dry-run | --verify] [-q]";
+    "FIRST,SECOND,SECTION, [--config FILE] [--encoding E] [--dry-run | --verify] [-q]";
 
 constexpr char kBatchHelp[] =
     "    The batch run: writes the 64-byte register block of SECTION (DDR_CONFIG_0001 ...\n"
     "    DDR_CONFIG_0256) of the DDR configuration file at byte 16 of FIRST and at byte\n"
     "    3840 of SECOND. Either name may be empty. Every field ends with a comma; text\n"
-    "    after the last comma is ignored. Options after the line: --config FILE uses FILE\n"
-    "    in place of the remembered file, --dry-run and --verify as for write, -q, --help;\n"
-    "    any other is a usage error and nothing is written. A section\n"
-    "    that the file does not have writes 64 zero bytes, with a warning. Exit codes: 0\n"
-    "    written, 1 a target was not written or the DDR configuration file cannot be read,\n"
-    "    2 not a batch run.\n";
+    "    after the last comma is ignored, but an option there (\"...,SECTION, --dry-run\"\n"
+    "    in one argument) is a usage error and nothing is written. Options, before or\n"
+    "    after the line: --config FILE uses FILE in place of the remembered file,\n"
+    "    --encoding E reads its names as for the commands, --dry-run and --verify as for\n"
+    "    write, -q; --help after the line. Any other is a usage error and nothing is\n"
+    "    written. A section that the file does not have is refused and nothing is\n"
+    "    written. Exit codes: 0 written, 1 a target was not written, the DDR\n"
+    "    configuration file cannot be read or has no such section, 2 not a batch run.\n";
 
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
@@ -238,7 +240,9 @@ int RunBrantel(int argc, char** argv) {
             Out("brantel %s\n", BRANTEL_VERSION_STRING);
             return FinishOutput(EXIT_OK);
         }
-        if (arg == "-q" || arg == "--quiet") {
+        // The batch run's own flags may stand before its line as well; a command that
+        // has no such option refuses them as any option it does not know.
+        if (arg == "-q" || arg == "--quiet" || arg == "--dry-run" || arg == "--verify") {
             globals.push_back(args[i]);
             continue;
         }

@@ -13,8 +13,8 @@ constexpr int EXIT_USAGE = 2;
 
 // Runs brantel with the arguments of main() (argv[0] is the program) and returns the
 // exit code, after standard output was closed and checked (FinishOutput):
-//  - leading global options (--config FILE, --encoding E, -q/--quiet) apply to what
-//    follows; --help and --version print and end;
+//  - leading global options (--config FILE, --encoding E, -q/--quiet, and the batch run's
+//    --dry-run and --verify) apply to what follows; --help and --version print and end;
 //  - a command word then selects that command, which gets the global options before its
 //    own arguments;
 //  - anything else is the batch line (RunBatchLine); a first word without a comma that
@@ -22,10 +22,11 @@ constexpr int EXIT_USAGE = 2;
 int RunBrantel(int argc, char** argv);
 
 // The batch run: `args` holds the batch line (joined with single blanks up to the first
-// later argument that starts with '-') and then its options (--config, --dry-run,
-// --verify, --help, -q); `globals` the global options given before it. Returns the exit
-// code: 0 written, 1 a target not written or the DDR configuration file unreadable, 2
-// not a batch run or a usage error (nothing written).
+// later argument that starts with '-') and then its options (--config, --encoding,
+// --dry-run, --verify, --help, -q); `globals` the global options given before it. An
+// option inside the line's text after its last comma is refused. Returns the exit code:
+// 0 written, 1 a target not written, the DDR configuration file unreadable or without
+// the section, 2 not a batch run or a usage error (nothing written).
 int RunBatchLine(std::span<char* const> args, std::span<char* const> globals);
 
 // Prints the help of `command` on standard output: the whole usage for "" (the batch

@@ -96,6 +96,17 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
 
 }  // namespace
 
+int RequireSection(const DdrConfig& config, int index) {
+    // A section the file does not have (a digit swapped, a file of fewer set-ups) would
+    // write 64 zero bytes: a block no board starts with.
+    if (config.HasSection(index)) {
+        return EXIT_OK;
+    }
+    Err("brantel: %s has no section %s; nothing is written\n", Shown(config.Path()).c_str(),
+        g_pszDdrSections[static_cast<std::size_t>(index)]);
+    return EXIT_FAILED;
+}
+
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
                const std::string& second, bool dryRun, bool verify) {
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
@@ -162,13 +173,8 @@ int RunWrite(std::span<char* const> args) {
     if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
         return rc;
     }
-    // The batch line writes the zero block of a missing section, as it always has; a
-    // named write of a set-up the file does not have is a mistake.
-    if (!config.HasSection(index)) {
-        Err("brantel: %s has no section %s; nothing is written (the batch line would "
-            "write 64 zero bytes)\n",
-            Shown(config.Path()).c_str(), g_pszDdrSections[static_cast<std::size_t>(index)]);
-        return EXIT_FAILED;
+    if (const int rc = RequireSection(config, index); rc != EXIT_OK) {
+        return rc;
     }
     return WriteSetUp(config, index, options.Value("--first"), options.Value("--second"),
                       options.Has("--dry-run"), options.Has("--verify"));

@@ -5,6 +5,10 @@
 
 class DdrConfig;
 
+// EXIT_OK when the file `config` read has the section of record `index`; else EXIT_FAILED
+// after "FILE has no section ...; nothing is written": its block would be 64 zero bytes.
+int RequireSection(const DdrConfig& config, int index);
+
 // Writes the block of record `index` of g_DdrInfo at byte 16 of `first` and at byte
 // 3840 of `second` (an empty name is skipped) as the batch run does, with its messages;
 // with `dryRun` prints per target the old and new bytes and writes nothing; with `verify`

@@ -123,13 +123,22 @@ TEST_F(BatchCliTest, FailedWritesEndWithExitCode1) {
     }
 }
 
-TEST_F(BatchCliTest, MissingSectionWritesZeros) {
+// A section the file does not have (a swapped digit) would write 64 zero bytes: refused as
+// write refuses it, with or without -q or --dry-run, and nothing is written.
+TEST_F(BatchCliTest, MissingSectionIsRefused) {
     Remember(dir.File("ddr.ini"));
-    const RunResult r = Brantel({"a.bin,,DDR_CONFIG_0100,"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "brantel: warning: " + dir.File("ddr.ini") +
-                         " has no section DDR_CONFIG_0100; its block is 64 zero bytes\n");
-    EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 64), std::string(64, '\0'));
+    const std::string before = ReadBytes(dir.File("a.bin"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.bin,,DDR_CONFIG_0100,"},
+          std::vector<std::string>{"a.bin,,DDR_CONFIG_0100,", "-q"},
+          std::vector<std::string>{"--dry-run", "a.bin,,DDR_CONFIG_0100,"}}) {
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 1) << args.back() << ": " << r.err;
+        EXPECT_EQ(r.err, "brantel: " + dir.File("ddr.ini") +
+                             " has no section DDR_CONFIG_0100; nothing is written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadBytes(dir.File("a.bin")), before);
+    }
 }
 
 }  // namespace

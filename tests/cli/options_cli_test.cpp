@@ -72,8 +72,31 @@ TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
          "--config needs a value"},
         {"dry run and verify", {"t.bin,,DDR_CONFIG_0003,", "--dry-run", "--verify"}, 2, "", "",
          "nothing to --verify"},
-        // Inside the line's own argument, text after the last comma stays ignored.
-        {"text after the last comma", {"t.bin,,DDR_CONFIG_0003,--dry-run"}, 0, kBlock3, "", ""},
+        // Inside the line's own argument, text after the last comma stays ignored, but an
+        // option there is refused: the run would write while ignoring it.
+        {"text after the last comma", {"t.bin,,DDR_CONFIG_0003, board 2 - rev-b"}, 0, kBlock3,
+         "", ""},
+        {"option after the last comma", {"t.bin,,DDR_CONFIG_0003,--dry-run"}, 2, "", "",
+         "'--dry-run' stands inside the batch line"},
+        {"other file inside the line", {"t.bin,,DDR_CONFIG_0003, --config other.ini"}, 2, "", "",
+         "'--config' stands inside the batch line"},
+        {"option in a later word of the line", {"t.bin,,DDR_CONFIG_0003,", "note -q"}, 2, "",
+         "", "'-q' stands inside the batch line"},
+        {"section field without its comma", {"t.bin,,DDR_CONFIG_0003 --verify"}, 2, "", "",
+         "'--verify' stands inside the batch line"},
+        // --encoding is an option of the batch run too, before or after the line.
+        {"encoding", {"t.bin,,DDR_CONFIG_0003,", "--encoding", "utf-8"}, 0, kBlock3, "", ""},
+        {"bad encoding", {"t.bin,,DDR_CONFIG_0003,", "--encoding", "latin1"}, 2, "", "",
+         "--encoding takes gbk, utf-8 or auto"},
+        {"encoding before the line", {"--encoding=gbk", "t.bin,,DDR_CONFIG_0003,"}, 0, kBlock3,
+         "", ""},
+        // So are --dry-run and --verify.
+        {"dry run before the line", {"--dry-run", "t.bin,,DDR_CONFIG_0003,"}, 0, "",
+         "would be written", ""},
+        {"verify before the line", {"--verify", "-q", "t.bin,,DDR_CONFIG_0003,"}, 0, kBlock3, "",
+         ""},
+        {"dry run before, verify after", {"--dry-run", "t.bin,,DDR_CONFIG_0003,", "--verify"}, 2,
+         "", "", "nothing to --verify"},
     };
     for (const Case& c : cases) {
         dir.Write("t.bin", image);
@@ -166,7 +189,8 @@ TEST_F(OptionsCliTest, GlobalOptionsBeforeTheCommand) {
         {{"--config", "other.ini", "list", "--config", "ddr.ini"}, "--config is given twice"},
         {{"--config"}, "--config needs a value"},
         {{"--config", "other.ini"}, "a command or a batch line must follow"},
-        {{"--dry-run", "list"}, "unknown command or option '--dry-run'"},
+        {{"--dry-run", "list"}, "list: unknown option '--dry-run'"},
+        {{"--verify", "check"}, "check: unknown option '--verify'"},
         {{"--config", "other.ini", "use", "ddr.ini"}, "use: unknown option '--config'"},
     };
     for (const Case& c : cases) {
@@ -177,16 +201,16 @@ TEST_F(OptionsCliTest, GlobalOptionsBeforeTheCommand) {
 }
 
 TEST_F(OptionsCliTest, QuietLeavesOnlyErrors) {
-    // The warning that a section is missing goes with -q; the result stays.
-    RunResult r = Brantel({"t.bin,,DDR_CONFIG_0100,"});
+    // The note that a target grew goes with -q; the result stays.
+    dir.Write("short.bin", "ab");
+    RunResult r = Brantel({"short.bin,,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.err, "warning: " + dir.File("ddr.ini") + " has no section "
-                                "DDR_CONFIG_0100"))
-        << r.err;
-    EXPECT_EQ(BlockOfTarget(), std::string(64, '\0'));
-    r = Brantel({"t.bin,,DDR_CONFIG_0100,", "-q"});
+    EXPECT_TRUE(Contains(r.err, "short.bin grew from 2 to 80 bytes")) << r.err;
+    dir.Write("short.bin", "ab");
+    r = Brantel({"short.bin,,DDR_CONFIG_0003,", "-q"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("short.bin")).substr(16), kBlock3);
     r = Brantel({"-q", "show", "DDR_CONFIG_0100"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");

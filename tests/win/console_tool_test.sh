@@ -95,6 +95,9 @@ pick is for Brantel.exe|2||Brantel.exe is the interactive way|pick
 batch: no section field|2||brantel: no section field|a.bin,b.bin
 batch: not a section|2||'DDR_CONFIG_1' is not a section name|a.bin,b.bin,DDR_CONFIG_1,
 batch: both names empty|1||brantel: File is  not found.|,,DDR_CONFIG_0003,
+batch: missing section|1||has no section DDR_CONFIG_0200; nothing is written|u-boot.bin,,DDR_CONFIG_0200,
+batch: option inside the line|2||'--dry-run' stands inside the batch line|u-boot.bin,,DDR_CONFIG_0003, --dry-run
+batch: dry run before the line|0|would be written; nothing is written now.||--dry-run	u-boot.bin,,DDR_CONFIG_0003,
 batch: missing first file|1||brantel: Could not open file.|missing.bin,spl.bin,DDR_CONFIG_0003,
 config missing|1||brantel: missing.ini: cannot read the DDR configuration file|list	--config	missing.ini
 EOF
