@@ -14,13 +14,13 @@ _brantel_options()
     case $1 in
         use) echo "$common" ;;
         list | show | check) echo "--config --encoding --json $common" ;;
-        write) echo "--first --second --config --encoding --dry-run --verify $common" ;;
+        write) echo "--first --second --config --encoding --dry-run --verify --allow-device $common" ;;
         read) echo "--second --config --encoding --json $common" ;;
         diff) echo "--encoding --json $common" ;;
         set) echo "--name --config --encoding --dry-run $common" ;;
         import) echo "--section --name --second --force --dry-run --print --config --encoding $common" ;;
-        pick) echo "--first --second --config --encoding --yes $common" ;;
-        "") echo "--config --encoding --dry-run --verify $common" ;;
+        pick) echo "--first --second --config --encoding --yes --allow-device $common" ;;
+        "") echo "--config --encoding --dry-run --verify --allow-device $common" ;;
     esac
 }
 

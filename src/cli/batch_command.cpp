@@ -80,8 +80,11 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     std::vector<char*> optionArgs(globals.begin(), globals.end());
     optionArgs.insert(optionArgs.end(), args.begin() + static_cast<std::ptrdiff_t>(lineEnd),
                       args.end());
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption, kEncodingOption, {"--dry-run", false}, {"--verify", false}};
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,
+                                            kEncodingOption,
+                                            {"--dry-run", false},
+                                            {"--verify", false},
+                                            {"--allow-device", false}};
     ParseResult parsed = ParseOptions("", optionArgs, kSpecs, 0, "");
     if (!parsed.options) {
         return parsed.exitCode;
@@ -131,5 +134,6 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
         return rc;
     }
     return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,
-                      options.Has("--dry-run"), options.Has("--verify"));
+                      options.Has("--dry-run"), options.Has("--verify"),
+                      TargetKindsOf(options.Has("--allow-device")));
 }

@@ -41,11 +41,13 @@ constexpr Command kCommands[] = {
      "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
      "    findings, 2 usage or a file it cannot read.\n"},
     {"write", RunWrite,
-     "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify]",
+     "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify] "
+     "[--allow-device]",
      "    The batch write with named options: the block at byte 16 of --first and at byte\n"
      "    3840 of --second. A set-up whose section is not in the file is refused.\n"
      "    --dry-run prints the old and new bytes and writes nothing; --verify reads the\n"
-     "    blocks back and fails when they differ.\n"},
+     "    blocks back and fails when they differ. A target that is not a regular file (a\n"
+     "    device such as a card reader, a FIFO) is refused unless --allow-device is given.\n"},
     {"read", RunRead, "read FILE [--second] [--config FILE] [--encoding E] [--json]",
      "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
      "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
@@ -77,20 +79,23 @@ constexpr Command kCommands[] = {
      "    A section that already has registers is replaced only with --force. --dry-run\n"
      "    prints the change and writes nothing. --print prints the section as INI text\n"
      "    (the name in UTF-8, or in GBK with --encoding gbk) and writes nothing.\n"},
-    {"pick", RunPick, "pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes]",
+    {"pick", RunPick,
+     "pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes] [--allow-device]",
      "    Chooses the set-up in the terminal: the names under \"DDR \xE5\x99\xA8\xE4\xBB\xB6"
      "\xE5\x88\x97\xE8\xA1\xA8\" in\n"
      "    table order, the radio mark on the first. Arrows, Page Up/Down, Home/End move; /\n"
      "    filters by name (Enter keeps, Esc clears); Space moves the mark; Enter writes every\n"
      "    set-up of the selected name, after showing the old and new bytes of each target\n"
-     "    (--yes does not ask); o opens another DDR configuration file and remembers it; ?\n"
-     "    shows the keys; q or Esc leaves. A batch line without a section field opens it\n"
-     "    too when run on a terminal. Exit codes: 0 written, 1 a target was not written, 2\n"
-     "    usage (also without a terminal), 3 left without writing.\n"},
+     "    (--yes does not ask; --allow-device as for write); o opens another DDR\n"
+     "    configuration file and remembers it; ? shows the keys; q or Esc leaves. A batch\n"
+     "    line without a section field opens it too when run on a terminal. Exit codes: 0\n"
+     "    written, 1 a target was not written, 2 usage (also without a terminal), 3 left\n"
+     "    without writing.\n"},
 };
 
 constexpr char kBatchSynopsis[] =
-    "FIRST,SECOND,SECTION, [--config FILE] [--encoding E] [--dry-run | --verify] [-q]";
+    "FIRST,SECOND,SECTION, [--config FILE] [--encoding E] [--dry-run | --verify] "
+    "[--allow-device] [-q]";
 
 constexpr char kBatchHelp[] =
     "    The batch run: writes the 64-byte register block of SECTION (DDR_CONFIG_0001 ...\n"
@@ -99,11 +104,11 @@ constexpr char kBatchHelp[] =
     "    after the last comma is ignored, but an option there (\"...,SECTION, --dry-run\"\n"
     "    in one argument) is a usage error and nothing is written. Options, before or\n"
     "    after the line: --config FILE uses FILE in place of the remembered file,\n"
-    "    --encoding E reads its names as for the commands, --dry-run and --verify as for\n"
-    "    write, -q; --help after the line. Any other is a usage error and nothing is\n"
-    "    written. A section that the file does not have is refused and nothing is\n"
-    "    written. Exit codes: 0 written, 1 a target was not written, the DDR\n"
-    "    configuration file cannot be read or has no such section, 2 not a batch run.\n";
+    "    --encoding E reads its names as for the commands, --dry-run, --verify and\n"
+    "    --allow-device as for write, -q; --help after the line. Any other is a usage\n"
+    "    error and nothing is written. A section that the file does not have is refused\n"
+    "    and nothing is written. Exit codes: 0 written, 1 a target was not written, the\n"
+    "    DDR configuration file cannot be read or has no such section, 2 not a batch run.\n";
 
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
@@ -242,7 +247,8 @@ int RunBrantel(int argc, char** argv) {
         }
         // The batch run's own flags may stand before its line as well; a command that
         // has no such option refuses them as any option it does not know.
-        if (arg == "-q" || arg == "--quiet" || arg == "--dry-run" || arg == "--verify") {
+        if (arg == "-q" || arg == "--quiet" || arg == "--dry-run" || arg == "--verify" ||
+            arg == "--allow-device") {
             globals.push_back(args[i]);
             continue;
         }

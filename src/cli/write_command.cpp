@@ -42,11 +42,14 @@ std::vector<Target> NamedTargets(const std::string& first, const std::string& se
 
 // Prints what writing `block` into `target` would change; false when the write would
 // fail because the file cannot be opened or read.
-bool DryRunTarget(const Target& target, const std::string& block) {
-    const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block);
+bool DryRunTarget(const Target& target, const std::string& block, platform::TargetKinds kinds) {
+    const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block, kinds);
     OutText(preview.text.c_str());
     if (!preview.ok) {
         Err("brantel: %s\n", Shown(preview.error).c_str());
+        if (kinds == platform::TargetKinds::regularFiles) {
+            HintAtAllowDevice(target.name);
+        }
     }
     return preview.ok;
 }
@@ -107,8 +110,23 @@ int RequireSection(const DdrConfig& config, int index) {
     return EXIT_FAILED;
 }
 
+platform::TargetKinds TargetKindsOf(bool allowDevice) {
+    return allowDevice ? platform::TargetKinds::any : platform::TargetKinds::regularFiles;
+}
+
+void HintAtAllowDevice(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(name, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status)) {
+        Err("brantel: %s is not a regular file; give --allow-device to write to it all the "
+            "same\n",
+            Shown(name).c_str());
+    }
+}
+
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
-               const std::string& second, bool dryRun, bool verify) {
+               const std::string& second, bool dryRun, bool verify, platform::TargetKinds kinds) {
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
     const std::vector<Target> targets = NamedTargets(first, second);
     const std::string block = BlockOf(index);
@@ -120,7 +138,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
         Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index).c_str());
         bool ok = true;
         for (const Target& target : targets) {
-            ok = DryRunTarget(target, block) && ok;
+            ok = DryRunTarget(target, block, kinds) && ok;
         }
         return ok ? EXIT_OK : EXIT_FAILED;
     }
@@ -135,7 +153,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
         const std::uintmax_t size = std::filesystem::file_size(target.name, ec);
         sizesBefore.push_back(ec ? std::uintmax_t(-1) : size);
     }
-    const std::optional<int> written = RunBatchWrite(state, nullptr);
+    const std::optional<int> written = RunBatchWrite(state, nullptr, kinds);
     for (std::size_t n = 0; n < targets.size(); ++n) {
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(targets[n].name, ec);
@@ -145,6 +163,11 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
         }
     }
     if (written != BATCH_EXIT_WRITTEN) {
+        if (kinds == platform::TargetKinds::regularFiles) {
+            for (const Target& target : targets) {
+                HintAtAllowDevice(target.name);
+            }
+        }
         return EXIT_FAILED;
     }
     if (verify && !VerifyTargets(targets, block, section)) {
@@ -154,9 +177,9 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
 }
 
 int RunWrite(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption,        kEncodingOption,
-                                            {"--first", true},    {"--second", true},
-                                            {"--dry-run", false}, {"--verify", false}};
+    static constexpr OptionSpec kSpecs[] = {
+        kConfigOption,        kEncodingOption,     {"--first", true},        {"--second", true},
+        {"--dry-run", false}, {"--verify", false}, {"--allow-device", false}};
     ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
     if (!parsed.options) {
         return parsed.exitCode;
@@ -177,7 +200,8 @@ int RunWrite(std::span<char* const> args) {
         return rc;
     }
     return WriteSetUp(config, index, options.Value("--first"), options.Value("--second"),
-                      options.Has("--dry-run"), options.Has("--verify"));
+                      options.Has("--dry-run"), options.Has("--verify"),
+                      TargetKindsOf(options.Has("--allow-device")));
 }
 
 namespace {

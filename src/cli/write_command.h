@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/targetfile.h"
+
 class DdrConfig;
 
 // EXIT_OK when the file `config` read has the section of record `index`; else EXIT_FAILED
@@ -12,6 +14,15 @@ int RequireSection(const DdrConfig& config, int index);
 // Writes the block of record `index` of g_DdrInfo at byte 16 of `first` and at byte
 // 3840 of `second` (an empty name is skipped) as the batch run does, with its messages;
 // with `dryRun` prints per target the old and new bytes and writes nothing; with `verify`
-// reads the blocks back after the write. Returns EXIT_OK, or EXIT_FAILED after a message.
+// reads the blocks back after the write. `kinds`: TargetKinds::regularFiles refuses a
+// device, a FIFO or a socket as a target (as a file that cannot be opened, with a hint at
+// --allow-device). Returns EXIT_OK, or EXIT_FAILED after a message.
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
-               const std::string& second, bool dryRun, bool verify);
+               const std::string& second, bool dryRun, bool verify, platform::TargetKinds kinds);
+
+// The targets an --allow-device option lets be written.
+platform::TargetKinds TargetKindsOf(bool allowDevice);
+
+// When `name` is there but is not a regular file (nor a folder), tells on standard error
+// that --allow-device writes it; for after a write that refused it.
+void HintAtAllowDevice(const std::string& name);

@@ -17,10 +17,11 @@ std::string ReadTargetBlock(platform::TargetFile& file, long offset) {
     return std::string(bytes, n);
 }
 
-TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block) {
+TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block,
+                                 platform::TargetKinds kinds) {
     TargetPreview preview;
     platform::TargetFile file;
-    if (!file.Open(name)) {
+    if (!file.Open(name, kinds)) {
         preview.error = "Could not open file. (" + name + ": " + file.OpenErrorText() +
                         "); the write would fail";
         return preview;

@@ -3,9 +3,7 @@
 
 #include <string>
 
-namespace platform {
-class TargetFile;
-}
+#include "platform/targetfile.h"
 
 struct TargetPreview {
     bool ok = false;    // the file can be opened and read, so the write can happen
@@ -13,11 +11,12 @@ struct TargetPreview {
     std::string error;  // why the write would fail, when it would
 };
 
-// Opens `name` as a write does (exclusively, never creating it), reads the up to 64
-// bytes at `offset` and describes them beside `block`: four lines of sixteen hex pairs
-// each, "--" for bytes the file does not have yet, then "the file would grow ..." or
-// "unchanged" where that is so. Writes nothing.
-TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block);
+// Opens `name` as a write does (exclusively, never creating it, refusing what `kinds`
+// does not take), reads the up to 64 bytes at `offset` and describes them beside
+// `block`: four lines of sixteen hex pairs each, "--" for bytes the file does not have
+// yet, then "the file would grow ..." or "unchanged" where that is so. Writes nothing.
+TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block,
+                                 platform::TargetKinds kinds);
 
 // Up to 64 bytes read at `offset` of an opened target; a read error raises the file
 // error of the target (platform::CFileException).

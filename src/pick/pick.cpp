@@ -19,6 +19,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/toolsettings.h"
+#include "cli/write_command.h"
 #include "ddr/config.h"
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
@@ -37,6 +38,7 @@ struct PickSetup {
     NameEncoding encoding = NameEncoding::autoDetect;  // --encoding
     std::string first, second;
     bool yes = false;
+    platform::TargetKinds kinds = platform::TargetKinds::regularFiles;  // --allow-device: any
 };
 
 // Wide-character output needs a UTF-8 locale; the names are UTF-8 whatever the
@@ -374,7 +376,7 @@ void PickRun::Write() {
             if (name.empty()) {
                 continue;
             }
-            const TargetPreview preview = PreviewTargetWrite(name, offset, block);
+            const TargetPreview preview = PreviewTargetWrite(name, offset, block, m_setup.kinds);
             text += "\n" + preview.text;
             if (!preview.ok) {
                 text += preview.error + "\n";
@@ -387,7 +389,7 @@ void PickRun::Write() {
     bool written = false, everyTarget = true;
     try {
         for (const int i : records) {
-            if (WriteDdrConfig(nullptr, i, first, second) != 0) {
+            if (WriteDdrConfig(nullptr, i, first, second, m_setup.kinds) != 0) {
                 written = true;
             } else {
                 everyTarget = false;
@@ -510,8 +512,9 @@ bool OnTerminal() {
 
 namespace {
 
-// The setup from the options --config, --encoding, --first, --second and --yes, with
-// `remembered` as the file when --config is not given. EXIT_OK, or a usage error.
+// The setup from the options --config, --encoding, --first, --second, --yes and
+// --allow-device, with `remembered` as the file when --config is not given. EXIT_OK, or a
+// usage error.
 int SetupFromOptions(const ParsedOptions& options, const std::string& remembered,
                      PickSetup& setup) {
     if (const int rc = EncodingOption("pick", options, setup.encoding); rc != EXIT_OK) {
@@ -520,6 +523,7 @@ int SetupFromOptions(const ParsedOptions& options, const std::string& remembered
     setup.first = options.Value("--first");
     setup.second = options.Value("--second");
     setup.yes = options.Has("--yes");
+    setup.kinds = TargetKindsOf(options.Has("--allow-device"));
     setup.config = remembered;
     if (options.Has("--config")) {
         setup.configGiven = true;
@@ -539,8 +543,9 @@ int SetupFromOptions(const ParsedOptions& options, const std::string& remembered
 }  // namespace
 
 int RunPick(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption, kEncodingOption, {"--first", true}, {"--second", true}, {"--yes", false}};
+    static constexpr OptionSpec kSpecs[] = {kConfigOption,     kEncodingOption,
+                                            {"--first", true}, {"--second", true},
+                                            {"--yes", false},  {"--allow-device", false}};
     ParseResult parsed = ParseOptions("pick", args, kSpecs, 0, "");
     if (!parsed.options) {
         return parsed.exitCode;

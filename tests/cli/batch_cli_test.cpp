@@ -103,20 +103,23 @@ TEST_F(BatchCliTest, FailedWritesEndWithExitCode1) {
     Remember(dir.File("ddr.ini"));
     struct Case {
         const char* name;
-        std::string line;
+        std::vector<std::string> args;
         const char* err;
         bool secondWritten;
     } cases[] = {
-        {"both names empty", ",,DDR_CONFIG_0003,", "brantel: File is  not found.\n", false},
-        {"first missing", "missing.bin,b.bin,DDR_CONFIG_0003,",
+        {"both names empty", {",,DDR_CONFIG_0003,"}, "brantel: File is  not found.\n", false},
+        {"first missing",
+         {"missing.bin,b.bin,DDR_CONFIG_0003,"},
          "brantel: Could not open file. (missing.bin: No such file or directory)\n",
          true},
-        {"disk full", "/dev/full,b.bin,DDR_CONFIG_0003,",
-         "brantel: The disk is full while writing /dev/full. (No space left on device)\n", false},
+        {"disk full",
+         {"/dev/full,b.bin,DDR_CONFIG_0003,", "--allow-device"},
+         "brantel: The disk is full while writing /dev/full. (No space left on device)\n",
+         false},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", image2);
-        const RunResult r = Brantel({c.line});
+        const RunResult r = Brantel(c.args);
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(ReadBytes(dir.File("b.bin")) != image2, c.secondWritten) << c.name;

@@ -83,20 +83,26 @@ public:
 };
 
 TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
+    const auto fifo = [&] {
+        std::filesystem::remove(dir.File("fifo"));
+        ::mkfifo(dir.File("fifo").c_str(), 0644);
+        return std::string("fifo");
+    };
     struct Case {
         const char* name;
         std::function<std::string()> make;  // makes the first target, returns its name
         int exitCode;
         std::string err;
         bool secondWritten;  // a file error on the first target stops the run
+        bool allowDevice = false;
     } cases[] = {
-        {"FIFO without a reader",
-         [&] {
-             ::mkfifo(dir.File("fifo").c_str(), 0644);
-             return std::string("fifo");
-         },
-         1, "brantel: The file position could not be set while writing fifo. (Illegal seek)\n",
-         false},
+        {"FIFO without a reader", fifo, 1,
+         "brantel: Could not open file. (fifo: a FIFO, not a regular file)\n"
+         "brantel: fifo is not a regular file; give --allow-device to write to it all the same\n",
+         true},
+        {"FIFO without a reader, allowed", fifo, 1,
+         "brantel: The file position could not be set while writing fifo. (Illegal seek)\n",
+         false, true},
         {"link to a folder",
          [&] {
              std::filesystem::create_directory(dir.File("folder"));
@@ -110,13 +116,22 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
              return std::string("dangling");
          },
          1, "brantel: Could not open file. (dangling: No such file or directory)\n", true},
-        {"character device that takes every write", [] { return std::string("/dev/null"); }, 0, "",
+        {"character device", [] { return std::string("/dev/null"); }, 1,
+         "brantel: Could not open file. (/dev/null: a character device, not a regular file)\n"
+         "brantel: /dev/null is not a regular file; give --allow-device to write to it all the "
+         "same\n",
          true},
+        {"character device that takes every write, allowed",
+         [] { return std::string("/dev/null"); }, 0, "", true, true},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", image2);
         const std::string target = c.make();
-        const RunResult r = Brantel({target + ",b.bin,DDR_CONFIG_0003,"});
+        std::vector<std::string> args = {target + ",b.bin,DDR_CONFIG_0003,"};
+        if (c.allowDevice) {
+            args.push_back("--allow-device");
+        }
+        const RunResult r = Brantel(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(ReadBytes(dir.File("b.bin")), c.secondWritten ? Image2WithBlock() : image2)

@@ -491,7 +491,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
          "Could not open file.",
          true},
         {"a write that fails",
-         {"--first", "/dev/full"},
+         {"--first", "/dev/full", "--allow-device"},
          {"/dev/full: byte 16 (0x10), 64 bytes"},
          "The disk is full while writing /dev/full.",
          false},

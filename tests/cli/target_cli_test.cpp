@@ -76,7 +76,7 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
          "brantel: Could not open file. (missing.bin: No such file or directory)\n",
          true},
         {"disk full",
-         {"write", "Three", "--first", "/dev/full", "--second", "b.bin"},
+         {"write", "Three", "--first", "/dev/full", "--second", "b.bin", "--allow-device"},
          "brantel: The disk is full while writing /dev/full. (No space left on device)\n",
          false},
         {"unknown set-up", {"write", "Four", "--second", "b.bin"}, "no set-up 'Four'", false},
@@ -166,9 +166,11 @@ TEST_F(TargetCliTest, VerifyReadsTheBlocksBack) {
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Patched(image2, 3840));
 
     // /dev/null takes the write and gives nothing back.
-    r = Brantel({"write", "Three", "--first", "/dev/null", "--verify"});
+    r = Brantel({"write", "Three", "--first", "/dev/null", "--verify", "--allow-device"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(Contains(r.err, "/dev/null: verify failed")) << r.err;
+    EXPECT_EQ(r.err,
+              "brantel: /dev/null: verify failed: only 0 of the 64 bytes at byte 16 could be read "
+              "back\n");
 }
 
 TEST_F(TargetCliTest, ReadNamesTheSetUpsOfABlockWrittenByTheBatchRun) {
@@ -394,4 +396,58 @@ TEST_F(TargetCliTest, SetUpNamesWithControlCharactersAreEscaped) {
         {"write", "DDR_CONFIG_0003", "--first", "a.bin", "--config", "evil.ini", "--dry-run"});
     EXPECT_TRUE(Contains(r.out, "DDR_CONFIG_0003 (Ev\\x1B[2J\\u{9B}\\u{202E}il\\u{2066}) would be"))
         << r.out;
+}
+
+TEST_F(TargetCliTest, DevicesAreWrittenOnlyWhenAllowed) {
+    const std::string hint =
+        "brantel: /dev/zero is not a regular file; give --allow-device to write to it all the "
+        "same\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+        bool secondWritten;
+    } cases[] = {
+        {"write",
+         {"write", "Three", "--first", "/dev/zero", "--second", "b.bin"},
+         1,
+         "brantel: Could not open file. (/dev/zero: a character device, not a regular file)\n" +
+             hint,
+         true},
+        {"a dry run",
+         {"write", "Three", "--first", "/dev/zero", "--dry-run"},
+         1,
+         "brantel: Could not open file. (/dev/zero: a character device, not a regular file); "
+         "the write would fail\n" +
+             hint,
+         false},
+        {"a dry run, allowed",
+         {"write", "Three", "--first", "/dev/zero", "--dry-run", "--allow-device"},
+         0,
+         "",
+         false},
+        {"write, allowed",
+         {"write", "Three", "--first", "/dev/zero", "--second", "b.bin", "--allow-device"},
+         0,
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        dir.Write("b.bin", image2);
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")) != image2, c.secondWritten) << c.name;
+    }
+    // A block device is refused before it is opened: nothing is read from or written to it.
+    for (const char* device : {"/dev/loop0", "/dev/sda", "/dev/vda"}) {
+        if (std::filesystem::is_block_file(device)) {
+            const RunResult r = Brantel({"write", "Three", "--first", device});
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_TRUE(Contains(r.err, std::string("Could not open file. (") + device +
+                                            ": a block device, not a regular file)"))
+                << r.err;
+        }
+    }
 }

@@ -87,6 +87,8 @@ write dry run|0|would be written; nothing is written now.||write	DDR_CONFIG_0003
 write unknown set-up|1||no set-up 'NOPE'|write	NOPE	--first	u-boot.bin
 write nothing named|1||brantel: File is  not found.|write	DDR_CONFIG_0003
 write missing target|1||brantel: Could not open file.|write	DDR_CONFIG_0003	--first	missing.bin
+write a device|1||brantel: Could not open file. (NUL: a character device, not a regular file)|write	DDR_CONFIG_0003	--first	NUL
+write a device by its device name|1||brantel: Could not open file. (\\.\PhysicalDrive0: a device, not a regular file)|write	DDR_CONFIG_0003	--first	\\.\PhysicalDrive0
 read unnamed block|1|DDR_MODE = |has no set-up with this block|read	u-boot.bin
 unknown option|2||brantel: list: |list	--bogus
 bad encoding|2||--encoding takes gbk, utf-8 or auto|list	--encoding	latin1
