@@ -62,6 +62,8 @@ private:
 }  // namespace
 
 int RunCheck(std::span<char* const> args) {
+    // 1 means a result, so output that does not reach standard output is trouble: 2.
+    SetOutputFailureExitCode(EXIT_USAGE);
     static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
     ParseResult parsed = ParseOptions("check", args, kSpecs, 0, "");
     if (!parsed.options) {

@@ -39,7 +39,7 @@ constexpr Command kCommands[] = {
      "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
      "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
      "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
-     "    findings, 2 usage or a file it cannot read.\n"},
+     "    findings, 2 usage, a file it cannot read or output it cannot write.\n"},
     {"write", RunWrite,
      "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify] "
      "[--allow-device]",
@@ -59,7 +59,8 @@ constexpr Command kCommands[] = {
      "    DDR_NAME), and each register whose value changed, old -> new in hex. The order\n"
      "    of sections, the spelling of values (16 or 0x10), comments and copies of a\n"
      "    section that are never read make no difference. Exit 0 when they read the same,\n"
-     "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error).\n"},
+     "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error,\n"
+     "    output that cannot be written).\n"},
     {"set", RunSet, "set SET-UP KEY=VALUE... [--name NAME] [--config FILE] [--dry-run]",
      "    Changes registers (KEY is DDR_MODE ... DDR_DDRC_SIZE) and with --name the display\n"
      "    name of one set-up in the DDR configuration file, as the Windows profile writer\n"

@@ -30,6 +30,8 @@ int LoadSetUps(std::string_view command, const ParsedOptions& options, const std
 }  // namespace
 
 int RunDiff(std::span<char* const> args) {
+    // 1 means a result, so output that does not reach standard output is trouble: 2.
+    SetOutputFailureExitCode(EXIT_USAGE);
     static constexpr OptionSpec kSpecs[] = {kEncodingOption, {"--json", false}};
     ParseResult parsed = ParseOptions("diff", args, kSpecs, kAnyPositionalCount, "");
     if (!parsed.options) {

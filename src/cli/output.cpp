@@ -12,7 +12,12 @@
 
 namespace {
 bool g_bQuiet = false;
+int g_nOutputFailureExitCode = EXIT_FAILED;
 }  // namespace
+
+void SetOutputFailureExitCode(int exitCode) {
+    g_nOutputFailureExitCode = exitCode;
+}
 
 void SetQuiet(bool quiet) {
     g_bQuiet = quiet;
@@ -50,7 +55,7 @@ int FinishOutput(int exitCode) {
     if (failedBefore || !flushed || !closed) {
         Err("brantel: cannot write to standard output: %s\n",
             error > 0 ? Shown(platform::SystemErrorText(error)).c_str() : "write error");
-        return EXIT_FAILED;
+        return g_nOutputFailureExitCode;
     }
     return exitCode;
 }

@@ -15,5 +15,11 @@ void Note(std::string_view text);
 
 // Flushes and closes standard output. When that or an earlier write to it failed (a full
 // disk; a closed pipe when SIGPIPE is ignored, which else ends the process), reports it on
-// standard error and returns EXIT_FAILED; else returns `exitCode`.
+// standard error and returns the exit code set by SetOutputFailureExitCode (EXIT_FAILED
+// unless set); else returns `exitCode`.
 int FinishOutput(int exitCode);
+
+// The exit code FinishOutput gives when standard output failed: for commands whose exit
+// code 1 has a meaning of its own (diff: the files differ; check: findings), the one they
+// give for trouble.
+void SetOutputFailureExitCode(int exitCode);

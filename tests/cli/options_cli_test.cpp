@@ -232,22 +232,28 @@ TEST_F(OptionsCliTest, StandardOutputThatTakesNothing) {
         big += section;
     }
     dir.Write("big.ini", big);
-    const std::vector<std::vector<std::string>> runs = {
-        {"list"},
-        {"--config", "big.ini", "list"},
-        {"show", "Three", "--json"},
-        {"--help"},
-        {"--version"},
-        {"show", "--help"},
-        {"write", "Three", "--first", "t.bin", "--dry-run"},
-        {"t.bin,,DDR_CONFIG_0003,", "--dry-run"},
+    // Each run and its exit code: 1, but 2 for diff and check, whose 1 is a result (the
+    // files differ, findings).
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"diff", "ddr.ini", "other.ini"}, 2},
+        {{"diff", "ddr.ini", "ddr.ini", "--json"}, 2},
+        {{"check", "--config", "big.ini"}, 2},
+        {{"check", "--json"}, 2},
+        {{"list"}, 1},
+        {{"--config", "big.ini", "list"}, 1},
+        {{"show", "Three", "--json"}, 1},
+        {{"--help"}, 1},
+        {{"--version"}, 1},
+        {{"show", "--help"}, 1},
+        {{"write", "Three", "--first", "t.bin", "--dry-run"}, 1},
+        {{"t.bin,,DDR_CONFIG_0003,", "--dry-run"}, 1},
     };
-    for (const std::vector<std::string>& args : runs) {
+    for (const auto& [args, exitCode] : runs) {
         std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
                                          dir.File("brantel")};
         argv.insert(argv.end(), args.begin(), args.end());
         const RunResult r = testing_support::RunProgram(argv, dir.Path().string());
-        EXPECT_EQ(r.exitCode, 1) << args[0] << " " << args.back();
+        EXPECT_EQ(r.exitCode, exitCode) << args[0] << " " << args.back();
         EXPECT_TRUE(Contains(r.err, "brantel: cannot write to standard output: No space left on "
                                     "device\n"))
             << r.err;
@@ -302,20 +308,21 @@ int RunIntoClosedPipe(const std::string& folder, const std::vector<std::string>&
 
 TEST_F(OptionsCliTest, AClosedPipe) {
     // With the default SIGPIPE the signal ends brantel and it says nothing; with SIGPIPE
-    // ignored the failed write is reported like any other (exit 1). Nothing is written
-    // into the target either way.
-    const std::vector<std::vector<std::string>> runs = {
-        {"list"},
-        {"--help"},
-        {"t.bin,,DDR_CONFIG_0003,", "--dry-run"},
+    // ignored the failed write is reported like any other (exit 1; 2 for diff, whose 1
+    // means that the files differ). Nothing is written into the target either way.
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"list"}, 1},
+        {{"--help"}, 1},
+        {{"t.bin,,DDR_CONFIG_0003,", "--dry-run"}, 1},
+        {{"diff", "ddr.ini", "other.ini"}, 2},
     };
     const std::string errPath = dir.File("err.txt");
-    for (const std::vector<std::string>& args : runs) {
+    for (const auto& [args, exitCode] : runs) {
         int status = RunIntoClosedPipe(dir.Path().string(), args, false, errPath);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << args[0] << status;
         EXPECT_EQ(ReadBytes(errPath), "") << args[0];
         status = RunIntoClosedPipe(dir.Path().string(), args, true, errPath);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args[0] << status;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exitCode) << args[0] << status;
         EXPECT_EQ(ReadBytes(errPath), "brantel: cannot write to standard output: Broken pipe\n")
             << args[0];
         EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << args[0];
