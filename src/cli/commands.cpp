@@ -68,8 +68,9 @@ constexpr Command kCommands[] = {
      "    is appended, and every other byte of the file stays. A VALUE must be a whole\n"
      "    integer that fits in 32 bits (decimal, 0x, 0o or 0b, optional sign) and read\n"
      "    back as written; a name given in UTF-8 is written in the file's encoding. The\n"
-     "    file is replaced whole, then loaded again: when it does not read as asked the\n"
-     "    old content is put back. Prints the changes as diff does; --dry-run only prints\n"
+     "    file is locked from the read to the replace, replaced whole only while it is\n"
+     "    still the file read, and read back. Added lines end as the file's own do. Names\n"
+     "    the file and prints the changes, once made, as diff does; --dry-run only prints\n"
      "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
      "    2 for a bad KEY=VALUE or name.\n"},
     {"import", RunImport,

@@ -30,6 +30,12 @@ int RunUse(std::span<char* const> args) {
     CBrantelState state;
     state.m_strConfigFile = path;
     if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings); !saved) {
+        if (saved.replaced) {
+            // The new settings are in place; only their lasting through a crash is in doubt.
+            Err("brantel: %s remembers %s, but could not %s\n", Shown(settings).c_str(),
+                Shown(path).c_str(), Shown(saved.Describe()).c_str());
+            return EXIT_FAILED;
+        }
         Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings).c_str(),
             Shown(saved.Describe()).c_str());
         return EXIT_FAILED;

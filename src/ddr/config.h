@@ -34,6 +34,10 @@ public:
     const std::string& Path() const { return m_strPath; }
     const platform::IniFile& File() const { return m_file; }
 
+    // Frees the text of the file and all that was parsed of it, for a caller that has
+    // read what it needs (File() is then empty); names still convert as before.
+    void ReleaseFile() { m_file = platform::IniFile(); }
+
     // `raw` (a name as the file holds it) in UTF-8.
     std::string ToUtf8(std::string_view raw) const;
 

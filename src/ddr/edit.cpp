@@ -2,11 +2,9 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/common.h"
@@ -16,57 +14,75 @@
 #include "ddr/ddrwrite.h"
 #include "ddr/setupdiff.h"
 #include "platform/filereplace.h"
+#include "platform/fullpath.h"
 #include "platform/inifile.h"
-#include "platform/inifile_write.h"
 
 namespace {
 
-// The whole content of the file at `path`; false after a message.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in) {
-        content << in.rdbuf();
-    }
-    if (!in || in.bad()) {
-        Err("brantel: %s: cannot be read\n", Shown(path).c_str());
-        return false;
-    }
-    bytes = std::move(content).str();
-    return true;
+// The records the file read under the edit's lock gives, when the run found the set-up
+// in what it read before: the record edited must be the same in both, so that a name
+// looked up then still names it. Other records may have changed meanwhile (another
+// edit that has landed); the edit is made on the file as it is now.
+bool SameSetUpAsFound(const SetUpTable& now, int index) {
+    const SetUpTable found = LoadedSetUps();
+    return now[static_cast<std::size_t>(index)] == found[static_cast<std::size_t>(index)];
+}
+
+// The lines that name the edited file and the changes made: `heading` then the changes
+// as diff prints them.
+void PrintChanges(const DdrConfig& config, const std::string& heading, const SetUpTable& oldTable,
+                  const SetUpTable& newTable) {
+    OutText((heading + "\n" +
+             FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config)))
+                .c_str());
 }
 
 }  // namespace
 
-int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& request,
-                      bool dryRun) {
+int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun) {
     const std::string& path = config.Path();
+    const std::string shown = Shown(path);
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
-    std::string oldBytes;
-    if (!ReadWholeFile(path, oldBytes)) {
+    // Held from the read to the replace: no other edit of this program comes between.
+    platform::FileEdit edit;
+    if (const platform::FileReplaceResult opened =
+            edit.Open(path, platform::IniFile::kMaxFileSize);
+        !opened) {
+        Err("brantel: %s: not changed: %s\n", shown.c_str(), Shown(opened.Describe()).c_str());
         return EXIT_FAILED;
     }
+    if (!edit.Exists()) {
+        Err("brantel: %s: not changed: it was removed after it was read\n", shown.c_str());
+        return EXIT_FAILED;
+    }
+#ifdef _WIN32
+    const std::string oldBytes = edit.Content();
+#endif
     // The edit reads the bytes in the code page the file was loaded in.
     const platform::CodePage codePage = config.File().GetCodePage();
-    const SetUpTable oldTable = ReadSetUps(platform::IniFile::FromBytes(oldBytes, codePage));
+    const platform::IniFile oldFile =
+        platform::IniFile::FromOwnedBytes(std::move(edit.Content()), codePage);
+    const SetUpTable oldTable = ReadSetUps(oldFile);
+    if (!SameSetUpAsFound(oldTable, index)) {
+        Err("brantel: %s: not changed: %s was changed by another program after this run "
+            "read the file; run the command again\n",
+            shown.c_str(), section);
+        return EXIT_FAILED;
+    }
+    // What the run read first is no longer needed: the edit is made on what it read now.
+    config.ReleaseFile();
     SetUpTable expected = oldTable;
     SetUpRecord& wanted = expected[static_cast<std::size_t>(index)];
 
-    std::string newBytes = oldBytes;
-    const auto write = [&newBytes, section, codePage](std::string_view key,
-                                                       std::string_view value) {
-        if (std::optional<std::string> edited = platform::ApplyProfileWrite(
-                platform::IniFile::FromBytes(newBytes, codePage), section, key, value)) {
-            newBytes = std::move(*edited);
-        }
-    };
+    // Every key in one pass; added lines end as the file's own lines do.
+    std::vector<platform::ProfileKeyValue> writes;
     if (request.name) {
-        write(DDR_NAME_KEY, *request.name);
+        writes.push_back({DDR_NAME_KEY, *request.name});
         wanted.name = *request.name;
     }
     for (std::size_t k = 0; k < request.values.size(); ++k) {
         if (request.values[k]) {
-            write(g_pszDdrRegKeys[k], request.texts[k]);
+            writes.push_back({g_pszDdrRegKeys[k], request.texts[k]});
             wanted.regs[k] = *request.values[k];
         }
     }
@@ -76,45 +92,82 @@ int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& re
             Note(std::string(section) + " gets the name of " + g_pszDdrSections[i] + " as well");
         }
     }
-
-    const SetUpTable newTable = ReadSetUps(platform::IniFile::FromBytes(newBytes, codePage));
+    std::optional<std::string> newBytes = platform::ApplyProfileWrites(
+        oldFile, section, writes, platform::LineEndOf(oldFile.Text()));
+    if (!newBytes) {
+        Note(shown + " already reads so; it is not changed");
+        return EXIT_OK;
+    }
+    if (newBytes->size() > platform::IniFile::kMaxFileSize) {
+        Err("brantel: %s: not changed: the edited file would be %zu bytes long, more than the "
+            "64 MiB a DDR configuration file is read up to\n",
+            shown.c_str(), newBytes->size());
+        return EXIT_FAILED;
+    }
+    // Read from the new bytes without a copy of them where the file has no mark.
+    std::string marked;
+    const bool plain = oldFile.GetEncoding() == platform::IniFile::Encoding::ansi;
+    if (!plain) {
+        marked = std::move(*newBytes);
+    }
+    const platform::IniFile newFile =
+        plain ? platform::IniFile::FromOwnedBytes(std::move(*newBytes), codePage)
+              : platform::IniFile::FromBytes(marked, codePage);
+    const std::string_view written = plain ? newFile.Text() : std::string_view(marked);
+    const SetUpTable newTable = ReadSetUps(newFile);
     if (newTable != expected) {
         Err("brantel: %s: the edited file would not read as asked, so it is left as it "
             "is; what it would read instead:\n%s",
-            Shown(path).c_str(),
+            shown.c_str(),
             FormatSetUpChanges(DiffSetUps(expected, newTable), NamesOf(config), NamesOf(config))
                 .c_str());
         return EXIT_FAILED;
     }
-    OutText(FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config))
-                .c_str());
     if (dryRun) {
-        Note(Shown(path) + " is not changed (--dry-run)");
+        PrintChanges(config, "would change " + shown + " (--dry-run):", oldTable, newTable);
+        Note(shown + " is not changed (--dry-run)");
         return EXIT_OK;
     }
-    if (newBytes == oldBytes) {
-        Note(Shown(path) + " already reads so; it is not changed");
-        return EXIT_OK;
-    }
-    if (const platform::FileReplaceResult replaced = platform::ReplaceFileContent(path, newBytes);
-        !replaced) {
-        Err("brantel: %s: not changed: %s\n", Shown(path).c_str(),
+    if (const platform::FileReplaceResult replaced = edit.Replace(written); !replaced) {
+        if (!replaced.replaced) {
+            Err("brantel: %s: not changed: %s\n", shown.c_str(), Shown(replaced.Describe()).c_str());
+            return EXIT_FAILED;
+        }
+        // The new content is in place; only its lasting through a crash is in doubt.
+        PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
+        Err("brantel: %s: changed, but could not %s\n", shown.c_str(),
             Shown(replaced.Describe()).c_str());
         return EXIT_FAILED;
     }
-    // Read back as it was read: in the code page of the file's names. (The Windows profile
-    // functions return a GBK lead byte that has no trail byte as '?', so they would not
-    // give back the name just read.)
-    platform::IniFile written = platform::IniFile::FromFile(path);
-    written.ReadAs(codePage);
-    LoadDdrInfo(written);
+    bool same = false, ours = false;
+    if (const platform::FileReplaceResult back = edit.ReadBack(written, same, ours); !back) {
+        Err("brantel: %s: changed, but it could not be read back to check it: %s\n",
+            shown.c_str(), Shown(back.Describe()).c_str());
+        return EXIT_FAILED;
+    }
+    if (!same) {
+        Err(ours ? "brantel: %s: changed, but it does not read back as it was written (the "
+                   "device gave other bytes); check the file\n"
+                 : "brantel: %s: changed, but another program has replaced or written it since; "
+                   "it is left as that program made it\n",
+            shown.c_str());
+        return EXIT_FAILED;
+    }
+#ifdef _WIN32
+    // The profile functions are the reader of the products that write with them: they
+    // must read the new content as asked. From the absolute path: they look for a
+    // relative name in the Windows folder.
+    const std::string absolute = platform::AbsolutePath(path);
+    LoadDdrInfo(absolute.empty() ? path : absolute);
     if (LoadedSetUps() != expected) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
-        Err("brantel: %s: the file did not read back as written; %s\n", Shown(path).c_str(),
+        Err("brantel: %s: the file did not read back as written; %s\n", shown.c_str(),
             restored ? "the old content is back"
                      : ("putting the old content back failed too: " + Shown(restored.Describe()))
                            .c_str());
         return EXIT_FAILED;
     }
+#endif
+    PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
     return EXIT_OK;
 }

@@ -20,10 +20,15 @@ struct SetUpRequest {
 
 
 // Writes `request` into the section of record `index` of the file `config` has read,
-// key by key with the profile writer's rules, so every other byte stays. Before the file
-// is touched, the new content is read as the loader reads it: it must give the request
-// for that set-up and the old records for all others. The file is then replaced whole
-// and loaded again, and put back as it was when it does not read as asked. Prints the
-// changes as diff does (with `dryRun` only that). Returns EXIT_OK or EXIT_FAILED.
-int WriteSetUpRequest(const DdrConfig& config, int index, const SetUpRequest& request,
-                      bool dryRun);
+// all keys in one pass with the profile writer's rules, so every other byte stays; lines
+// that are added end as the file's own lines do. The file is read again under an edit
+// lock held until the end (platform::FileEdit); the record edited must read as it did
+// when the set-up was found. Before the file is touched, the new content is read as the
+// loader reads it: it must give the request for that set-up and the old records for all
+// others. The file is then replaced whole, only while it is still the file read, and
+// read back; the old content is never put back over content another program wrote.
+// Prints the file's name and the changes as diff does once they are made (with
+// `dryRun` only that). Returns EXIT_OK or EXIT_FAILED.
+// The file `config` has read is released (DdrConfig::ReleaseFile) once the edit has read
+// it again under its lock.
+int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun);

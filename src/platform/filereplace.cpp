@@ -6,6 +6,12 @@ std::string FileReplaceResult::Describe() const {
     return ok ? std::string() : step + ": " + cause;
 }
 
+FileReplaceResult FileReplaceSuccess() {
+    FileReplaceResult r;
+    r.ok = true;
+    return r;
+}
+
 FileReplaceResult FileReplaceFailure(std::string step, long osError, std::string cause) {
     FileReplaceResult r;
     r.step = std::move(step);

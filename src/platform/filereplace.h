@@ -2,6 +2,9 @@
 // one, never a mix, and a failure at any step leaves the old file as it was.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,11 +21,18 @@ struct FileReplaceResult {
     std::string step;
     std::string cause;
 
+    // On failure: the new content is in place all the same (only what came after the
+    // rename failed, such as the flush of the folder).
+    bool replaced = false;
+
     explicit operator bool() const { return ok; }
 
     // "create a new file in /etc: Permission denied"; empty on success.
     std::string Describe() const;
 };
+
+// A successful result.
+FileReplaceResult FileReplaceSuccess();
 
 // A failed result: `step` with the system's text for `osError`, or `cause` when given.
 FileReplaceResult FileReplaceFailure(std::string step, long osError,
@@ -48,5 +58,53 @@ FileReplaceResult FileReplaceFailure(std::string step, long osError,
 // the same folder removes such files whose process no longer runs. Windows: a new file
 // beside the old one, then MoveFileExA(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content);
+
+// Which file a name leads to and the state of its content, as the system tells them: two
+// stamps are equal while nothing has replaced or written the file.
+struct FileStamp {
+    std::uint64_t device = 0, file = 0, size = 0;
+    std::int64_t modified = 0;  // nanoseconds (POSIX) or 100 ns units (Windows)
+    bool operator==(const FileStamp&) const = default;
+};
+
+// One edit of a file: it is read whole under a lock that every edit of this program
+// takes (so two runs never edit one file at the same time), and replaced only while it
+// is still the file that was read. Programs that take no lock are noticed when they
+// replaced or wrote the file before the replace; the lock is held until the FileEdit
+// goes. Windows: the lock is a byte-range lock far past the end of the file, which no
+// reader touches.
+class FileEdit {
+public:
+    FileEdit();
+    ~FileEdit();
+    FileEdit(const FileEdit&) = delete;
+    FileEdit& operator=(const FileEdit&) = delete;
+
+    // Opens the file at `path` (a link followed), waits for the lock while another edit
+    // holds it (at most about 20 s), and reads it whole. A missing file is no failure:
+    // Exists() is false and Content() empty. Fails, touching nothing, when the file is
+    // not a regular file, cannot be opened or read (any read error), changes while it is
+    // read, or holds more than `maxSize` bytes.
+    FileReplaceResult Open(const std::string& path, std::size_t maxSize);
+
+    bool Exists() const;
+    // The bytes read; the caller may take them.
+    std::string& Content();
+
+    // ReplaceFileContent of the opened path, made only when the file there is still the
+    // one that was read (same file, size and time of change; or still missing): else it
+    // fails with "changed by another program since it was read" and nothing is touched.
+    FileReplaceResult Replace(std::string_view content);
+
+    // After a successful Replace: reads the file again and tells whether it holds
+    // `content`. `ours` says whether the file there is still the one Replace made and
+    // unchanged since (false: another program has replaced or written it). Fails with
+    // the cause when it cannot be read.
+    FileReplaceResult ReadBack(std::string_view content, bool& same, bool& ours) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace platform

@@ -1,14 +1,19 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 #include "platform/filereplace.h"
+#include "platform/inputfile.h"
 
 namespace platform {
 namespace {
@@ -225,9 +230,81 @@ struct FolderFd {
     }
 };
 
+FileStamp StampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.file = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+// Extended attributes the new file must have to stand for the old one: its own ones
+// (user.) and its access control lists. Other name spaces (security labels, trusted.)
+// are copied where the caller may set them.
+bool MustKeep(std::string_view name) {
+    return name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
+}
+
+// Copies the extended attributes of the file `from` to the open file `to`; false with
+// errno set when one that must be kept cannot be. A file system without them is fine.
+bool CopyExtendedAttributes(const std::string& from, int to) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP || errno == ENOSYS;
+        }
+        if (size == 0) {
+            return true;
+        }
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return false;
+        }
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        ssize_t size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (size >= 0) {
+            value.resize(static_cast<std::size_t>(size));
+            size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        }
+        if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(),
+                                    static_cast<std::size_t>(size), 0) != 0) {
+            if (MustKeep(name)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Why the file must not be replaced now (empty: it may); asked just before the rename.
+using ReplaceGuard = std::function<std::string(const std::string& file)>;
+
+// `locked`: when not null, receives a descriptor of the new file that holds its edit
+// lock from before it has its name (-1 when none could be had).
+FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view content,
+                                 const ReplaceGuard& guard, FileStamp* made, int* locked);
+
 }  // namespace
 
 FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
+    return ReplaceGuarded(path, content, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view content,
+                                 const ReplaceGuard& guard, FileStamp* made, int* locked) {
     std::string file;
     if (path.empty()) {
         return FileReplaceFailure("replace a file without a name", ENOENT);
@@ -286,6 +363,13 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
             const int error = errno;
             return FileReplaceFailure("keep the permissions of " + file, error);
         }
+        // After fchmod: an access control list sets the group bits of its own.
+        if (!CopyExtendedAttributes(file, temp.Fd())) {
+            const int error = errno;
+            return FileReplaceFailure("keep the extended attributes (access control lists) of " +
+                                          file,
+                                      error);
+        }
     }
     if (!WriteAll(temp.Fd(), content)) {
         const int error = errno;
@@ -299,23 +383,226 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
         const int error = errno;
         return FileReplaceFailure("name the new file in " + folderName, error);
     }
+    if (made != nullptr) {
+        struct stat st {};
+        if (::fstat(temp.Fd(), &st) != 0) {
+            const int error = errno;
+            return FileReplaceFailure("look up the new file for " + file, error);
+        }
+        *made = StampOf(st);
+    }
+    // Locked before it takes the name, so that an edit that opens the name afterwards
+    // waits until this one is done with it.
+    FolderFd newLock{-1};
+    if (locked != nullptr) {
+        newLock.fd = ::fcntl(temp.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (newLock.fd >= 0) {
+            ::flock(newLock.fd, LOCK_EX | LOCK_NB);
+        }
+    }
     if (!temp.Close()) {
         const int error = errno;
         return FileReplaceFailure("close the new content of " + file, error);
+    }
+    if (guard) {
+        if (const std::string why = guard(file); !why.empty()) {
+            return FileReplaceFailure("replace " + file, 0, why);
+        }
     }
     if (!temp.RenameTo(name)) {
         const int error = errno;
         return FileReplaceFailure("rename the new file over " + file, error);
     }
+    if (locked != nullptr) {
+        *locked = newLock.fd;
+        newLock.fd = -1;
+    }
     if (::fsync(folder.fd) != 0) {
         const int error = errno;
-        return FileReplaceFailure("flush the folder " + folderName + " to the device (" + file +
-                                      " has its new content, which may not survive a crash)",
-                                  error);
+        FileReplaceResult flushed = FileReplaceFailure(
+            "flush the folder " + folderName + " to the device (" + file +
+                " has its new content, which may not survive a crash)",
+            error);
+        flushed.replaced = true;
+        return flushed;
     }
     FileReplaceResult done;
     done.ok = true;
+    done.replaced = true;
     return done;
+}
+
+constexpr int kLockWaitMs = 20000;
+
+std::string SizeLimitText(std::size_t maxSize) {
+    return "larger than " + std::to_string(maxSize >> 20) + " MiB";
+}
+
+}  // namespace
+
+struct FileEdit::State {
+    std::string path;  // as given
+    std::string file;  // the links followed
+    int fd = -1;       // holds the lock
+    bool exists = false;
+    FileStamp read;  // of the file read (while it exists)
+    FileStamp made;  // of the file Replace made
+    std::string content;
+    ~State() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+FileEdit::FileEdit() : m_state(std::make_unique<State>()) {}
+FileEdit::~FileEdit() = default;
+
+bool FileEdit::Exists() const {
+    return m_state->exists;
+}
+
+std::string& FileEdit::Content() {
+    return m_state->content;
+}
+
+FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
+    State& s = *m_state;
+    s.path = path;
+    if (!FollowLinks(path, s.file)) {
+        const int error = errno;
+        return FileReplaceFailure("follow the link " + path, error);
+    }
+    // The file at the name may be replaced while this run waits for its lock: then the
+    // lock of the new file is taken.
+    for (int waited = 0;;) {
+        const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                s.exists = false;
+                return FileReplaceSuccess();
+            }
+            return FileReplaceFailure("open " + path, error);
+        }
+        if (s.fd >= 0) {
+            ::close(s.fd);
+        }
+        s.fd = fd;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            return FileReplaceFailure("look up " + path, error);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return FileReplaceFailure("edit " + path, 0, "not a regular file");
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK && waited < kLockWaitMs) {
+                const timespec tick{0, 10 * 1000 * 1000};
+                ::nanosleep(&tick, nullptr);
+                waited += 10;
+                continue;
+            }
+            // A file system without locks still gets the check before the replace.
+            if (errno == EWOULDBLOCK) {
+                return FileReplaceFailure("edit " + path, 0,
+                                          "another run of brantel is editing it; try again");
+            }
+        }
+        struct stat named {};
+        if (::stat(s.file.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+            named.st_ino != st.st_ino) {
+            continue;  // replaced meanwhile: lock the new one
+        }
+        s.exists = true;
+        s.read = StampOf(st);
+        break;
+    }
+    s.content.clear();
+    if (s.read.size <= maxSize) {
+        s.content.reserve(static_cast<std::size_t>(s.read.size));
+    }
+    if (s.read.size > maxSize || !ReadToEnd(s.fd, s.content, maxSize)) {
+        const int error = s.read.size > maxSize ? EFBIG : errno;
+        s.content.clear();
+        s.content.shrink_to_fit();
+        return FileReplaceFailure("read " + path, error,
+                                  error == EFBIG ? SizeLimitText(maxSize) : std::string());
+    }
+    struct stat after {};
+    if (::fstat(s.fd, &after) != 0 || StampOf(after) != s.read ||
+        s.content.size() != s.read.size) {
+        return FileReplaceFailure("read " + path, 0,
+                                  "it was changed by another program while it was read");
+    }
+    return FileReplaceSuccess();
+}
+
+FileReplaceResult FileEdit::Replace(std::string_view content) {
+    State& s = *m_state;
+    const ReplaceGuard guard = [&s](const std::string& file) -> std::string {
+        struct stat st {};
+        const bool there = ::stat(file.c_str(), &st) == 0;
+        if (there != s.exists || (there && StampOf(st) != s.read)) {
+            return "it was changed by another program since it was read";
+        }
+        return std::string();
+    };
+    int locked = -1;
+    FileReplaceResult replaced =
+        ReplaceGuarded(s.file.empty() ? s.path : s.file, content, guard, &s.made, &locked);
+    if (locked >= 0) {
+        // The old file's lock goes; the new file's is held until the edit ends.
+        ::close(s.fd);
+        s.fd = locked;
+    }
+    return replaced;
+}
+
+FileReplaceResult FileEdit::ReadBack(std::string_view content, bool& same, bool& ours) const {
+    const State& s = *m_state;
+    same = ours = false;
+    const int fd = ::open(s.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        return FileReplaceFailure("open " + s.path + " again", error);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FileReplaceFailure("look up " + s.path, error);
+    }
+    ours = StampOf(st) == s.made;
+    // Compared a piece at a time: no second copy of the file.
+    same = static_cast<std::uint64_t>(content.size()) == static_cast<std::uint64_t>(st.st_size);
+    char chunk[65536];
+    std::size_t at = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            same = false;
+            return FileReplaceFailure("read " + s.path + " again", error);
+        }
+        if (n == 0) {
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (same && (at + got > content.size() ||
+                     std::memcmp(content.data() + at, chunk, got) != 0)) {
+            same = false;
+        }
+        at += got;
+    }
+    ::close(fd);
+    same = same && at == content.size();
+    return FileReplaceSuccess();
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/filereplace.h"
 #include "platform/fullpath.h"
@@ -96,7 +97,210 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
     temp.live = false;
     FileReplaceResult result;
     result.ok = true;
+    result.replaced = true;
     return result;
+}
+
+namespace {
+
+constexpr DWORD kLockWaitMs = 20000;
+// The edit lock: one byte far past the end of any file, so that no reader meets it.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE, kLockOffsetHigh = 0x7FFFFFFF;
+
+HANDLE OpenShared(const std::string& path, DWORD access) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool StampOf(HANDLE h, FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) {
+        return false;
+    }
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    stamp.modified = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+// The stamp of the file at `path`; false when there is none (`missing`) or it cannot be
+// looked up.
+bool StampAt(const std::string& path, FileStamp& stamp, bool& missing) {
+    const HANDLE h = OpenShared(path, FILE_READ_ATTRIBUTES);
+    missing = h == INVALID_HANDLE_VALUE &&
+              (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool ok = StampOf(h, stamp);
+    CloseHandle(h);
+    return ok;
+}
+
+// Reads `h` to its end into `bytes`; false with the system's error (ERROR_FILE_TOO_LARGE
+// past `maxSize`).
+bool ReadToEnd(HANDLE h, std::string& bytes, std::size_t maxSize, DWORD& error) {
+    char chunk[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (bytes.size() + got > maxSize) {
+            error = ERROR_FILE_TOO_LARGE;
+            return false;
+        }
+        bytes.append(chunk, got);
+    }
+}
+
+}  // namespace
+
+struct FileEdit::State {
+    std::string path;
+    HANDLE handle = INVALID_HANDLE_VALUE;  // holds the lock
+    bool exists = false;
+    FileStamp read, made;
+    std::string content;
+    ~State() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
+};
+
+FileEdit::FileEdit() : m_state(std::make_unique<State>()) {}
+FileEdit::~FileEdit() = default;
+
+bool FileEdit::Exists() const {
+    return m_state->exists;
+}
+
+std::string& FileEdit::Content() {
+    return m_state->content;
+}
+
+FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
+    State& s = *m_state;
+    const std::string full = AbsolutePath(path);
+    s.path = full.empty() ? path : full;
+    for (DWORD waited = 0;;) {
+        const HANDLE h = OpenShared(s.path, GENERIC_READ);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) {
+                s.exists = false;
+                return FileReplaceSuccess();
+            }
+            return FileReplaceFailure("open " + path, error);
+        }
+        if (s.handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(s.handle);
+        }
+        s.handle = h;
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            return FileReplaceFailure("edit " + path, 0, "not a regular file");
+        }
+        OVERLAPPED at{};
+        at.Offset = kLockOffsetLow;
+        at.OffsetHigh = kLockOffsetHigh;
+        if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            if (GetLastError() == ERROR_LOCK_VIOLATION && waited < kLockWaitMs) {
+                Sleep(10);
+                waited += 10;
+                continue;
+            }
+            if (GetLastError() == ERROR_LOCK_VIOLATION) {
+                return FileReplaceFailure("edit " + path, 0,
+                                          "another run of brantel is editing it; try again");
+            }
+        }
+        FileStamp held, named;
+        bool missing = false;
+        if (!StampOf(h, held)) {
+            return FileReplaceFailure("look up " + path, GetLastError());
+        }
+        if (!StampAt(s.path, named, missing) || named.device != held.device ||
+            named.file != held.file) {
+            continue;  // replaced meanwhile: lock the new one
+        }
+        s.exists = true;
+        s.read = held;
+        break;
+    }
+    s.content.clear();
+    DWORD error = 0;
+    if (s.read.size > maxSize) {
+        error = ERROR_FILE_TOO_LARGE;
+    } else {
+        s.content.reserve(static_cast<std::size_t>(s.read.size));
+        ReadToEnd(s.handle, s.content, maxSize, error);
+    }
+    if (error != 0) {
+        s.content.clear();
+        return FileReplaceFailure("read " + path, error,
+                                  error == ERROR_FILE_TOO_LARGE
+                                      ? "larger than " + std::to_string(maxSize >> 20) + " MiB"
+                                      : std::string());
+    }
+    FileStamp after;
+    if (!StampOf(s.handle, after) || after != s.read || s.content.size() != s.read.size) {
+        return FileReplaceFailure("read " + path, 0,
+                                  "it was changed by another program while it was read");
+    }
+    return FileReplaceSuccess();
+}
+
+FileReplaceResult FileEdit::Replace(std::string_view content) {
+    State& s = *m_state;
+    FileStamp now;
+    bool missing = false;
+    const bool there = StampAt(s.path, now, missing);
+    if ((s.exists && (!there || now != s.read)) || (!s.exists && !missing)) {
+        return FileReplaceFailure("replace " + s.path, 0,
+                                  "it was changed by another program since it was read");
+    }
+    FileReplaceResult replaced = ReplaceFileContent(s.path, content);
+    if (replaced.replaced) {
+        // The new file's lock, held until the edit ends.
+        const HANDLE h = OpenShared(s.path, GENERIC_READ);
+        if (h != INVALID_HANDLE_VALUE) {
+            OVERLAPPED at{};
+            at.Offset = kLockOffsetLow;
+            at.OffsetHigh = kLockOffsetHigh;
+            LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+            StampOf(h, s.made);
+            CloseHandle(s.handle);
+            s.handle = h;
+        }
+    }
+    return replaced;
+}
+
+FileReplaceResult FileEdit::ReadBack(std::string_view content, bool& same, bool& ours) const {
+    const State& s = *m_state;
+    same = ours = false;
+    const HANDLE h = OpenShared(s.path, GENERIC_READ);
+    if (h == INVALID_HANDLE_VALUE) {
+        return FileReplaceFailure("open " + s.path + " again", GetLastError());
+    }
+    FileStamp stamp;
+    ours = StampOf(h, stamp) && stamp == s.made;
+    std::string back;
+    DWORD error = 0;
+    const bool read = ReadToEnd(h, back, content.size() + 1, error);
+    CloseHandle(h);
+    if (!read && error != ERROR_FILE_TOO_LARGE) {
+        return FileReplaceFailure("read " + s.path + " again", error);
+    }
+    same = read && back == content;
+    return FileReplaceSuccess();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/inifile.h"
 #include "platform/inifile_write.h"
+#include "platform/inputfile.h"
 
 namespace platform {
 namespace {
@@ -18,37 +19,18 @@ namespace {
 // cause in `why` on a read error or when there is more.
 bool ReadBounded(int fd, std::string& bytes, std::string& why) {
     bytes.clear();
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        if (bytes.size() + static_cast<std::size_t>(n) > IniFile::kMaxFileSize) {
-            why = "larger than 64 MiB";
-            return false;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
+    if (!ReadToEnd(fd, bytes, IniFile::kMaxFileSize)) {
+        why = errno == EFBIG ? "larger than 64 MiB" : std::strerror(errno);
+        return false;
     }
+    return true;
 }
 
 // Opens `path` without waiting and reads it whole: only a regular file of at most
-// IniFile::kMaxFileSize bytes. False with the cause in `why`, and with `missing` set when
-// there is no file of that name.
-bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why,
-                     bool* missing = nullptr) {
+// IniFile::kMaxFileSize bytes. False with the cause in `why`.
+bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (missing != nullptr) {
-            *missing = errno == ENOENT;
-        }
         why = std::strerror(errno);
         return false;
     }
@@ -97,15 +79,16 @@ IniFile IniFile::FromStandardInput(std::string& why) {
 
 FileReplaceResult WriteIniFile(const std::string& path, std::string_view section,
                                std::string_view key, std::string_view value) {
-    // Read with the readers' limit: a file they cannot read is not written either.
-    std::string bytes, why;
-    bool missing = false;
-    const bool exists = ReadRegularFile(path, bytes, why, &missing);
-    if (!exists && !missing) {
-        return FileReplaceFailure("read " + path, 0, why);
+    // Read under the edit lock, with the readers' limit: a file they cannot read is not
+    // written either.
+    FileEdit edit;
+    if (FileReplaceResult opened = edit.Open(path, IniFile::kMaxFileSize); !opened) {
+        return opened;
     }
+    const bool exists = edit.Exists();
     const std::optional<std::string> content = ApplyProfileWrite(
-        exists ? std::optional<std::string_view>(bytes) : std::nullopt, section, key, value);
+        exists ? std::optional<std::string_view>(edit.Content()) : std::nullopt, section, key,
+        value);
     if (!content) {
         // Nothing to change; a file that could not be written still fails.
         struct stat st {};
@@ -122,7 +105,7 @@ FileReplaceResult WriteIniFile(const std::string& path, std::string_view section
         return FileReplaceFailure("write " + path, 0,
                                   "it would be larger than 64 MiB, more than it can be read with");
     }
-    return ReplaceFileContent(path, *content);
+    return edit.Replace(*content);
 }
 
 }  // namespace platform

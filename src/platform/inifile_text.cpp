@@ -113,10 +113,10 @@ IniFile::Encoding Decode(std::string_view bytes, std::string& text) {
     return IniFile::Encoding::ansi;
 }
 
-std::string Encode(IniFile::Encoding encoding, std::string_view text) {
+std::string Encode(IniFile::Encoding encoding, std::string&& text) {
     switch (encoding) {
         case IniFile::Encoding::utf8Bom:
-            return "\xEF\xBB\xBF" + std::string(text);
+            return "\xEF\xBB\xBF" + text;
         case IniFile::Encoding::utf16le:
             return Utf8ToUtf16(text, false);
         case IniFile::Encoding::utf16be:
@@ -124,7 +124,7 @@ std::string Encode(IniFile::Encoding encoding, std::string_view text) {
         case IniFile::Encoding::ansi:
             break;
     }
-    return std::string(text);
+    return std::move(text);
 }
 
 }  // namespace platform::ini

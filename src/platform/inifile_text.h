@@ -188,8 +188,9 @@ private:
 // Splits the bytes of a file into its encoding and its text (UTF-16 converted to UTF-8).
 IniFile::Encoding Decode(std::string_view bytes, std::string& text);
 
-// `text` (UTF-8 or bytes of the code page) in the bytes of a file of `encoding`.
-std::string Encode(IniFile::Encoding encoding, std::string_view text);
+// `text` (UTF-8 or bytes of the code page) in the bytes of a file of `encoding`; text
+// without a mark is handed back, not copied.
+std::string Encode(IniFile::Encoding encoding, std::string&& text);
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;

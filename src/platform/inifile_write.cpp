@@ -2,6 +2,9 @@
 
 #include "platform/inifile_text.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 using namespace ini;
@@ -28,9 +31,25 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
 
 std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
                                              std::string_view key, std::string_view value) {
+    const ProfileKeyValue write{key, value};
+    return ApplyProfileWrites(file, section, std::span<const ProfileKeyValue>(&write, 1), kCrLf);
+}
+
+std::string_view LineEndOf(std::string_view text) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos) {
+        return kCrLf;
+    }
+    if (text[at] == '\n') {
+        return "\n";
+    }
+    return at + 1 < text.size() && text[at + 1] == '\n' ? kCrLf : "\r";
+}
+
+std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_view section,
+                                              std::span<const ProfileKeyValue> writes,
+                                              std::string_view newLine) {
     const std::string_view sectionName = TrimLeft(section);
-    const std::string_view keyName = TrimLeft(key);
-    const std::string_view newValue = TrimLeft(value);
     const std::string_view text = file.Text();
     const CharText chars(file.m_codePage);
     // Where the line that holds `at` ends (before its line break).
@@ -42,44 +61,79 @@ std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_vi
         return end;
     };
     const auto offset = [&](const char* at) { return static_cast<std::size_t>(at - text.data()); };
-    std::string edited;
+    // Bytes [begin, end) of the text give way to `bytes`; in text order, an insertion at
+    // the end of an edited line after that line's edit.
+    struct Splice {
+        std::size_t begin, end;
+        std::string bytes;
+    };
+    std::vector<Splice> splices;
+    const auto inTextOrder = [&splices] {
+        std::stable_sort(splices.begin(), splices.end(),
+                         [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    };
     const IniFile::Section* found = file.FindSection(sectionName);
-    const IniFile::Entry* entry = found == nullptr ? nullptr : file.FindEntry(*found, keyName);
-    if (entry != nullptr && entry->HasValue()) {
-        const std::size_t valueBegin = offset(entry->Value().data());
-        const std::size_t end = lineEnd(entry->key.data());
-        if (text.substr(valueBegin, end - valueBegin) == newValue) {
-            return std::nullopt;
+    // The keys the section does not have, one line each, in the order given.
+    std::string added;
+    for (const ProfileKeyValue& write : writes) {
+        const std::string_view keyName = TrimLeft(write.key);
+        const std::string_view newValue = TrimLeft(write.value);
+        const IniFile::Entry* entry = found == nullptr ? nullptr : file.FindEntry(*found, keyName);
+        if (entry != nullptr && entry->HasValue()) {
+            const std::size_t valueBegin = offset(entry->Value().data());
+            const std::size_t end = lineEnd(entry->key.data());
+            if (text.substr(valueBegin, end - valueBegin) != newValue) {
+                splices.push_back({valueBegin, end, std::string(newValue)});
+            }
+        } else if (entry != nullptr) {
+            splices.push_back({offset(entry->key.data()), lineEnd(entry->key.data()),
+                               std::string(entry->key) + "=" + std::string(newValue)});
+        } else {
+            added += std::string(keyName) + "=" + std::string(newValue);
+            added += newLine;
         }
-        edited.assign(text.substr(0, valueBegin));
-        edited += newValue;
-        edited += text.substr(end);
-    } else if (entry != nullptr) {
-        edited.assign(text.substr(0, offset(entry->key.data())));
-        edited += std::string(entry->key) + "=" + std::string(newValue);
-        edited += text.substr(lineEnd(entry->key.data()));
-    } else if (found != nullptr && (found->isNamed || !found->entries.empty())) {
-        // After the last non-empty line of the section: its last entry, or its header.
-        const std::size_t end = lineEnd(found->entries.empty() ? found->name.data()
-                                                               : found->entries.back().key.data());
-        edited.assign(text.substr(0, end));
-        edited += kCrLf;
-        edited += std::string(keyName) + "=" + std::string(newValue);
-        edited += text.substr(end);
-    } else if (found != nullptr) {
-        // The section "" is the unnamed one before the first header, even while it has no
-        // entries: a "[]" header further down would never be read.
-        edited = std::string(keyName) + "=" + std::string(newValue) + kCrLf;
-        edited += text;
-    } else {
-        edited.assign(text);
-        if (!edited.empty() && edited.back() != '\n' && edited.back() != '\r') {
-            edited += kCrLf;
-        }
-        edited += "[" + std::string(sectionName) + "]" + kCrLf;
-        edited += std::string(keyName) + "=" + std::string(newValue) + kCrLf;
     }
-    return Encode(file.GetEncoding(), edited);
+    inTextOrder();
+    if (!added.empty()) {
+        if (found != nullptr && (found->isNamed || !found->entries.empty())) {
+            // After the last non-empty line of the section: its last entry, or its header.
+            const std::size_t end = lineEnd(found->entries.empty() ? found->name.data()
+                                                                   : found->entries.back().key.data());
+            added.resize(added.size() - newLine.size());
+            splices.push_back({end, end, std::string(newLine) + added});
+            inTextOrder();
+        } else if (found != nullptr) {
+            // The section "" is the unnamed one before the first header, even while it has
+            // no entries: a "[]" header further down would never be read.
+            splices.insert(splices.begin(), Splice{0, 0, std::move(added)});
+        } else {
+            std::string tail;
+            if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
+                tail += newLine;
+            }
+            tail += "[" + std::string(sectionName) + "]";
+            tail += newLine;
+            tail += added;
+            splices.push_back({text.size(), text.size(), std::move(tail)});
+        }
+    }
+    if (splices.empty()) {
+        return std::nullopt;
+    }
+    std::size_t size = text.size();
+    for (const Splice& splice : splices) {
+        size += splice.bytes.size() - (splice.end - splice.begin);
+    }
+    std::string edited;
+    edited.reserve(size);
+    std::size_t at = 0;
+    for (const Splice& splice : splices) {
+        edited += text.substr(at, splice.begin - at);
+        edited += splice.bytes;
+        at = splice.end;
+    }
+    edited += text.substr(at);
+    return Encode(file.GetEncoding(), std::move(edited));
 }
 
 }  // namespace platform

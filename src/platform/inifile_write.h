@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,23 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
 // process code page), without reading them again.
 std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
                                              std::string_view key, std::string_view value);
+
+// One key and the value to write to it.
+struct ProfileKeyValue {
+    std::string_view key, value;
+};
+
+// The edits of ApplyProfileWrite for several keys of one section, as if written one
+// after the other in the order given, made in one pass over the text: the result is
+// built once. The keys differ from each other as lookups compare them. `newLine` ends
+// the lines that are added (the profile writer's own is "\r\n"). nullopt when the bytes
+// would not change.
+std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_view section,
+                                              std::span<const ProfileKeyValue> writes,
+                                              std::string_view newLine);
+
+// The line break a text uses: that of its first line end ("\r\n", "\n" or "\r");
+// "\r\n" when it has none.
+std::string_view LineEndOf(std::string_view text);
 
 }  // namespace platform

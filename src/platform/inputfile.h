@@ -16,4 +16,11 @@ namespace platform {
 bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t size,
                     std::string& bytes, std::string& why);
 
+#ifndef _WIN32
+// Reads the descriptor `fd` to its end, appending to `bytes`: interrupted reads are
+// repeated. False with errno set on a read error, or with EFBIG when there would be more
+// than `maxSize` bytes in `bytes`.
+bool ReadToEnd(int fd, std::string& bytes, std::size_t maxSize);
+#endif
+
 }  // namespace platform

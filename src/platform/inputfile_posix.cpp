@@ -91,4 +91,25 @@ bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t s
     return ok;
 }
 
+bool ReadToEnd(int fd, std::string& bytes, std::size_t maxSize) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
+            errno = EFBIG;
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace platform

@@ -136,6 +136,15 @@ TEST_F(AuthorCliTest, SetChangesOnlyTheBytesOfTheValue) {
          {"DDR_CONFIG_0001", "DDR_MODE=0x20"},
          "; bench values\r\n[DDR_CONFIG_0001]\r\nDDR_NAME=One\r\nDDR_MODE = 0x20\r\n"
          "DDR_MRS=1\r\nDDR_MODE=99\r\n\r\n[DDR_CONFIG_0002]\r\nDDR_MODE=16\r\n"},
+        {"LF file: added lines end in LF, the section's last line stays as it was",
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=1\n[DDR_CONFIG_0004]\nDDR_MODE=4",
+         {"DDR_CONFIG_0003", "DDR_MRS=2", "DDR_PHY_CTRL=3"},
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=1\nDDR_MRS=2\nDDR_PHY_CTRL=3\n"
+         "[DDR_CONFIG_0004]\nDDR_MODE=4"},
+        {"LF file: a new section is LF too",
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\n",
+         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine"},
+         "[DDR_CONFIG_0003]\nDDR_NAME=Three\n[DDR_CONFIG_0009]\nDDR_NAME=Nine\nDDR_MODE=1\n"},
         {"LF file, by display name, two keys, lower-case key given",
          "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=1\nDDR_DDRC_SIZE=0x08000000\n",
          {"Three", "ddr_ddrc_size=0x10000000", "DDR_MODE=-1"},
@@ -179,7 +188,9 @@ TEST_F(AuthorCliTest, SetPrintsTheChangeAndTheLoaderReadsIt) {
     RunResult r = Brantel({"set", "DDR2 64MB", "DDR_MRS=0x21", "DDR_PHY_CTRL=3", "--name",
                            "DDR2 64MB tuned", "--config", "ddr.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The file is named, and the change printed once it is made.
     EXPECT_EQ(r.out,
+              "changed ddr.ini:\n"
               "DDR_CONFIG_0001: renamed \"DDR2 64MB\" -> \"DDR2 64MB tuned\"\n"
               "  DDR_MRS 0x00000020 -> 0x00000021\n  DDR_PHY_CTRL 0x00000000 -> 0x00000003\n");
     r = Brantel({"show", "DDR_CONFIG_0001", "--config", "ddr.ini"});
@@ -194,6 +205,7 @@ TEST_F(AuthorCliTest, SetPrintsTheChangeAndTheLoaderReadsIt) {
     r = Brantel({"set", "DDR_CONFIG_0002", "DDR_MODE=7", "--config", "ddr.ini", "--dry-run"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
+              "would change ddr.ini (--dry-run):\n"
               "DDR_CONFIG_0002: changed \"DDR3 128MB\"\n  DDR_MODE 0x00000000 -> 0x00000007\n");
     EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), before);
 

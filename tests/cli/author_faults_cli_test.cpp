@@ -1,11 +1,12 @@
 // brantel set with system calls made to fail under it (the fault shim loaded with
-// LD_PRELOAD): a replace that fails at any step, or is killed, keeps the old file, and a
-// file that another writer changes between the replace and the check that follows is put
-// back as it was.
+// LD_PRELOAD): a replace that fails at any step, or is killed, keeps the old file; a
+// file that another writer changes between the replace and the check that follows is
+// left as that writer made it, and said so.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -96,7 +97,7 @@ TEST_F(AuthorFaultsTest, AFailedReplaceKeepsTheOldFile) {
     EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=0x103\r\n"));
 }
 
-TEST_F(AuthorFaultsTest, AFileChangedAfterTheReplaceIsPutBack) {
+TEST_F(AuthorFaultsTest, AFileChangedAfterTheReplaceIsLeftToTheOtherWriter) {
     // Every open of ddr.ini waits for the test. Once the new content is in place (the
     // replace is done), another writer changes the file before brantel loads it again.
     const std::string mark = dir.File("waiting");
@@ -127,11 +128,162 @@ TEST_F(AuthorFaultsTest, AFileChangedAfterTheReplaceIsPutBack) {
     const RunResult r = run.get();
     EXPECT_TRUE(changed) << "the replace was never seen";
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_TRUE(Contains(r.err,
-                         "brantel: ddr.ini: the file did not read back as written; the "
-                         "old content is back"))
+    // The old content is never put back over what another program wrote.
+    EXPECT_EQ(r.err,
+              "brantel: ddr.ini: changed, but another program has replaced or written it "
+              "since; it is left as that program made it\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), other);
+}
+
+// A file of many set-ups, so that it is read in several pieces.
+std::string LargeDdr() {
+    std::string text;
+    for (int i = 1; i <= 212; ++i) {
+        char header[64];
+        std::snprintf(header, sizeof header, "[DDR_CONFIG_%04d]\r\nDDR_NAME=Set-up %d\r\n", i, i);
+        text += header;
+        for (const char* key : {"DDR_MODE", "DDR_MRS", "DDR_PR0_0", "DDR_PR0_1", "DDR_PR1_0",
+                                "DDR_PR1_1", "DDR_PR2_0", "DDR_PR2_1", "DDR_PR3_0", "DDR_PR3_1",
+                                "DDR_PR133_0", "DDR_PR133_1", "DDR_PHY_CTRL", "DDR_PHY_ADDR",
+                                "DDR_DDRC_WIDTH", "DDR_DDRC_SIZE"}) {
+            text += std::string(key) + "=0x" + std::to_string(10000000 + i) + "\r\n";
+        }
+    }
+    return text;
+}
+
+TEST_F(AuthorFaultsTest, AFailedReadNeverCutsTheFile) {
+    const std::string before = LargeDdr();
+    ASSERT_GT(before.size(), 65536u);
+    const std::vector<std::string> args = {
+        dir.File("brantel"), "set", "DDR_CONFIG_0001", "DDR_MODE=2", "--config", "ddr.ini"};
+    // What the run makes of the file when no read fails.
+    dir.Write("ddr.ini", before);
+    ASSERT_EQ(RunProgram(args, dir.Path().string(), "", kTimeoutSeconds).exitCode, 0);
+    const std::string edited = ReadBytes(dir.File("ddr.ini"));
+    ASSERT_NE(edited, before);
+    // Every read of the file in turn fails, once or from then on.
+    for (const char* onwards : {"", "+"}) {
+        for (int nth = 1; nth <= 10; ++nth) {
+            const std::string rule = "read:EIO@" + std::to_string(nth) + onwards + ":ddr.ini";
+            dir.Write("ddr.ini", before);
+            RunResult r;
+            {
+                const InjectedFaults rules(rule);
+                r = RunProgram(args, dir.Path().string(), "", kTimeoutSeconds);
+            }
+            const std::string after = ReadBytes(dir.File("ddr.ini"));
+            if (after == before) {
+                // Refused: an error that names the file and the cause.
+                EXPECT_EQ(r.exitCode, 1) << rule;
+                EXPECT_TRUE(Contains(r.err, "brantel: ddr.ini: ")) << rule << ": " << r.err;
+                EXPECT_TRUE(Contains(r.err, "Input/output error")) << rule << ": " << r.err;
+                EXPECT_EQ(r.out, "") << rule;
+            } else {
+                // Made: whole, and said so; a failure after it says that the file is new.
+                EXPECT_EQ(after, edited) << rule << ": the file is " << after.size() << " bytes";
+                if (r.exitCode == 0) {
+                    EXPECT_TRUE(Contains(r.out, "changed ddr.ini:\n")) << rule;
+                } else {
+                    EXPECT_EQ(r.exitCode, 1) << rule;
+                    EXPECT_TRUE(Contains(r.err, "brantel: ddr.ini: changed, but")) << rule << ": "
+                                                                                  << r.err;
+                }
+            }
+            EXPECT_FALSE(Contains(r.err, "old content is back")) << rule << ": " << r.err;
+        }
+    }
+}
+
+TEST_F(AuthorFaultsTest, AFolderThatCannotBeFlushedIsReportedWithTheFileNew) {
+    // The first flush is the new content's, the second the folder's.
+    RunResult r;
+    {
+        const InjectedFaults rules("fsync:EIO@2");
+        r = RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=0x103\r\n"));
+    EXPECT_TRUE(Contains(r.err, "brantel: ddr.ini: changed, but could not flush the folder "))
         << r.err;
-    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kDdr);
+    EXPECT_TRUE(Contains(r.err, "Input/output error")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "not changed")) << r.err;
+    // What was changed is printed, since it was.
+    EXPECT_TRUE(Contains(r.out, "changed ddr.ini:\nDDR_CONFIG_0003: changed \"Three\"\n")) << r.out;
+
+    // The same for the settings file that use writes.
+    dir.Write("BrantelCfg.ini", "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
+    dir.Write("other.ini", kDdr);
+    {
+        const InjectedFaults rules("fsync:EIO@2");
+        r = RunProgram({dir.File("brantel"), "use", "other.ini"}, dir.Path().string(), "",
+                       kTimeoutSeconds);
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("BrantelCfg.ini")), "Path=" + dir.File("other.ini")));
+    EXPECT_TRUE(Contains(r.err, "remembers " + dir.File("other.ini") + ", but could not flush"))
+        << r.err;
+}
+
+TEST_F(AuthorFaultsTest, AnEditPastTheReadersLimitNamesTheCause) {
+    // Sparse, so the test takes no disk: a set-up, then NUL bytes up to 8 bytes short
+    // of 64 MiB. The edit adds more than 8.
+    dir.Write("ddr.ini", kDdr);
+    ASSERT_EQ(::truncate(dir.File("ddr.ini").c_str(), (64 << 20) - 8), 0);
+    const RunResult r = RunProgram({dir.File("brantel"), "set", "DDR_CONFIG_0003",
+                                    "DDR_PHY_CTRL=0x12345678", "--config", "ddr.ini"},
+                                   dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "brantel: ddr.ini: not changed: the edited file would be "))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "more than the 64 MiB")) << r.err;
+    EXPECT_EQ(fs::file_size(dir.File("ddr.ini")), (64u << 20) - 8);
+}
+
+// Two runs that edit two set-ups of one file at the same moment: each edit that reports
+// success is in the file afterwards, and a run that fails says so.
+TEST_F(AuthorFaultsTest, ParallelEditsOfOneFileAreNeverLost) {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        char section[64];
+        std::snprintf(section, sizeof section, "[DDR_CONFIG_%04d]\r\nDDR_NAME=S%d\r\nDDR_MODE=1\r\n",
+                      i, i);
+        text += section;
+    }
+    constexpr int kRounds = 40;
+    int lost = 0, refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        dir.Write("ddr.ini", text);
+        const std::string value = "0x" + std::to_string(1000 + round);
+        // Each in a folder of its own, for its own output files.
+        auto edit = [&](const char* section) {
+            return std::async(std::launch::async, [this, section, value] {
+                return RunProgram({dir.File("brantel"), "set", section, "DDR_MODE=" + value,
+                                   "--config", dir.File("ddr.ini")},
+                                  dir.File(section), "", kTimeoutSeconds);
+            });
+        };
+        fs::create_directories(dir.File("DDR_CONFIG_0007"));
+        fs::create_directories(dir.File("DDR_CONFIG_0031"));
+        auto first = edit("DDR_CONFIG_0007");
+        auto second = edit("DDR_CONFIG_0031");
+        const RunResult a = first.get(), b = second.get();
+        const std::string after = ReadBytes(dir.File("ddr.ini"));
+        const std::pair<const RunResult*, std::string> runs[] = {
+            {&a, "[DDR_CONFIG_0007]\r\nDDR_NAME=S7\r\nDDR_MODE=" + value + "\r\n"},
+            {&b, "[DDR_CONFIG_0031]\r\nDDR_NAME=S31\r\nDDR_MODE=" + value + "\r\n"}};
+        for (const auto& [run, edited] : runs) {
+            if (run->exitCode == 0) {
+                lost += Contains(after, edited) ? 0 : 1;
+            } else {
+                ++refused;
+                EXPECT_EQ(run->exitCode, 1) << run->err;
+                EXPECT_TRUE(Contains(run->err, "not changed")) << run->err;
+            }
+        }
+    }
+    EXPECT_EQ(lost, 0) << "of " << 2 * kRounds << " edits; " << refused << " refused";
 }
 
 }  // namespace

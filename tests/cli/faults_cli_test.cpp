@@ -587,6 +587,11 @@ TEST_F(FaultsCliTest, BinaryPathLongerThanPathMax) {
         ASSERT_EQ(::write(cfg, settings.data(), settings.size()),
                   static_cast<ssize_t>(settings.size()));
         ::close(cfg);
+        // A DDR configuration file to edit there.
+        const int ddr = ::openat(folder, "deep.ini", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(ddr, 0);
+        ASSERT_EQ(::write(ddr, kDdr, sizeof kDdr - 1), static_cast<ssize_t>(sizeof kDdr - 1));
+        ::close(ddr);
         ::close(folder);
     }
     ASSERT_GT(deep.size() + 8, static_cast<std::size_t>(PATH_MAX));
@@ -612,6 +617,14 @@ TEST_F(FaultsCliTest, BinaryPathLongerThanPathMax) {
         RunDeep(dir.Path().string(), components, {"list", "--config", dir.File("ddr.ini")});
     EXPECT_EQ(list.exitCode, 0) << list.err;
     EXPECT_NE(list.out.find("DDR_CONFIG_0003"), std::string::npos) << list.out;
+
+    // A file in the deep folder is edited, by its relative name.
+    const RunResult set = RunDeep(dir.Path().string(), components,
+                                  {"set", "DDR_CONFIG_0003", "DDR_MODE=0x77", "--config", "deep.ini"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    const RunResult shown =
+        RunDeep(dir.Path().string(), components, {"show", "DDR_CONFIG_0003", "--config", "deep.ini"});
+    EXPECT_NE(shown.out.find("DDR_MODE = 0x00000077"), std::string::npos) << shown.out;
 
     // The folder is too deep for a plain remove_all of the temporary folder.
     std::string rm = "rm -rf '" + dir.File(components[0]) + "'";

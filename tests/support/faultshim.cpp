@@ -20,6 +20,9 @@
 //          calls and is passed over after them ("write:short*1:a.bin;write:ENOSPC:a.bin":
 //          7 bytes land, then the disk is full); or in "+N": the rule is passed over for
 //          its first N matching calls and holds after them.
+//          An ACTION may end in "@N": it is taken only at the Nth call the rule matches
+//          (counted from 1), or with "@N+" at that call and every later one; the other
+//          calls go through.
 // Without MATCH a rule matches every call of its kind. The first rule that matches
 // decides.
 #include <dlfcn.h>
@@ -70,6 +73,8 @@ Decision Decide(std::string_view call, std::string_view subject) {
     }
     // How many matching calls each rule with a count has seen, by its place in the list.
     static int seen[64];
+    // How many calls each rule with a place ("@N") has matched.
+    static unsigned placed[64];
     std::string_view rules(env);
     for (std::size_t index = 0; !rules.empty(); ++index) {
         const std::size_t end = rules.find(';');
@@ -86,6 +91,19 @@ Decision Decide(std::string_view call, std::string_view subject) {
         }
         if (!match.empty() && subject.find(match) == std::string_view::npos) {
             continue;
+        }
+        if (const std::size_t at = action.find('@'); at != std::string_view::npos) {
+            std::string_view nth = action.substr(at + 1);
+            action = action.substr(0, at);
+            const bool onwards = !nth.empty() && nth.back() == '+';
+            if (onwards) {
+                nth.remove_suffix(1);
+            }
+            const unsigned wanted = static_cast<unsigned>(std::atoi(std::string(nth).c_str()));
+            const unsigned count = index < std::size(placed) ? ++placed[index] : 0;
+            if (onwards ? count < wanted : count != wanted) {
+                return {};
+            }
         }
         if (const std::size_t mark = action.find_first_of("*+"); mark != std::string_view::npos) {
             const bool first = action[mark] == '*';

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -163,6 +165,39 @@ TEST(FileReplaceTest, RemovesTemporariesOfEndedProcessesOnly) {
     ASSERT_TRUE(ReplaceFileContent(dir.File("a.ini"), "new"));
     EXPECT_EQ(NamesIn(dir.Path()), kept);
     EXPECT_EQ(ReadBytes(dir.File("a.ini")), "new");
+}
+TEST(FileReplaceTest, KeepsExtendedAttributesAndTheAccessControlList) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("a.ini");
+    dir.Write("a.ini", "old");
+    if (::setxattr(path.c_str(), "user.origin", "bench", 5, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here: " << std::strerror(errno);
+    }
+    // An access control list in the system's form: the owner rw, user 4242 r, the group r,
+    // the mask r, others nothing.
+    struct AclEntry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const AclEntry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, 4242}, {0x04, 4, 0xFFFFFFFF},
+                                {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    const bool hasAcl =
+        ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    ASSERT_TRUE(ReplaceFileContent(path, "new"));
+    EXPECT_EQ(ReadBytes(path), "new");
+    char value[256];
+    const ssize_t n = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
+    EXPECT_EQ(std::string(value, n > 0 ? static_cast<std::size_t>(n) : 0), "bench");
+    if (hasAcl) {
+        const ssize_t m = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(value, m > 0 ? static_cast<std::size_t>(m) : 0), acl);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
 }
 #endif
 
