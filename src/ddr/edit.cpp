@@ -16,6 +16,7 @@
 #include "platform/filereplace.h"
 #include "platform/fullpath.h"
 #include "platform/inifile.h"
+#include "platform/inifile_write.h"
 
 namespace {
 
