@@ -12,7 +12,7 @@ namespace {
 
 // Reads from `fd` until `size` bytes or the end; false on a read error.
 bool ReadUpTo(int fd, std::size_t size, std::string& bytes) {
-    char chunk[4096];
+    char chunk[65536];
     while (bytes.size() < size) {
         const std::size_t want = size - bytes.size() < sizeof chunk ? size - bytes.size()
                                                                     : sizeof chunk;
@@ -92,24 +92,14 @@ bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t s
 }
 
 bool ReadToEnd(int fd, std::string& bytes, std::size_t maxSize) {
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
-            errno = EFBIG;
-            return false;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
+    if (!ReadUpTo(fd, maxSize + 1, bytes)) {
+        return false;
     }
+    if (bytes.size() > maxSize) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform
