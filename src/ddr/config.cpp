@@ -20,9 +20,13 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
         return false;
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
-    m_bGbkNames =
-        !marked && (encoding == NameEncoding::gbk ||
-                    (encoding == NameEncoding::autoDetect && !IsValidUtf8(m_file.Text())));
+    // A file of ASCII alone is read the same in either encoding; its readers are those of
+    // a GBK file (the Chinese Windows tool), so a name written into it goes in GBK, where
+    // the system can convert to GBK.
+    const bool ascii = !marked && IsAscii(m_file.Text());
+    m_bGbkNames = !marked && (encoding == NameEncoding::gbk ||
+                              (encoding == NameEncoding::autoDetect &&
+                               (ascii ? GbkToUtf8("").has_value() : !IsValidUtf8(m_file.Text()))));
     if (m_bGbkNames && !GbkToUtf8("")) {
         problem = Shown(m_strPath) +
                   ": the names are GBK, and this system has no GBK converter (give --encoding "
@@ -31,7 +35,7 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
     }
     // GBK text is parsed as a Chinese Windows parses it: a lead byte takes the next byte,
     // whatever it is.
-    if (m_bGbkNames) {
+    if (m_bGbkNames && !ascii) {
         m_file.ReadAs(platform::CodePage(platform::CodePage::kGbk));
     }
     if (loadTable) {

@@ -15,6 +15,7 @@
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ constexpr char kNul[] = "nul";
 constexpr char kNeverRead[] = "never-read";
 constexpr char kNotAHeader[] = "not-a-header";
 constexpr char kBeforeSection[] = "before-section";
+constexpr char kMixedEncoding[] = "mixed-encoding";
 
 const char* KnownKeyName(int k) {
     return k == kNameKeyIndex ? kNameKey : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
@@ -125,7 +127,11 @@ std::optional<Problem> ValueProblem(const std::string& full, const std::string& 
 class Checker {
 public:
     Checker(const DdrConfig& config, const CheckReport& report)
-        : m_config(config), m_file(config.File()), m_report(report) {
+        : m_config(config),
+          m_file(config.File()),
+          m_report(report),
+          m_bNotUtf8(config.File().GetEncoding() == IniFile::Encoding::ansi &&
+                     !IsValidUtf8(config.File().Text())) {
         for (int k = 0; k < kKnownKeyCount; ++k) {
             m_knownFolded[static_cast<std::size_t>(k)] = m_file.FoldName(KnownKeyName(k));
         }
@@ -421,6 +427,14 @@ private:
         std::string full(entry.Value().size() + 1, '\0');
         full.resize(m_file.GetString(&section, kNameKey, "", full.data(),
                                      static_cast<std::uint32_t>(full.size())));
+        // In a file that is not UTF-8 (GBK, as the Windows tool reads it), a name that is
+        // UTF-8 is shown garbled there.
+        if (m_bNotUtf8 && !IsAscii(full) && IsValidUtf8(full)) {
+            Add(entry.line, kMixedEncoding,
+                "DDR_NAME '" + SanitizeUtf8(full) +
+                    "' is UTF-8, while the file's other text is not (GBK): the Windows tool "
+                    "shows it garbled; write it in GBK");
+        }
         if (full.size() > DDR_NAME_SIZE - 1) {
             Add(entry.line, kLongName,
                 "DDR_NAME is " + std::to_string(full.size()) +
@@ -474,6 +488,7 @@ private:
     std::map<int, const IniFile::Section*> m_readSections;  // in table order
     std::map<const IniFile::Section*, CheckFinding> m_sharedNames;
     const CheckFinding* m_pendingShared = nullptr;  // of the section being checked
+    const bool m_bNotUtf8;  // the file's text is not UTF-8: its names are GBK
     std::size_t m_count = 0;
 };
 

@@ -36,7 +36,8 @@ using CheckReport = std::function<void(const CheckFinding&)>;
 //    name or value the reader sees;
 //  - never-read: a section that looks like a DDR section but is never read;
 //  - not-a-header: a '[' line without ']';
-//  - before-section: a register key before the first section.
+//  - before-section: a register key before the first section;
+//  - mixed-encoding: a name in UTF-8 in a file whose other text is not UTF-8 (GBK).
 // Takes time linear in the size of the file. Uses only config.File() and config.Path();
 // g_DdrInfo is not needed.
 std::size_t CheckDdrConfig(const DdrConfig& config, const CheckReport& report);

@@ -15,6 +15,9 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos);
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);
 
+// True when every byte of `text` is ASCII (below 0x80).
+bool IsAscii(std::string_view text);
+
 // `text` with every byte that does not belong to a well-formed UTF-8 sequence replaced
 // by U+FFFD, so the result can always be printed as UTF-8.
 std::string SanitizeUtf8(std::string_view text);
@@ -34,7 +37,8 @@ std::optional<std::string> Utf8ToGbk(std::string_view text);
 
 // How the names of a DDR configuration file are read.
 enum class NameEncoding {
-    autoDetect,  // a file whose text is valid UTF-8 is UTF-8, any other is GBK
+    autoDetect,  // a file whose text is valid UTF-8 and not all ASCII is UTF-8; any other
+                 // is GBK (an ASCII file is read alike either way, and new names go in GBK)
     gbk,
     utf8,
 };

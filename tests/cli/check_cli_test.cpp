@@ -266,6 +266,29 @@ TEST_F(CheckCliTest, GbkNamesInFindingsAreUtf8) {
               "DDR_CONFIG_0001; choosing that name writes both");
 }
 
+TEST_F(CheckCliTest, AUtf8NameInAGbkFileIsReported) {
+    // "内存" in GBK, then "中文" in UTF-8: the file mixes its encodings.
+    const std::string text = std::string("[DDR_CONFIG_0001]\nDDR_NAME=\xC4\xDA\xB4\xE6\n") +
+                             kAllRegisters + "[DDR_CONFIG_0002]\nDDR_NAME=\xE4\xB8\xAD\xE6\x96\x87\n" +
+                             kAllRegisters;
+    const std::vector<std::string> findings = Findings(text, 1);
+    ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
+    EXPECT_EQ(findings[0].rfind("20: DDR_NAME '\xE4\xB8\xAD\xE6\x96\x87' is UTF-8, while the file's "
+                                "other text is not (GBK)",
+                                0),
+              0u)
+        << findings[0];
+    // All UTF-8, or all GBK: nothing to report.
+    EXPECT_EQ(Findings(std::string("[DDR_CONFIG_0002]\nDDR_NAME=\xE4\xB8\xAD\xE6\x96\x87\n") +
+                           kAllRegisters,
+                       0),
+              std::vector<std::string>{});
+    EXPECT_EQ(Findings(std::string("[DDR_CONFIG_0001]\nDDR_NAME=\xC4\xDA\xB4\xE6\n") +
+                           kAllRegisters,
+                       0),
+              std::vector<std::string>{});
+}
+
 TEST_F(CheckCliTest, UnknownKeysAreSuggestedOnlyAFewEditsAway) {
     const std::string longKey(5000, 'D');
     const std::string text = "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters) +
