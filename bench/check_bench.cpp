@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "colliding_sections.h"
 #include "ddr/config.h"
 #include "ddr/lint.h"
 
@@ -59,6 +60,35 @@ BENCHMARK(BM_CheckManyLines)
     ->Arg(25000)
     ->Arg(50000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Loading and checking a file of section names built to share one value of a fixed hash
+// (colliding_sections.h): linear in their number, as random names are.
+void BM_CheckCollidingSections(benchmark::State& state) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("brantel-collide-bench-" + std::to_string(getpid()) + ".ini");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << testing_support::CollidingSections(static_cast<std::size_t>(state.range(0)));
+    }
+    for (auto _ : state) {
+        DdrConfig config;
+        if (std::string problem;
+            !config.Open(path.string(), NameEncoding::autoDetect, true, problem)) {
+            state.SkipWithError("the file cannot be read");
+            break;
+        }
+        benchmark::DoNotOptimize(CheckDdrConfig(
+            config, [](const CheckFinding& f) { benchmark::DoNotOptimize(f.text.data()); }));
+    }
+    state.SetComplexityN(state.range(0));
+    fs::remove(path);
+}
+BENCHMARK(BM_CheckCollidingSections)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

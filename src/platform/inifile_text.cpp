@@ -1,6 +1,20 @@
 #include "platform/inifile_text.h"
 
+#include <random>
+
 namespace platform::ini {
+
+const HashKey& ProcessHashKey() {
+    static const HashKey key = [] {
+        std::random_device source;
+        const auto word = [&source] {
+            return std::uint64_t{source()} << 32 ^ std::uint64_t{source()};
+        };
+        return HashKey{word(), word()};
+    }();
+    return key;
+}
+
 namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {

@@ -223,30 +223,53 @@ inline std::uint64_t FoldWord(std::uint64_t w) {
     return w | (upper >> 2);
 }
 
-// A hash of the bytes with ASCII letters folded: equal for names EqualsFoldedAscii
-// finds equal. Its high bits mix every byte (tables take them). A name of up to 16
-// bytes is read as two words, a longer one eight bytes at a time.
+// The key of HashFolded: drawn from the system's random source once per process, so
+// that names made to collide in one run's tables are spread like any others in the next.
+struct HashKey {
+    std::uint64_t k0, k1;
+};
+const HashKey& ProcessHashKey();
+
+// One round of the keyed hash's mixing (the SipHash round).
+inline void SipRound(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+    v0 += v1;
+    v1 = std::rotl(v1, 13) ^ v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16) ^ v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21) ^ v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17) ^ v2;
+    v2 = std::rotl(v2, 32);
+}
+
+// A keyed hash of the bytes with ASCII letters folded (SipHash-1-3 of the folded bytes,
+// with the process's key): equal for names EqualsFoldedAscii finds equal. Its high bits
+// mix every byte (tables take them), and without the key nobody can choose names that
+// share them, so a table of names from a file keeps its speed whatever the names.
 inline std::uint32_t HashFolded(std::string_view s) {
+    const HashKey& key = ProcessHashKey();
+    std::uint64_t v0 = key.k0 ^ 0x736F6D6570736575u, v1 = key.k1 ^ 0x646F72616E646F6Du,
+                  v2 = key.k0 ^ 0x6C7967656E657261u, v3 = key.k1 ^ 0x7465646279746573u;
     const std::size_t n = s.size();
-    if (n <= 16) {
-        const std::uint64_t first = n >= 8 ? LoadWord(s.data()) : n > 0 ? LoadPartialWord(s.data(), n) : 0;
-        const std::uint64_t last = n > 8 ? LoadWord(s.data() + n - 8) : 0;
-        const std::uint64_t x = (FoldWord(first) ^ 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u +
-                                (FoldWord(last) ^ n) * 0x94D049BB133111EBu;
-        return static_cast<std::uint32_t>((x ^ (x >> 29)) >> 32);
-    }
-    std::uint64_t h = n * 0x9E3779B97F4A7C15u;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        h = (h ^ FoldWord(LoadWord(s.data() + i))) * 0xBF58476D1CE4E5B9u;
-        h ^= h >> 31;
+        const std::uint64_t m = FoldWord(LoadWord(s.data() + i));
+        v3 ^= m;
+        SipRound(v0, v1, v2, v3);
+        v0 ^= m;
     }
-    if (i < n) {
-        h = (h ^ FoldWord(LoadPartialWord(s.data() + i, n - i))) * 0xBF58476D1CE4E5B9u;
-    }
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    return static_cast<std::uint32_t>(h >> 32);
+    const std::uint64_t last = (i < n ? FoldWord(LoadPartialWord(s.data() + i, n - i)) : 0) |
+                               std::uint64_t{n & 0xFF} << 56;
+    v3 ^= last;
+    SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    SipRound(v0, v1, v2, v3);
+    SipRound(v0, v1, v2, v3);
+    SipRound(v0, v1, v2, v3);
+    return static_cast<std::uint32_t>((v0 ^ v1 ^ v2 ^ v3) >> 32);
 }
 
 inline std::uint32_t CharText::HashFoldedName(std::string_view name) const {

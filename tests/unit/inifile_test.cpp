@@ -1,11 +1,16 @@
 // The INI engine answers lookups and writes as the Windows profile functions do.
 #include "platform/inifile.h"
+#include "platform/inifile_text.h"
 #include "platform/inifile_write.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "colliding_sections.h"
 #include "testfiles.h"
 
 using platform::ApplyProfileWrite;
@@ -287,3 +292,22 @@ TEST(IniFileTest, WriteIniFileOnRealFiles) {
 #endif
 
 }  // namespace
+
+// Section names built to share one value of a fixed two-word hash spread over the keyed
+// hash like any names, and every one is still found.
+TEST(IniFileTest, SectionNamesBuiltToCollideAreSpread) {
+    const std::string text = testing_support::CollidingSections(2000);
+    std::set<std::uint32_t> hashes;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; (at = text.find('[', at)) != std::string::npos; ++at) {
+        names.push_back(text.substr(at + 1, text.find(']', at) - at - 1));
+        hashes.insert(platform::ini::HashFolded(names.back()));
+    }
+    ASSERT_EQ(names.size(), 2001u);
+    // 2001 random 32-bit values repeat with a chance of about 1 in 2000.
+    EXPECT_GE(hashes.size(), names.size() - 2);
+    const platform::IniFile file = platform::IniFile::FromBytes(text);
+    for (const std::string& name : names) {
+        EXPECT_NE(file.FindSection(name), nullptr) << name;
+    }
+}
