@@ -69,6 +69,10 @@ platform::FileReplaceResult SaveToolSettings(const CBrantelState& state) {
 
 platform::FileReplaceResult SaveToolSettings(const CBrantelState& state,
                                              const std::string& settingsPath) {
+    if (state.m_strConfigFile.find_first_of("\r\n") != std::string::npos) {
+        return platform::FileReplaceFailure("remember the DDR configuration file", 0,
+                                            "its path has a line break");
+    }
     return platform::WriteProfileKey(TOOL_SETTINGS_SECTION, TOOL_SETTINGS_KEY,
                                      state.m_strConfigFile.c_str(), settingsPath);
 }

@@ -45,6 +45,8 @@ void LoadToolSettings(CBrantelState& state, const std::string& settingsPath);
 
 // Writes state.m_strConfigFile as the remembered path (an empty path as an empty
 // value). A failed write is silent; the result says whether it succeeded, and why not.
+// A path with a line break is refused and the file left as it is: it would be read back
+// as another path and leave a stray line.
 platform::FileReplaceResult SaveToolSettings(const CBrantelState& state);
 
 // The same into the tool settings file at `settingsPath`.

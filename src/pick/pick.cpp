@@ -120,7 +120,7 @@ int PickRun::Load(const std::string& path, std::string& messages) {
     DdrConfig config;
     std::string problem;
     if (!config.Open(path, m_setup.encoding, true, problem)) {
-        messages = "brantel: " + problem + "\n";
+        messages = problem + "\n";
         return EXIT_FAILED;
     }
     m_config = std::move(config);
@@ -411,42 +411,43 @@ void PickRun::Write() {
     m_bDone = true;
 }
 
+// A message of CheckPathToRemember as a box shows it: without the program's name, which
+// the box has as its caption.
+std::string InBox(const std::string& message) {
+    const std::string prefix = platform::AppDisplayName() + ": ";
+    return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
 void PickRun::ChooseFile() {
+    // The file is remembered when pick ends, so it is judged as `use` judges a file.
     const auto check = [](const std::string& typed) -> std::string {
         if (typed.empty()) {
             return "Type the name of a file.";
         }
-        const std::string path = ExpandHome(typed);
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (!std::filesystem::exists(status)) {
-            return path + ": no such file.";
-        }
-        if (!std::filesystem::is_regular_file(status)) {
-            return path + ": not a file.";
-        }
-        return std::string();
+        return InBox(CheckPathToRemember(ExpandHome(typed)).error);
     };
     const std::optional<std::string> typed =
         m_pScreen->PromptPath("Open a DDR configuration file", std::string(), check);
     if (!typed) {
         return;
     }
-    std::error_code ec;
-    std::string path =
-        std::filesystem::absolute(ExpandHome(*typed), ec).lexically_normal().string();
-    if (ec) {
-        path = ExpandHome(*typed);
+    const PathToRemember chosen = CheckPathToRemember(ExpandHome(*typed));
+    if (!chosen.error.empty()) {
+        Show(InBox(chosen.error) + "\n", platform::MessageIcon::stop);
+        return;
     }
     std::string messages;
-    if (Load(path, messages) != EXIT_OK) {
-        Show(messages.empty() ? path + ": cannot be read\n" : messages,
-             platform::MessageIcon::stop);
+    if (Load(chosen.path, messages) != EXIT_OK) {
+        Show(messages, platform::MessageIcon::stop);
         return;
     }
     m_bFileChosen = true;
-    if (!messages.empty()) {
-        Show(messages);
+    std::string warnings;
+    for (const std::string& warning : chosen.warnings) {
+        warnings += InBox(warning) + "\n";
+    }
+    if (!warnings.empty()) {
+        Show(warnings);
     }
 }
 
@@ -463,7 +464,7 @@ int RunPicker(PickSetup setup) {
     // Loading comes before the screen takes over, so an unreadable --config ends the run
     // with its message in the terminal as it is.
     if (const int rc = run.LoadGiven(messages); rc != EXIT_OK) {
-        std::fputs(messages.c_str(), stderr);
+        std::fprintf(stderr, "brantel: %s", messages.c_str());
         return rc;
     }
     int rc = EXIT_OK;
@@ -494,7 +495,7 @@ int RunPicker(PickSetup setup) {
             if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings);
                 !saved) {
                 std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
-                             settings.c_str(), saved.Describe().c_str());
+                             Shown(settings).c_str(), Shown(saved.Describe()).c_str());
             }
         }
     }

@@ -986,4 +986,79 @@ TEST_F(PickTest, UnknownTermFallsBackAndNoColorDrawsWithoutColours) {
     }
 }
 
+// o judges a file as use does: what use refuses is refused under the prompt and the
+// remembered file is kept; what use warns of is shown, and the file remembered as use
+// would. Messages after the screen name the program once.
+TEST_F(PickTest, OpenJudgesAFileAsUseDoes) {
+    Remember(dir.File("ddr_config.ini"));
+    const std::string remembered = ReadBytes(dir.File("BrantelCfg.ini"));
+    dir.Write("two\nlines.ini", iniText);
+    dir.Write("blank.ini ", iniText);
+    dir.Write("board.cfg", iniText);
+    std::string deep = dir.Path().string();
+    while (deep.size() < 280) {
+        deep += "/folder-with-a-long-name";
+        std::filesystem::create_directory(deep);
+    }
+    std::filesystem::copy_file(dir.File("ddr_config.ini"), deep + "/ddr.ini");
+    struct Case {
+        const char* name;
+        std::string typed;
+        bool tab;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a line break reached by Tab", "two", true,
+         "a path with a line break cannot be remembered"},
+        {"a blank at the end", "blank.ini ", false, "so it cannot be remembered"},
+        {"longer than the settings reader takes", deep + "/ddr.ini", false, "bytes long;"},
+        {"no such file", "missing.ini", false, "No such file or directory"},
+    };
+    auto term = Start({"pick", "--first", "u-boot.bin"}, 100, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysUntil(*term, {"o"}, "Tab completes");
+        term->Type(c.typed);
+        if (c.tab) {
+            term->Keys({"Tab"});
+        }
+        KeysUntil(*term, {"Enter"}, c.refusal);
+        EXPECT_FALSE(Contains(term->Screen(), "brantel: ")) << term->Screen();
+        term->Keys({"Escape"});
+        EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
+        EXPECT_TRUE(Contains(term->Screen(), "( ) DDR2 128MB 400MHz x16")) << term->Screen();
+    }
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), remembered);
+
+    // A path without "ini" is loaded and remembered as use remembers it, with its warning.
+    std::filesystem::remove(dir.File("exit-code"));
+    term = Start({"pick", "--first", "u-boot.bin"}, 100, 30);
+    KeysUntil(*term, {"o"}, "Tab completes");
+    term->Type("board.cfg");
+    KeysUntil(*term, {"Enter"}, "does not contain \"ini\"");
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("does not contain", false)) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_TRUE(Contains(term->History(), "brantel: warning: " + dir.File("board.cfg") +
+                                              " does not contain \"ini\""))
+        << term->History();
+    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+              "[BrantelCfgFile]\r\nPath=" + dir.File("board.cfg") + "\r\n");
+
+    // A remembered file that cannot be read: its message, once with the program's name.
+    std::filesystem::remove(dir.File("exit-code"));
+    Remember(dir.File("gone.ini"));
+    term = Start({"pick", "--first", "u-boot.bin"});
+    EXPECT_TRUE(term->WaitFor("gone.ini")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("(cannot be read)")) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_TRUE(Contains(term->History(), "brantel: " + dir.File("gone.ini"))) << term->History();
+    EXPECT_FALSE(Contains(term->History(), "brantel: brantel:")) << term->History();
+}
+
 }  // namespace

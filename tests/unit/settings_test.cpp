@@ -68,4 +68,19 @@ TEST_F(SettingsLengthTest, MissingKeyKeepsALongCurrentPath) {
     EXPECT_EQ(state.m_strConfigFile, PathOf(259));
 }
 
+// A path with a line break is never written: read back it would be another path, and
+// what follows the break a line of its own.
+TEST_F(SettingsLengthTest, PathWithALineBreakIsRefusedAndTheFileKept) {
+    const std::string before = "[BrantelCfgFile]\r\nPath=/data/ini/good.ini\r\n";
+    for (const char* path : {"/data/ini/a\nb.ini", "/data/ini/a\rb.ini", "/data/ini/a\r\n"}) {
+        dir.Write(TOOL_SETTINGS_FILE, before);
+        CBrantelState state;
+        state.m_strConfigFile = path;
+        const platform::FileReplaceResult saved = SaveToolSettings(state);
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.Describe().find("line break"), std::string::npos) << saved.Describe();
+        EXPECT_EQ(testing_support::ReadBytes(ToolSettingsPath()), before);
+    }
+}
+
 }  // namespace
