@@ -39,7 +39,6 @@ std::vector<Target> NamedTargets(const std::string& first, const std::string& se
     return targets;
 }
 
-
 // Prints what writing `block` into `target` would change; false when the write would
 // fail because the file cannot be opened or read.
 bool DryRunTarget(const Target& target, const std::string& block, platform::TargetKinds kinds) {
@@ -147,20 +146,14 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
     state.m_strTargetFile1 = first;
     state.m_strTargetFile2 = second;
     state.m_strBatchSection = section;
-    std::vector<std::uintmax_t> sizesBefore;
+    std::vector<std::string> names;
     for (const Target& target : targets) {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(target.name, ec);
-        sizesBefore.push_back(ec ? std::uintmax_t(-1) : size);
+        names.push_back(target.name);
     }
+    const std::vector<std::uintmax_t> sizesBefore = FileSizes(names);
     const std::optional<int> written = RunBatchWrite(state, nullptr, kinds);
-    for (std::size_t n = 0; n < targets.size(); ++n) {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(targets[n].name, ec);
-        if (!ec && sizesBefore[n] != std::uintmax_t(-1) && size > sizesBefore[n]) {
-            Note(Shown(targets[n].name) + " grew from " + std::to_string(sizesBefore[n]) + " to " +
-                 std::to_string(size) + " bytes");
-        }
+    for (const std::string& grew : GrowthNotes(names, sizesBefore)) {
+        Note(grew);
     }
     if (written != BATCH_EXIT_WRITTEN) {
         if (kinds == platform::TargetKinds::regularFiles) {
@@ -204,6 +197,28 @@ int RunWrite(std::span<char* const> args) {
                       TargetKindsOf(options.Has("--allow-device")));
 }
 
-namespace {
+namespace {}  // namespace
 
-}  // namespace
+std::vector<std::uintmax_t> FileSizes(const std::vector<std::string>& names) {
+    std::vector<std::uintmax_t> sizes;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(name, ec);
+        sizes.push_back(ec ? std::uintmax_t(-1) : size);
+    }
+    return sizes;
+}
+
+std::vector<std::string> GrowthNotes(const std::vector<std::string>& names,
+                                     const std::vector<std::uintmax_t>& before) {
+    std::vector<std::string> notes;
+    const std::vector<std::uintmax_t> after = FileSizes(names);
+    for (std::size_t n = 0; n < names.size() && n < before.size(); ++n) {
+        if (before[n] != std::uintmax_t(-1) && after[n] != std::uintmax_t(-1) &&
+            after[n] > before[n]) {
+            notes.push_back(Shown(names[n]) + " grew from " + std::to_string(before[n]) + " to " +
+                            std::to_string(after[n]) + " bytes");
+        }
+    }
+    return notes;
+}

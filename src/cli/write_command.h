@@ -1,7 +1,9 @@
 // The write of a set-up into target files, shared by write and the batch line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/targetfile.h"
 
@@ -26,3 +28,11 @@ platform::TargetKinds TargetKindsOf(bool allowDevice);
 // When `name` is there but is not a regular file (nor a folder), tells on standard error
 // that --allow-device writes it; for after a write that refused it.
 void HintAtAllowDevice(const std::string& name);
+
+// The size of each file in `names` (std::uintmax_t(-1) for one that cannot be measured).
+std::vector<std::uintmax_t> FileSizes(const std::vector<std::string>& names);
+
+// A note for each file of `names` that is larger now than its size in `before` (from
+// FileSizes): "NAME grew from 3000 to 3904 bytes".
+std::vector<std::string> GrowthNotes(const std::vector<std::string>& names,
+                                     const std::vector<std::uintmax_t>& before);

@@ -88,6 +88,8 @@ public:
     // What to print once the screen has gone: the messages shown, and the result.
     const std::vector<std::string>& Log() const { return m_log; }
     const std::string& Written() const { return m_strWritten; }
+    // The notes of the last write (a target that grew).
+    const std::vector<std::string>& Notes() const { return m_notes; }
     bool FileChosen() const { return m_bFileChosen; }
     const std::string& ConfigPath() const { return m_strConfigPath; }
 
@@ -114,6 +116,7 @@ private:
     int m_nExitCode = EXIT_LEFT_WITHOUT_WRITING;
     std::vector<std::string> m_log;
     std::string m_strWritten;
+    std::vector<std::string> m_notes;
 };
 
 int PickRun::Load(const std::string& path, std::string& messages) {
@@ -175,10 +178,13 @@ int PickRun::Run(PickScreen& screen, const std::string& startMessage) {
     m_pScreen->SetRedraw([this] { Draw(); });
     // Every message of the core goes into a box of the screen, and into the log that
     // is printed when the screen has gone.
-    const platform::MessageSink previous =
-        platform::SetMessageSink([this](platform::WindowHandle, const std::string& caption,
-                                        const std::string& text, platform::MessageIcon icon) {
-            m_log.push_back(caption + ": " + platform::WithoutTrailingLineBreak(text));
+    const platform::MessageSink previous = platform::SetMessageSink(
+        [this](platform::WindowHandle, const std::string& caption, const std::string&,
+               platform::MessageIcon icon, const std::string& line) {
+            // The one-line form: it names the file and the cause where the box of the
+            // dialog leaves them to its context.
+            const std::string text = platform::WithoutTrailingLineBreak(line);
+            m_log.push_back(caption + ": " + text);
             m_pScreen->ShowMessage(caption, text, icon == platform::MessageIcon::stop);
         });
     m_log.clear();
@@ -386,20 +392,63 @@ void PickRun::Write() {
             return;
         }
     }
-    bool written = false, everyTarget = true;
+    if (first.empty() && second.empty()) {
+        WriteDdrConfig(nullptr, records.front(), first, second);  // says no file is named
+        m_nExitCode = EXIT_FAILED;
+        return;
+    }
+    // Each target is written on its own, so that what was and was not written can be
+    // told; a file error ends the write as it ends the dialog's.
+    struct Outcome {
+        std::string name;
+        long offset;
+        bool tried = false;
+        bool failed = false;
+    };
+    std::vector<Outcome> outcomes;
+    std::vector<std::string> names;
+    for (const auto& [name, offset] :
+         {std::pair{first, TARGET1_BLOCK_OFFSET}, std::pair{second, TARGET2_BLOCK_OFFSET}}) {
+        if (!name.empty()) {
+            outcomes.push_back({name, offset});
+            names.push_back(name);
+        }
+    }
+    const std::vector<std::uintmax_t> sizesBefore = FileSizes(names);
+    Outcome* current = nullptr;
     try {
         for (const int i : records) {
-            if (WriteDdrConfig(nullptr, i, first, second, m_setup.kinds) != 0) {
-                written = true;
-            } else {
-                everyTarget = false;
+            for (Outcome& target : outcomes) {
+                current = &target;
+                target.tried = true;
+                const bool isFirst = target.offset == TARGET1_BLOCK_OFFSET;
+                if (WriteDdrConfig(nullptr, i, isFirst ? target.name : std::string(),
+                                   isFirst ? std::string() : target.name, m_setup.kinds) == 0) {
+                    target.failed = true;
+                }
             }
         }
     } catch (const platform::CFileException& e) {
+        current->failed = true;
         Show(platform::DescribeFileError(e), platform::MessageIcon::stop);
-        everyTarget = false;
     }
-    if (!written) {
+    const std::vector<std::string> grew = GrowthNotes(names, sizesBefore);
+    bool everyTarget = true;
+    std::string summary;
+    for (const Outcome& target : outcomes) {
+        everyTarget = everyTarget && target.tried && !target.failed;
+        const std::string where =
+            Shown(target.name) + " (byte " + std::to_string(target.offset) + ")";
+        summary += !target.tried   ? where + ": not written (the write stopped before it)\n"
+                   : target.failed ? where + ": not written\n"
+                                   : where + ": written\n";
+    }
+    m_notes = grew;
+    if (!everyTarget) {
+        for (const std::string& note : grew) {
+            summary += note + "\n";
+        }
+        Show(summary, platform::MessageIcon::stop);
         m_nExitCode = EXIT_FAILED;
         return;
     }
@@ -407,7 +456,7 @@ void PickRun::Write() {
     for (const int i : records) {
         m_strWritten += (m_strWritten.empty() ? "" : ", ") + DescribeSetUp(m_config, i);
     }
-    m_nExitCode = everyTarget ? EXIT_OK : EXIT_FAILED;
+    m_nExitCode = EXIT_OK;
     m_bDone = true;
 }
 
@@ -484,8 +533,17 @@ int RunPicker(PickSetup setup) {
         std::fprintf(stderr, "brantel: pick: %s\n", note.c_str());
     }
     // The screen has gone: what it showed stays readable in the terminal.
-    for (const std::string& line : run.Log()) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& message : run.Log()) {
+        // Each line escaped; the lines after the first indented under it.
+        std::string shown;
+        std::size_t start = 0;
+        for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
+            end = message.find('\n', start);
+            shown += (start == 0 ? "" : "\n  ") +
+                     EscapeControlBytes(message.substr(
+                         start, end == std::string::npos ? std::string::npos : end - start));
+        }
+        std::fprintf(stderr, "%s\n", shown.c_str());
     }
     if (run.FileChosen()) {
         CBrantelState state;
@@ -498,6 +556,9 @@ int RunPicker(PickSetup setup) {
                              Shown(settings).c_str(), Shown(saved.Describe()).c_str());
             }
         }
+    }
+    for (const std::string& grew : run.Notes()) {
+        Note(grew);
     }
     if (!run.Written().empty()) {
         std::printf("%s written\n", EscapeControlBytes(run.Written()).c_str());

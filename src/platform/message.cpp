@@ -45,7 +45,7 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
                  const std::string& line) {
     const std::string caption = AppDisplayName();
     if (Sink()) {
-        Sink()(owner, caption, text, icon);
+        Sink()(owner, caption, text, icon, line);
     } else if (LineCaption()) {
         Write(Stream::err,
               *LineCaption() + ": " + LineText()(WithoutTrailingLineBreak(line)) + "\n");

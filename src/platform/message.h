@@ -34,10 +34,13 @@ void ShowMessage(WindowHandle owner, const std::string& text, MessageIcon icon,
 void PrintMessagesAsLines(std::string caption,
                           std::function<std::string(std::string_view native)> shown);
 
-// Replaces where messages go, for tests that record them; an empty function restores
-// the platform's own. Returns the previous replacement.
-using MessageSink = std::function<void(WindowHandle owner, const std::string& caption,
-                                       const std::string& text, MessageIcon icon)>;
+// Replaces where messages go, for tests that record them and for screens that show them
+// their own way; an empty function restores the platform's own. The sink gets the text of
+// the box and its one-line form (the text when there is none). Returns the previous
+// replacement.
+using MessageSink =
+    std::function<void(WindowHandle owner, const std::string& caption, const std::string& text,
+                       MessageIcon icon, const std::string& line)>;
 MessageSink SetMessageSink(MessageSink sink);
 
 // Text without one trailing "\n", "\r\n" or "\r".

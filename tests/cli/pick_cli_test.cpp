@@ -471,8 +471,9 @@ TEST_F(PickTest, DuplicateNamesAreListedTwiceAndBothWritten) {
               "");
 }
 
-// The patcher's messages appear in the interface and stay until a key; the picker stays
-// open after a failed write, and ends with 1.
+// The patcher's messages appear in the interface with the file and the cause, and stay
+// until a key; then a box says which targets were written and which were not. The
+// picker stays open after a failed write, and ends with 1.
 TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
     struct Case {
         const char* name;
@@ -480,20 +481,24 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         std::vector<std::string> preview;  // lines of the question before the write (none:
                                            // no targets, so nothing is asked)
         const char* message;               // what the patcher says
+        std::vector<std::string> summary;  // what was and was not written
         bool splWritten;
     };
     const Case cases[] = {
-        {"no targets", {}, {}, "File is  not found.", false},
+        {"no targets", {}, {}, "File is  not found.", {}, false},
         {"a first target that cannot be opened",
          {"--first", "missing.bin", "--second", "spl.bin"},
          {"(missing.bin: No such file or directory); the write",
           "spl.bin: byte 3840 (0xF00), 64 bytes"},
-         "Could not open file.",
+         "Could not open file. (missing.bin: No such file or directory)",
+         {"missing.bin (byte 16): not written", "spl.bin (byte 3840): written"},
          true},
         {"a write that fails",
-         {"--first", "/dev/full", "--allow-device"},
+         {"--first", "/dev/full", "--second", "spl.bin", "--allow-device"},
          {"/dev/full: byte 16 (0x10), 64 bytes"},
          "The disk is full while writing /dev/full.",
+         {"/dev/full (byte 16): not written",
+          "spl.bin (byte 3840): not written (the write stopped before it)"},
          false},
     };
     for (const Case& c : cases) {
@@ -502,7 +507,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         dir.Write("spl.bin", spl);
         std::vector<std::string> args = {"pick", "--config", "ddr_config.ini"};
         args.insert(args.end(), c.targets.begin(), c.targets.end());
-        auto term = Start(args);
+        auto term = Start(args, 100, 30);
         if (c.targets.empty()) {
             EXPECT_TRUE(Contains(term->Screen(), "(none given)"));
         }
@@ -518,17 +523,38 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         EXPECT_TRUE(Contains(term->Screen(), "[ OK ]"));
         term->Keys({"Enter"});
         EXPECT_TRUE(term->WaitFor(c.message, false)) << term->Screen();
+        for (const std::string& line : c.summary) {
+            EXPECT_TRUE(term->WaitFor(line)) << term->Screen();
+        }
+        if (!c.summary.empty()) {
+            term->Keys({"Enter"});
+            EXPECT_TRUE(term->WaitFor(c.summary.front(), false)) << term->Screen();
+        }
         EXPECT_TRUE(Contains(term->Screen(), "Enter write")) << term->Screen();
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
         EXPECT_TRUE(Contains(term->History(), std::string("brantel: ") + c.message))
             << term->History();
+        for (const std::string& line : c.summary) {
+            EXPECT_TRUE(Contains(term->History(), line)) << term->History();
+        }
         EXPECT_EQ(
             Difference(ReadBytes(dir.File("spl.bin")),
                        c.splWritten ? SplWith(ExpectedBlock(iniText, "DDR_CONFIG_0002")) : spl),
             "");
         EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
     }
+}
+
+// A target shorter than the end of its block grows to it, and pick says so as write does.
+TEST_F(PickTest, GrowingTargetIsNoted) {
+    dir.Write("short.bin", spl.substr(0, 3000));
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--second", "short.bin", "--yes"});
+    term->Keys({"Enter"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_TRUE(Contains(term->History(), "brantel: short.bin grew from 3000 to 3904 bytes"))
+        << term->History();
+    EXPECT_EQ(ReadBytes(dir.File("short.bin")).size(), 3904u);
 }
 
 // Leaving: q and Escape end without writing (3), also after a question answered no.
@@ -699,7 +725,7 @@ TEST_F(PickTest, OpenAnotherFileCompletesReloadsAndRemembers) {
     KeysUntil(*term, {"Tab"}, "second_");
     KeysUntil(*term, {"Tab"}, "second_board.ini  second_notes.txt");
     term->Type("x");
-    KeysUntil(*term, {"Enter"}, "second_x: no such file.");
+    KeysUntil(*term, {"Enter"}, "No such file or directory");
     term->Keys({"BSpace"});
     term->Type("b");
     KeysUntil(*term, {"Tab"}, "boards/second_board.ini");

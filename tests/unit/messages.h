@@ -16,9 +16,9 @@ struct RecordedMessage {
 class MessageRecorder {
 public:
     MessageRecorder() {
-        m_previous =
-            platform::SetMessageSink([this](platform::WindowHandle, const std::string&,
-                                            const std::string& text, platform::MessageIcon icon) {
+        m_previous = platform::SetMessageSink(
+            [this](platform::WindowHandle, const std::string&, const std::string& text,
+                   platform::MessageIcon icon, const std::string&) {
                 m_messages.push_back({text, icon});
             });
     }
