@@ -261,23 +261,30 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
         attrset(A_NORMAL);
         ++y;
     }
-    const auto field = [&](const std::string& label, const std::string& value, bool keepEnd) {
+    // A narrow terminal gets short labels; a value that does not fit loses its note
+    // (the byte offset) first, then the start of its path, so the file name stays.
+    const bool narrow = width < 40;
+    const auto field = [&](const std::string& label, const std::string& shortLabel,
+                           const std::string& value, const std::string& note) {
+        const std::string& labelShown = narrow ? shortLabel : label;
         attrset(A_BOLD);
-        Put(y, 0, label, width);
+        Put(y, 0, labelShown, width);
         attrset(A_NORMAL);
-        const int x = TextColumns(label) + 1;
+        const int x = TextColumns(labelShown) + 1;
         if (x < width) {
-            Put(y, x, value, width - x, keepEnd);
+            const bool fits = TextColumns(value + note) <= width - x;
+            Put(y, x, fits ? value + note : value, width - x, true);
         }
         ++y;
     };
-    field("Config File:", view.configLine, true);
+    field("Config File:", "File:", view.configLine, std::string());
     if (showTargets) {
-        field("First:      ",
-              view.firstTarget.empty() ? "(none given)" : view.firstTarget + "  (byte 16)", true);
-        field("Second:     ",
-              view.secondTarget.empty() ? "(none given)" : view.secondTarget + "  (byte 3840)",
-              true);
+        field(
+            "First:      ", "First:", view.firstTarget.empty() ? "(none given)" : view.firstTarget,
+            view.firstTarget.empty() ? "" : "  (byte 16)");
+        field("Second:     ", "Second:",
+              view.secondTarget.empty() ? "(none given)" : view.secondTarget,
+              view.secondTarget.empty() ? "" : "  (byte 3840)");
     }
     if (showKeys) {
         if (view.editingFilter) {

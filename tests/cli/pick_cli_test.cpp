@@ -1087,4 +1087,26 @@ TEST_F(PickTest, OpenJudgesAFileAsUseDoes) {
     EXPECT_FALSE(Contains(term->History(), "brantel: brantel:")) << term->History();
 }
 
+// On a small terminal (20 x 8) the target lines keep the file names, and the keys and a
+// message box scroll, with a mark where more follows.
+TEST_F(PickTest, SmallTerminalKeepsNamesAndScrollsItsBoxes) {
+    auto term = Start(
+        {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"}, 20,
+        8);
+    EXPECT_TRUE(Contains(term->Screen(), "First: u-boot.bin")) << term->Screen();
+    EXPECT_TRUE(Contains(term->Screen(), "Second: spl.bin")) << term->Screen();
+    KeysUntil(*term, {"?"}, "move the");
+    EXPECT_TRUE(Contains(term->Screen(), "\xE2\x86\x93")) << term->Screen();  // ↓
+    EXPECT_FALSE(Contains(term->Screen(), "signal N")) << term->Screen();
+    KeysUntil(*term, {"End"}, "signal N.");
+    EXPECT_TRUE(Contains(term->Screen(), "\xE2\x86\x91")) << term->Screen();  // ↑
+    EXPECT_FALSE(Contains(term->Screen(), "\xE2\x86\x93")) << term->Screen();
+    KeysUntil(*term, {"Home"}, "move the");
+    KeysUntil(*term, {"Down"}, "selection");
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("selection", false)) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+}
+
 }  // namespace
