@@ -45,6 +45,8 @@ constexpr char kNeverRead[] = "never-read";
 constexpr char kNotAHeader[] = "not-a-header";
 constexpr char kBeforeSection[] = "before-section";
 constexpr char kMixedEncoding[] = "mixed-encoding";
+constexpr char kStrayRegister[] = "stray-register";
+constexpr char kCommentInName[] = "comment-in-name";
 
 const char* KnownKeyName(int k) {
     return k == kNameKeyIndex ? kNameKey : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
@@ -382,29 +384,44 @@ private:
 
     // A section the loader does not read, or the lines before the first section.
     void CheckOtherSection(const IniFile::Section& section) {
-        if (section.isNamed) {
-            CheckNeverRead(section);
-        }
+        const bool nearMiss = section.isNamed && CheckNeverRead(section);
+        // DDR keys in a named section that is no set-up, reported once, at the first.
+        bool strayReported = nearMiss;
         for (const IniFile::Entry& entry : section.entries) {
-            if (!CheckHeaderLike(section, entry) && !section.isNamed &&
-                KnownKeyIndex(entry.key) >= 0) {
+            if (CheckHeaderLike(section, entry) || KnownKeyIndex(entry.key) < 0) {
+                continue;
+            }
+            if (!section.isNamed) {
                 Add(entry.line, kBeforeSection,
                     Utf8(entry.key) + " stands before the first section; it is never read");
+            } else if (!strayReported) {
+                Add(entry.line, kStrayRegister,
+                    Utf8(entry.key) + " in [" + Utf8(section.name) +
+                        "] is never read: DDR keys are read only in the sections "
+                        "DDR_CONFIG_0001 to DDR_CONFIG_0256");
+                strayReported = true;
             }
         }
     }
 
-    void CheckNeverRead(const IniFile::Section& section) {
-        const std::string folded = m_file.FoldName(section.name);
-        if (folded.rfind("ddr_config", 0) != 0) {
-            return;
+    // Reports a section whose name looks like a DDR section's but is never read; true
+    // when it did. Blanks, '-', '_' and '.' between the words and digits count for
+    // nothing in the likeness: [DDR CONFIG 0002] and [DDR-CONFIG-0003] are such names.
+    bool CheckNeverRead(const IniFile::Section& section) {
+        std::string squeezed;
+        for (const char c : m_file.FoldName(section.name)) {
+            if (c != ' ' && c != '\t' && c != '-' && c != '_' && c != '.') {
+                squeezed += c;
+            }
+        }
+        if (squeezed.rfind("ddrconfig", 0) != 0) {
+            return false;
         }
         std::string text = "[" + Utf8(section.name) +
                            "] is never read: the sections read are DDR_CONFIG_0001 to "
                            "DDR_CONFIG_0256, with four digits";
-        const std::string_view digits =
-            std::string_view(folded).substr(std::min<std::size_t>(11, folded.size()));
-        if (folded.size() > 11 && folded[10] == '_' && digits.size() <= 9 &&
+        const std::string_view digits = std::string_view(squeezed).substr(9);
+        if (!digits.empty() && digits.size() <= 9 &&
             std::all_of(digits.begin(), digits.end(),
                         [](char c) { return c >= '0' && c <= '9'; })) {
             const long number = std::stol(std::string(digits));
@@ -414,6 +431,7 @@ private:
             }
         }
         Add(section.line, kNeverRead, text);
+        return true;
     }
 
     // The display name the loader reads from `section`.
@@ -439,6 +457,15 @@ private:
             Add(entry.line, kLongName,
                 "DDR_NAME is " + std::to_string(full.size()) +
                     " bytes long; only its first 1023 bytes are read");
+        }
+        // There are no comments after a value: "; note" after a blank is part of the name.
+        for (std::size_t at = 1; at < full.size(); ++at) {
+            if ((full[at] == ';' || full[at] == '#') && (full[at - 1] == ' ' || full[at - 1] == '\t')) {
+                Add(entry.line, kCommentInName,
+                    "DDR_NAME is '" + Utf8(full) + "': '" + Utf8(full.substr(at)) +
+                        "' is part of the name, as a value has no comments after it");
+                break;
+            }
         }
     }
 

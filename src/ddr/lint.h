@@ -32,9 +32,14 @@ using CheckReport = std::function<void(const CheckFinding&)>;
 //  - shared-name: two records with one display name;
 //  - no-name: a section with registers but no name (never listed);
 //  - long-name: a name longer than 1023 bytes (cut);
+//  - comment-in-name: "; text" or "# text" after a blank in the DDR_NAME read, which is
+//    part of the name (a value has no comments after it);
 //  - nul: a NUL byte in a section header or in a line of a DDR section, which cuts the
 //    name or value the reader sees;
-//  - never-read: a section that looks like a DDR section but is never read;
+//  - never-read: a section that looks like a DDR section but is never read (blanks,
+//    '-', '_' and '.' between its parts count for nothing: [DDR CONFIG 0002]);
+//  - stray-register: a DDR key in a named section that is not read as a set-up and is
+//    not never-read (once per section);
 //  - not-a-header: a '[' line without ']';
 //  - before-section: a register key before the first section;
 //  - mixed-encoding: a name in UTF-8 in a file whose other text is not UTF-8 (GBK).

@@ -146,15 +146,21 @@ std::string FormatSetUpChangesJson(const std::vector<SetUpChange>& changes,
         json += g_pszDdrSections[static_cast<std::size_t>(change.index)];
         json += "\", \"change\": \"";
         json += SetUpChangeWord(change.kind);
-        json += "\", \"oldName\": \"" + JsonEscape(oldNames(change.oldName)) +
-                "\", \"newName\": \"" + JsonEscape(newNames(change.newName)) +
-                "\", \"registers\": [";
+        const std::string oldName = oldNames(change.oldName), newName = newNames(change.newName);
+        json += "\", \"oldName\": \"" + JsonEscape(oldName) + "\", \"newName\": \"" +
+                JsonEscape(newName) + "\"";
+        // A rename whose names read the same: the same text in another encoding.
+        if (change.kind == SetUpChangeKind::renamed) {
+            json += std::string(", \"encodingOnly\": ") + (oldName == newName ? "true" : "false");
+        }
+        json += ", \"registers\": [";
+        // Values are JSON numbers, as show and read give them.
         for (std::size_t r = 0; r < change.registers.size(); ++r) {
             const RegisterChange& reg = change.registers[r];
             json += r == 0 ? "{\"key\": \"" : ", {\"key\": \"";
             json += g_pszDdrRegKeys[static_cast<std::size_t>(reg.key)];
-            json += "\", \"old\": \"" + Hex32(reg.oldValue) + "\", \"new\": \"" +
-                    Hex32(reg.newValue) + "\"}";
+            json += "\", \"old\": " + std::to_string(reg.oldValue) +
+                    ", \"new\": " + std::to_string(reg.newValue) + "}";
         }
         json += "]}";
     }

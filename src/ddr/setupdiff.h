@@ -72,9 +72,10 @@ std::string FormatSetUpChanges(const std::vector<SetUpChange>& changes, const Na
 
 // The changes as one JSON object:
 //   {"old": OLD, "new": NEW, "changes": [{"section": "DDR_CONFIG_0003", "change": "renamed",
-//    "oldName": "Old", "newName": "New", "registers": [{"key": "DDR_MODE",
-//    "old": "0x00000010", "new": "0x00000020"}]}]}
-// followed by a line break.
+//    "oldName": "Old", "newName": "New", "encodingOnly": false, "registers": [{"key":
+//    "DDR_MODE", "old": 16, "new": 32}]}]}
+// followed by a line break. Values are numbers; "encodingOnly" (in renamed changes only)
+// is true when both names read the same: the same text in another encoding.
 std::string FormatSetUpChangesJson(const std::vector<SetUpChange>& changes,
                                    std::string_view oldLabel, std::string_view newLabel,
                                    const NameToUtf8& oldNames, const NameToUtf8& newNames);

@@ -81,7 +81,7 @@ TEST_F(AuthorCliTest, DiffComparesWhatTheLoaderReads) {
               "{\"old\": \"old.ini\", \"new\": \"new.ini\", \"changes\": [{\"section\": "
               "\"DDR_CONFIG_0002\", \"change\": \"removed\", \"oldName\": \"DDR3 128MB\", "
               "\"newName\": \"\", \"registers\": [{\"key\": \"DDR_DDRC_SIZE\", \"old\": "
-              "\"0x08000000\", \"new\": \"0x00000000\"}]}, {\"section\": \"DDR_CONFIG_0009\", "
+              "134217728, \"new\": 0}]}, {\"section\": \"DDR_CONFIG_0009\", "
               "\"change\": \"added\", \"oldName\": \"\", \"newName\": \"New\", \"registers\": "
               "[]}]}\n");
 }
@@ -95,6 +95,18 @@ TEST_F(AuthorCliTest, DiffShowsNamesOfEachFileInUtf8) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.out, std::string("DDR_CONFIG_0001: renamed \"") + kUtf8Name + "\" -> \"" +
                          kUtf8Name + "\" (the same text in another encoding)\n");
+    // The JSON says so too; a rename of another text does not.
+    dir.Write("other.ini", "[DDR_CONFIG_0001]\nDDR_NAME=x\nDDR_MODE=1\n");
+    for (const auto& [other, encodingOnly] :
+         {std::pair<const char*, const char*>{"utf8.ini", "true"}, {"other.ini", "false"}}) {
+        const RunResult json = Brantel({"diff", "gbk.ini", other, "--json"});
+        EXPECT_EQ(json.exitCode, 1) << json.err;
+        EXPECT_TRUE(Contains(json.out, std::string("\"change\": \"renamed\", \"oldName\": \"") +
+                                           kUtf8Name + "\", \"newName\": \"" +
+                                           (other[0] == 'u' ? kUtf8Name : "x") +
+                                           "\", \"encodingOnly\": " + encodingOnly + ","))
+            << json.out;
+    }
 }
 
 TEST_F(AuthorCliTest, DiffTroubleIsExitTwo) {

@@ -86,10 +86,17 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
                              + "[DDR_CONFIG_1]\n"                             // 56
                              + "[DDR_CONFIG_0257]\n"                          // 57
                              + "[DDR_CONFIG_0005]\n"                          // 58
-                             + "DDR_NAME=Five\n"                              // 59
+                             + "DDR_NAME=Five ; rev B\n"                      // 59
                              + kAllRegisters                                  // 60-75
                              + "[DDR_CONFIG_0016\n"                           // 76
-                             + "DDR_MODE=16\n";                               // 77
+                             + "DDR_MODE=16\n"                                // 77
+                             + "[DDR CONFIG 0006]\n"                          // 78
+                             + "DDR_MODE=6\n"                                 // 79
+                             + "[DDR-CONFIG-0007]\n"                          // 80
+                             + "[Board]\n"                                    // 81
+                             + "Vendor=x ; y\n"                               // 82
+                             + "DDR_MRS=4\n"                                  // 83
+                             + "DDR_MODE=3\n";                                // 84
     const std::vector<std::string> findings = Findings(text, 1);
     const std::vector<std::pair<int, std::string>> expected = {
         {1, "DDR_MODE stands before the first section; it is never read"},
@@ -117,10 +124,21 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
          "[DDR_CONFIG_1] is never read: the sections read are DDR_CONFIG_0001 to "
          "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0001?"},
         {57, "[DDR_CONFIG_0257] is never read"},
+        {59,
+         "DDR_NAME is 'Five ; rev B': '; rev B' is part of the name, as a value has no "
+         "comments after it"},
         {76,
          "'[DDR_CONFIG_0016' has no ']', so it is no section header; it is read as a key "
          "of [DDR_CONFIG_0005]"},
         {77, "duplicate key DDR_MODE in [DDR_CONFIG_0005] (first at line 60)"},
+        {78,
+         "[DDR CONFIG 0006] is never read: the sections read are DDR_CONFIG_0001 to "
+         "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0006?"},
+        {80, "[DDR-CONFIG-0007] is never read: the sections read are DDR_CONFIG_0001 to "
+             "DDR_CONFIG_0256, with four digits; did you mean DDR_CONFIG_0007?"},
+        {83,
+         "DDR_MRS in [Board] is never read: DDR keys are read only in the sections "
+         "DDR_CONFIG_0001 to DDR_CONFIG_0256"},
     };
     ASSERT_EQ(findings.size(), expected.size()) << ::testing::PrintToString(findings);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -137,7 +155,8 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
         "duplicate-key",  "out-of-range",   "not-an-integer", "not-an-integer",    "no-value",
         "empty-value",    "not-an-integer", "out-of-range",   "too-long",          "not-an-integer",
         "missing-key",    "no-name",        "long-name",      "duplicate-section", "never-read",
-        "never-read",     "not-a-header",   "duplicate-key",
+        "never-read",     "comment-in-name", "not-a-header", "duplicate-key",     "never-read",
+        "never-read",     "stray-register",
     };
     std::vector<std::string> lineAndKind;
     const std::regex finding(
@@ -149,6 +168,17 @@ TEST_F(CheckCliTest, ReportsEveryKindOfFindingAtItsLine) {
     ASSERT_EQ(lineAndKind.size(), expected.size()) << json.out;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lineAndKind[i], std::to_string(expected[i].first) + " " + kinds[i]);
+    }
+
+    // Every kind is listed in the manual page, as it spells a '-'.
+    const std::string manual = testing_support::ReadBytes(BRANTEL_SOURCE_DIR "/packaging/brantel.1");
+    std::vector<std::string> all = kinds;
+    all.insert(all.end(), {"no-set-up", "nul"});
+    for (std::string kind : all) {
+        for (std::size_t at = kind.find('-'); at != std::string::npos; at = kind.find('-', at + 2)) {
+            kind.replace(at, 1, "\\-");
+        }
+        EXPECT_TRUE(Contains(manual, ".TP\n.B " + kind + "\n")) << kind;
     }
 }
 

@@ -118,8 +118,12 @@ TEST(SetUpDiff, JsonAndNamesInAnotherEncoding) {
     EXPECT_EQ(FormatSetUpChangesJson(changes, "old.ini", "new.ini", same, same),
               "{\"old\": \"old.ini\", \"new\": \"new.ini\", \"changes\": [{\"section\": "
               "\"DDR_CONFIG_0001\", \"change\": \"renamed\", \"oldName\": \"A\\\"b\", "
-              "\"newName\": \"a\\\"b\", \"registers\": [{\"key\": \"DDR_MODE\", \"old\": "
-              "\"0x00000001\", \"new\": \"0x00000002\"}]}]}\n");
+              "\"newName\": \"a\\\"b\", \"encodingOnly\": false, \"registers\": [{\"key\": "
+              "\"DDR_MODE\", \"old\": 1, \"new\": 2}]}]}\n");
+    // Names that read alike: the JSON says it is the same text in another encoding.
+    EXPECT_NE(FormatSetUpChangesJson(changes, "old.ini", "new.ini", lower, lower)
+                  .find("\"oldName\": \"a\\\"b\", \"newName\": \"a\\\"b\", \"encodingOnly\": true, "),
+              std::string::npos);
     EXPECT_EQ(FormatSetUpChangesJson({}, "a", "b", same, same),
               "{\"old\": \"a\", \"new\": \"b\", \"changes\": []}\n");
 }
