@@ -17,6 +17,7 @@
 #include "platform/fullpath.h"
 #include "platform/inifile.h"
 #include "platform/inifile_write.h"
+#include "platform/textconv.h"
 
 namespace {
 
@@ -160,7 +161,14 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     // relative name in the Windows folder.
     const std::string absolute = platform::AbsolutePath(path);
     LoadDdrInfo(absolute.empty() ? path : absolute);
-    if (LoadedSetUps() != expected) {
+    // They give names back through UTF-16: a GBK lead byte without a trail byte as '?'.
+    SetUpTable asProfiles = expected;
+    if (config.File().GetEncoding() == platform::IniFile::Encoding::ansi) {
+        for (SetUpRecord& record : asProfiles) {
+            record.name = platform::ThroughProfileText(record.name);
+        }
+    }
+    if (LoadedSetUps() != asProfiles) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
         Err("brantel: %s: the file did not read back as written; %s\n", shown.c_str(),
             restored ? "the old content is back"

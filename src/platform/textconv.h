@@ -21,4 +21,10 @@ std::optional<std::string> Utf8ToGbk(std::string_view text);
 // page (GetACP) and is converted; on POSIX it is returned as it is.
 std::string NativeToUtf8(std::string_view text);
 
+// `text` (in the process code page) as the Windows profile functions give it back: they
+// hold a file's text in UTF-16, so on Windows it is converted to UTF-16 and back (in a
+// double-byte code page a lead byte with a byte that is no trail byte comes back as '?').
+// POSIX: `text` as it is.
+std::string ThroughProfileText(std::string_view text);
+
 }  // namespace platform

@@ -87,4 +87,8 @@ std::string NativeToUtf8(std::string_view text) {
     return std::string(text);
 }
 
+std::string ThroughProfileText(std::string_view text) {
+    return std::string(text);
+}
+
 }  // namespace platform

@@ -112,4 +112,25 @@ std::string NativeToUtf8(std::string_view text) {
     return out;
 }
 
+std::string ThroughProfileText(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int n = static_cast<int>(text.size());
+    const int wideSize = MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+    if (wideSize <= 0) {
+        return std::string(text);
+    }
+    std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), wideSize);
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::string(text);
+    }
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideSize, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
 }  // namespace platform
