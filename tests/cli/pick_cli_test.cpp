@@ -1109,4 +1109,32 @@ TEST_F(PickTest, SmallTerminalKeepsNamesAndScrollsItsBoxes) {
     EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
 }
 
+// The radio mark starts on the entry of DDR_CONFIG_0001, wherever it is listed, and on
+// no entry when that set-up has no name.
+TEST_F(PickTest, RadioMarkStartsOnTheFirstRecordOnlyWhenItHasAName) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* marked;  // nullptr: no entry has the mark
+    };
+    const Case cases[] = {
+        {"listed second", Section(3, "Third", 3) + Section(1, "First", 1), "(\xE2\x80\xA2) First"},
+        {"without a name", Section(1, "", 1) + Section(2, "Second", 2), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("exit-code"));
+        dir.Write("marks.ini", c.text);
+        auto term = Start({"pick", "--config", "marks.ini"});
+        EXPECT_TRUE(term->WaitFor("( ) ")) << term->Screen();
+        if (c.marked != nullptr) {
+            EXPECT_TRUE(Contains(term->Screen(), c.marked)) << term->Screen();
+        } else {
+            EXPECT_FALSE(Contains(term->Screen(), "\xE2\x80\xA2")) << term->Screen();
+        }
+        term->Keys({"q"});
+        EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    }
+}
+
 }  // namespace
