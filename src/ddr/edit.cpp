@@ -94,11 +94,23 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
             Note(std::string(section) + " gets the name of " + g_pszDdrSections[i] + " as well");
         }
     }
+    // Refuses an edit whose result would read as `reads` instead of as asked.
+    const auto refuse = [&](const SetUpTable& reads) {
+        Err("brantel: %s: the edited file would not read as asked, so it is left as it "
+            "is; what it would read instead:\n%s",
+            shown.c_str(),
+            FormatSetUpChanges(DiffSetUps(expected, reads), NamesOf(config), NamesOf(config))
+                .c_str());
+        return EXIT_FAILED;
+    };
     std::optional<std::string> newBytes = platform::ApplyProfileWrites(
         oldFile, section, writes, platform::LineEndOf(oldFile.Text()));
-    if (!newBytes) {
+    if (!newBytes && expected == oldTable) {
         Note(shown + " already reads so; it is not changed");
         return EXIT_OK;
+    }
+    if (!newBytes) {
+        return refuse(oldTable);
     }
     if (newBytes->size() > platform::IniFile::kMaxFileSize) {
         Err("brantel: %s: not changed: the edited file would be %zu bytes long, more than the "
@@ -118,12 +130,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     const std::string_view written = plain ? newFile.Text() : std::string_view(marked);
     const SetUpTable newTable = ReadSetUps(newFile);
     if (newTable != expected) {
-        Err("brantel: %s: the edited file would not read as asked, so it is left as it "
-            "is; what it would read instead:\n%s",
-            shown.c_str(),
-            FormatSetUpChanges(DiffSetUps(expected, newTable), NamesOf(config), NamesOf(config))
-                .c_str());
-        return EXIT_FAILED;
+        return refuse(newTable);
     }
     if (dryRun) {
         PrintChanges(config, "would change " + shown + " (--dry-run):", oldTable, newTable);
