@@ -262,6 +262,64 @@ TEST(IniFileTest, WritesKeepEveryOtherByte) {
     }
 }
 
+TEST(IniFileTest, KeysWrittenInOnePassGiveWhatWritesOneAfterTheOtherGive) {
+    // Texts that put each kind of write next to the others: a key in place, one without
+    // '=', keys missing from a section that ends a line early or lacks a final line end,
+    // the unnamed section, a section that is missing, the last key of a section edited
+    // while keys are appended after it.
+    const std::string_view texts[] = {
+        "",
+        "[s]\r\nk=old\r\nb\r\n\r\n[t]\r\nk=1\r\n",
+        "; c\n[s]\na=1\n[s]\nk=2\n",
+        "[t]\nx=1",
+        "top=0\r\n[s]\r\nk=",
+        "[s]",
+        "[S] ; x\r\n  K  =  v  \r\nk=second\r\n",
+    };
+    using KeyValue = platform::ProfileKeyValue;
+    const std::vector<KeyValue> writes[] = {
+        {{"k", "new"}},
+        {{"k", "new"}, {"b", "2"}, {"c", "3"}},
+        {{"c", "3"}, {"k", "old"}, {"d", " 4 "}},
+        {{"k", ""}, {"x", "9"}},
+    };
+    for (const std::string_view text : texts) {
+        for (const char* section : {"s", "", " t "}) {
+            for (const std::vector<KeyValue>& keys : writes) {
+                std::string sequential(text);
+                bool changed = false;
+                for (const KeyValue& w : keys) {
+                    if (const auto after = ApplyProfileWrite(std::optional<std::string_view>(sequential),
+                                                             section, w.key, w.value)) {
+                        sequential = *after;
+                        changed = true;
+                    }
+                }
+                const auto once = platform::ApplyProfileWrites(IniFile::FromBytes(text), section,
+                                                               keys, "\r\n");
+                EXPECT_EQ(once.has_value(), changed) << text << " [" << section << "]";
+                EXPECT_EQ(once.value_or(std::string(text)), sequential)
+                    << text << " [" << section << "] " << keys.size() << " keys";
+            }
+        }
+    }
+}
+
+TEST(IniFileTest, AddedLinesEndAsTheFileSays) {
+    struct Case {
+        std::string_view text, newLine;
+    } cases[] = {{"[s]\na=1\n", "\n"},     {"[s]\r\na=1\r\n", "\r\n"}, {"[s]\ra=1\r", "\r"},
+                 {"[s]", "\r\n"},           {"\n\r\n[s]", "\n"},       {"", "\r\n"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::LineEndOf(c.text), c.newLine) << c.text;
+    }
+    const platform::ProfileKeyValue keys[] = {{"b", "2"}};
+    EXPECT_EQ(platform::ApplyProfileWrites(IniFile::FromBytes("[s]\na=1\n[t]\n"), "s", keys, "\n"),
+              "[s]\na=1\nb=2\n[t]\n");
+    EXPECT_EQ(platform::ApplyProfileWrites(IniFile::FromBytes("[t]\nx=1"), "s", keys, "\n"),
+              "[t]\nx=1\n[s]\nb=2\n");
+}
+
 TEST(IniFileTest, WhatIsWrittenIntoTheUnnamedSectionReadsBack) {
     const auto after = ApplyProfileWrite(std::string_view("[s]\r\nk=v\r\n"), "", "top", "1");
     ASSERT_TRUE(after);
