@@ -170,7 +170,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     LoadDdrInfo(absolute.empty() ? path : absolute);
     // They give names back through UTF-16: a GBK lead byte without a trail byte as '?'.
     SetUpTable asProfiles = expected;
-    if (config.File().GetEncoding() == platform::IniFile::Encoding::ansi) {
+    if (plain) {
         for (SetUpRecord& record : asProfiles) {
             record.name = platform::ThroughProfileText(record.name);
         }
