@@ -386,6 +386,22 @@ TEST_F(PickTest, SpaceChecksTheSelectedRadioAndTheSelectionIsWritten) {
     EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
 }
 
+// A GBK file is read as a Chinese Windows reads it: the trail byte ']' of the comment's
+// last character (81 5D) does not end the header, so the set-up is listed and written.
+TEST_F(PickTest, ListsAndWritesTheSetUpOfAGbkFileAsWindowsReadsIt) {
+    dir.Write("gbk.ini",
+              "[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\r\nDDR_NAME=\xB5\xDA\xD2\xBB\r\n"
+              "DDR_MODE=0x20\r\nDDR_DDRC_SIZE=0x08000000\r\n");
+    auto term = Start({"pick", "--config", "gbk.ini", "--first", "u-boot.bin", "--yes"});
+    EXPECT_TRUE(term->WaitFor("\xE7\xAC\xAC\xE4\xB8\x80")) << term->Screen();  // 第一
+    term->Keys({"Enter"});
+    EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                         UbootWith(std::string("\x20\0\0\0", 4) + std::string(56, '\0') +
+                                   std::string("\0\0\0\x08", 4))),
+              "");
+}
+
 // The filter narrows the list as it is typed, ignoring case; Backspace edits it, Escape
 // clears it, Enter keeps it.
 TEST_F(PickTest, FilterNarrowsTheListAsItIsTyped) {
