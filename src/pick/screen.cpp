@@ -71,6 +71,9 @@ void WriteOut(const char* text) {
     }
 }
 
+// True when the terminfo database has an entry for TERM (defined at the end of this file).
+bool TerminfoHasTerm();
+
 bool Usable(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
@@ -80,16 +83,18 @@ bool Usable(const char* capability) {
 PickScreen::PickScreen() {
     const char* term = std::getenv("TERM");
     const std::string termName = term != nullptr ? term : "";
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr && termName != "dumb") {
-        // A terminal without an entry of its own is most likely one of the many that
-        // follow xterm.
-        screen = newterm(const_cast<char*>("xterm-256color"), stdout, stdin);
-        if (screen != nullptr) {
-            m_strNote = "TERM '" + termName +
-                        "' is not in the terminfo database; the screen was drawn for "
-                        "xterm-256color";
-        }
+    // A terminal without an entry of its own is most likely one of the many that follow
+    // xterm. Whether the entry is there is asked first: a newterm that fails leaks.
+    const char* drawnFor = nullptr;
+    if (!TerminfoHasTerm() && termName != "dumb") {
+        drawnFor = "xterm-256color";
+        m_strNote = "TERM '" + termName +
+                    "' is not in the terminfo database; the screen was drawn for "
+                    "xterm-256color";
+    }
+    SCREEN* screen = newterm(const_cast<char*>(drawnFor), stdout, stdin);
+    if (screen == nullptr) {
+        m_strNote.clear();
     }
     if (screen == nullptr) {
         return;
@@ -650,3 +655,20 @@ std::optional<std::string> PickScreen::PromptPath(
         }
     }
 }
+
+// term.h comes last: its capability macros (columns, lines, ...) would rename the code
+// above.
+#include <term.h>
+
+namespace {
+
+bool TerminfoHasTerm() {
+    int found = 0;
+    const bool known = setupterm(nullptr, 1, &found) == OK;
+    if (cur_term != nullptr) {
+        del_curterm(cur_term);
+    }
+    return known || found != 0;
+}
+
+}  // namespace
