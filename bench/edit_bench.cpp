@@ -1,6 +1,9 @@
 // brantel set and import on a 60 MB DDR configuration file (256 set-ups, each with
 // thousands of lines of notes): the time of a run and the most memory it held, as the
-// counters "peak_MB" and "peak_per_file_size" (peak memory over the file's size).
+// counters "peak_MB" and "peak_per_file_size" (peak memory over the file's size). And
+// rounds of two sets of two set-ups of one small file started together: the counters
+// "lost" (edits whose run exited 0 but that are not in the file) and "refused" (runs that
+// exited 1); the goal is no lost edit.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,8 +62,9 @@ Workspace& Files() {
     return workspace;
 }
 
-// Runs brantel with `args`; the exit code and the child's peak resident memory in bytes.
-int Run(const std::vector<std::string>& args, double& peakBytes) {
+// Starts brantel with `args`, its standard output and error going nowhere; 0 when it
+// could not be started.
+pid_t Start(const std::vector<std::string>& args) {
     const std::string exe = (Files().dir / "brantel").string();
     std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -67,10 +72,16 @@ int Run(const std::vector<std::string>& args, double& peakBytes) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    return spawned == 0 ? pid : 0;
+}
+
+// Waits for `pid`; its exit code (-1: it did not exit) and its peak resident memory.
+int Wait(pid_t pid, double& peakBytes) {
+    if (pid == 0) {
         return -1;
     }
     int status = 0;
@@ -78,6 +89,11 @@ int Run(const std::vector<std::string>& args, double& peakBytes) {
     ::wait4(pid, &status, 0, &usage);
     peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs brantel with `args`; the exit code and the child's peak resident memory in bytes.
+int Run(const std::vector<std::string>& args, double& peakBytes) {
+    return Wait(Start(args), peakBytes);
 }
 
 void RunEdit(benchmark::State& state, const std::vector<std::string>& args) {
@@ -109,6 +125,51 @@ void BM_ImportSeventeenKeys(benchmark::State& state) {
                     "From the board", "--force", "--config", Files().edited});
 }
 BENCHMARK(BM_ImportSeventeenKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each iteration is one round: a fresh file of 40 set-ups, then two runs started together
+// that give DDR_CONFIG_0007 and DDR_CONFIG_0031 a new DDR_MODE.
+void BM_ParallelSetsOfOneFile(benchmark::State& state) {
+    const std::string path = (Files().dir / "race.ini").string();
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "[" + std::string(g_pszDdrSections[i]) + "]\r\nDDR_NAME=S" + std::to_string(i + 1) +
+                "\r\nDDR_MODE=1\r\n";
+    }
+    int round = 0, lost = 0, refused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        const std::string value = std::to_string(1000 + ++round);
+        state.ResumeTiming();
+        const char* sections[] = {"DDR_CONFIG_0007", "DDR_CONFIG_0031"};
+        pid_t pids[2];
+        for (int n = 0; n < 2; ++n) {
+            pids[n] = Start({"set", sections[n], "DDR_MODE=" + value, "--config", path});
+        }
+        int codes[2];
+        double peak = 0;
+        for (int n = 0; n < 2; ++n) {
+            codes[n] = Wait(pids[n], peak);
+        }
+        state.PauseTiming();
+        std::ifstream in(path, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int n = 0; n < 2; ++n) {
+            const std::string edited = std::string("[") + sections[n] + "]\r\nDDR_NAME=S" +
+                                       (n == 0 ? "7" : "31") + "\r\nDDR_MODE=" + value + "\r\n";
+            if (codes[n] != 0) {
+                ++refused;
+            } else if (after.find(edited) == std::string::npos) {
+                ++lost;
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rounds"] = round;
+    state.counters["lost"] = lost;
+    state.counters["refused"] = refused;
+}
+BENCHMARK(BM_ParallelSetsOfOneFile)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 
