@@ -80,15 +80,6 @@ bool Usable(const char* capability) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// ncurses keeps no pointer to the screen it made for a terminal that is not in the
-// terminfo database, so the leak checker of a sanitizer build would fail every run that
-// falls back to another entry; the library's own allocations are not this program's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libtinfo.so\nleak:libncurses\n";
-}
-#endif
-
 PickScreen::PickScreen() {
     const char* term = std::getenv("TERM");
     const std::string termName = term != nullptr ? term : "";
