@@ -111,6 +111,9 @@ PickScreen::PickScreen() {
     raw();
     noecho();
     nonl();
+    // Every draw is finished even while keys wait: they are read by m_input, not by the
+    // terminal library, which would otherwise stop drawing at each pending byte.
+    typeahead(-1);
     // The keys are read by m_input, which knows the sequences of both cursor modes; the
     // terminal's own are added.
     keypad(stdscr, FALSE);
