@@ -136,6 +136,60 @@ TEST_F(AuthorFaultsTest, AFileChangedAfterTheReplaceIsLeftToTheOtherWriter) {
     EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), other);
 }
 
+TEST_F(AuthorFaultsTest, AnEditBetweenTheFirstReadAndTheLockIsKeptOrRefused) {
+    // The run reads the file, then waits before it opens it again to edit it; meanwhile
+    // another run edits the same set-up, or another one.
+    struct Case {
+        const char* name;
+        std::vector<std::string> other;  // after "set"
+        int exitCode;
+        std::vector<std::string> inFile;
+    } cases[] = {
+        {"another set-up: both edits land",
+         {"DDR_CONFIG_0005", "DDR_MODE=5"},
+         0,
+         {"DDR_MODE=0x103\r\n", "[DDR_CONFIG_0005]\r\nDDR_MODE=5\r\n"}},
+        {"the same set-up: the later run is refused",
+         {"DDR_CONFIG_0003", "DDR_MRS=7"},
+         1,
+         {"DDR_MODE=258\r\n", "DDR_MRS=7\r\n"}},
+    };
+    for (const Case& c : cases) {
+        dir.Write("ddr.ini", kDdr);
+        const std::string mark = dir.File("waiting");
+        std::future<RunResult> run;
+        {
+            const InjectedFaults rules("open:wait@2:ddr.ini", mark);
+            run = std::async(std::launch::async, [this] {
+                return RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!fs::exists(mark) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(fs::exists(mark)) << c.name;
+        std::vector<std::string> args = {dir.File("brantel"), "set"};
+        args.insert(args.end(), c.other.begin(), c.other.end());
+        args.insert(args.end(), {"--config", dir.File("ddr.ini")});
+        fs::create_directories(dir.File("other"));
+        const RunResult other = RunProgram(args, dir.File("other"), "", kTimeoutSeconds);
+        EXPECT_EQ(other.exitCode, 0) << c.name << ": " << other.err;
+        fs::remove(mark);
+        const RunResult r = run.get();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(r.err,
+                      "brantel: ddr.ini: not changed: DDR_CONFIG_0003 was changed by another "
+                      "program after this run read the file; run the command again\n");
+            EXPECT_EQ(r.out, "");
+        }
+        const std::string after = ReadBytes(dir.File("ddr.ini"));
+        for (const std::string& part : c.inFile) {
+            EXPECT_TRUE(Contains(after, part)) << c.name << ": " << after;
+        }
+    }
+}
+
 // A file of many set-ups, so that it is read in several pieces.
 std::string LargeDdr() {
     std::string text;
