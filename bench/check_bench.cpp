@@ -41,7 +41,7 @@ std::string WriteFile(std::int64_t lines) {
 void BM_CheckManyLines(benchmark::State& state) {
     const std::string path = WriteFile(state.range(0));
     DdrConfig config;
-    if (std::string problem; !config.Open(path, NameEncoding::autoDetect, false, problem)) {
+    if (Utf8Text problem; !config.Open(path, NameEncoding::autoDetect, false, problem)) {
         state.SkipWithError("the file cannot be read");
         return;
     }
@@ -74,7 +74,7 @@ void BM_CheckCollidingSections(benchmark::State& state) {
     }
     for (auto _ : state) {
         DdrConfig config;
-        if (std::string problem;
+        if (Utf8Text problem;
             !config.Open(path.string(), NameEncoding::autoDetect, true, problem)) {
             state.SkipWithError("the file cannot be read");
             break;

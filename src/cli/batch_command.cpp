@@ -25,7 +25,7 @@ const std::string kNoField("\0", 1);
 
 // Explains why `state`, split from `text`, names no section; returns EXIT_USAGE.
 int NoBatchSection(const CBrantelState& state, const std::string& text) {
-    const std::string shown = Shown(text);
+    const Utf8Text shown = Shown(text);
     if (state.m_strBatchSection == kNoField) {
         return UsageError("", "no section field in '" + shown +
                                   "' (a batch line is FIRST,SECOND,SECTION, with a comma after "

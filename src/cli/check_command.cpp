@@ -23,16 +23,16 @@ public:
     explicit TextPrinter(const DdrConfig& config) : m_file(Shown(config.Path())) {}
 
     void operator()(const CheckFinding& f) const {
-        const std::string text = EscapeControlBytes(f.text);
+        const Utf8Text text = EscapeControlBytes(f.text);
         if (f.line == 0) {
-            Out("%s: %s\n", m_file.c_str(), text.c_str());
+            Out("%s: %s\n", m_file, text);
         } else {
-            Out("%s:%u: %s\n", m_file.c_str(), f.line, text.c_str());
+            Out("%s:%u: %s\n", m_file, f.line, text);
         }
     }
 
 private:
-    std::string m_file;
+    Utf8Text m_file;
 };
 
 // Prints one JSON object, the file and its findings, each with file, line (null for the
@@ -41,21 +41,22 @@ private:
 class JsonPrinter {
 public:
     explicit JsonPrinter(const DdrConfig& config)
-        : m_file(JsonEscape(platform::NativeToUtf8(config.Path()))) {
-        Out("{\"config\": \"%s\", \"findings\": [", m_file.c_str());
+        : m_file(JsonEscape(FromNative(config.Path()))) {
+        Out("{\"config\": \"%s\", \"findings\": [", m_file);
     }
 
     void operator()(const CheckFinding& f) {
-        const std::string line = f.line == 0 ? std::string("null") : std::to_string(f.line);
+        const Utf8Text line = f.line == 0 ? Utf8Text("null") : Utf8Text::Number(f.line);
         Out("%s{\"file\": \"%s\", \"line\": %s, \"kind\": \"%s\", \"text\": \"%s\"}",
-            m_first ? "" : ", ", m_file.c_str(), line.c_str(), f.kind, JsonEscape(f.text).c_str());
+            m_first ? Utf8Text() : Utf8Text(", "), m_file, line, Utf8Text::Ascii(f.kind),
+            JsonEscape(SanitizeUtf8(f.text)));
         m_first = false;
     }
 
     static void Finish() { Out("]}\n"); }
 
 private:
-    std::string m_file;
+    Utf8Text m_file;
     bool m_first = true;
 };
 
@@ -82,7 +83,8 @@ int RunCheck(std::span<char* const> args) {
     } else {
         findings = CheckDdrConfig(config, TextPrinter(config));
         if (findings != 0) {
-            Note(std::to_string(findings) + (findings == 1 ? " finding" : " findings") + " in " +
+            Note(Utf8Text::Number(findings) +
+                 (findings == 1 ? Utf8Text(" finding") : Utf8Text(" findings")) + " in " +
                  Shown(config.Path()));
         }
     }

@@ -190,13 +190,12 @@ void PrintHelp(std::string_view command) {
     if (const Command* found = FindCommand(command)) {
         // diff compares the two files it is given: it takes no --config.
         const std::string_view name = found->name;
-        const char* config = name == "diff" ? ""
-                             : name == "set" || name == "import" || name == "pick"
-                                 ? kConfigNotStandardInputHelp
-                                 : kConfigHelp;
-        Out("usage: brantel %.*s\n\n%.*s\n%s%s%s", static_cast<int>(found->synopsis.size()),
-            found->synopsis.data(), static_cast<int>(found->help.size()), found->help.data(),
-            kSetUpHelp, config, kCommonHelp);
+        const Utf8Text config = name == "diff" ? Utf8Text()
+                                : name == "set" || name == "import" || name == "pick"
+                                    ? Utf8Text(kConfigNotStandardInputHelp)
+                                    : Utf8Text(kConfigHelp);
+        Out("usage: brantel %s\n\n%s\n%s%s%s", SanitizeUtf8(found->synopsis),
+            SanitizeUtf8(found->help), kSetUpHelp, config, kCommonHelp);
         if (found->name == "use") {
             Out("\n%s", kSettingsHelp);
         }
@@ -204,13 +203,12 @@ void PrintHelp(std::string_view command) {
     }
     Out("usage: brantel %s\n", kBatchSynopsis);
     for (const Command& c : kCommands) {
-        Out("       brantel %.*s\n", static_cast<int>(c.synopsis.size()), c.synopsis.data());
+        Out("       brantel %s\n", SanitizeUtf8(c.synopsis));
     }
     Out("       brantel --help | --version | COMMAND --help\n\n");
     Out("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
     for (const Command& c : kCommands) {
-        Out("%.*s\n%.*s", static_cast<int>(c.synopsis.size()), c.synopsis.data(),
-            static_cast<int>(c.help.size()), c.help.data());
+        Out("%s\n%s", SanitizeUtf8(c.synopsis), SanitizeUtf8(c.help));
     }
     Out("\n%s%s%s\n%s\n%s", kSetUpHelp, kConfigHelp, kCommonHelp, kSettingsHelp, kExitHelp);
     PrintConsoleHelp();
@@ -283,7 +281,7 @@ int RunBrantel(int argc, char** argv) {
         if (word.find(',') == std::string_view::npos) {
             if (const std::string_view guess = ClosestCommand(word); !guess.empty()) {
                 return UsageError("", "unknown command '" + Shown(word) + "'; did you mean '" +
-                                          std::string(guess) + "'?");
+                                          Utf8Text::Ascii(guess) + "'?");
             }
         }
     }

@@ -23,7 +23,7 @@ int EncodingOption(std::string_view command, const ParsedOptions& options,
     const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
     if (!parsed) {
         return UsageError(command, "--encoding takes gbk, utf-8 or auto, not '" +
-                                       options.Value("--encoding") + "'");
+                                       Shown(options.Value("--encoding")) + "'");
     }
     encoding = *parsed;
     return EXIT_OK;
@@ -51,49 +51,53 @@ int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig
         if (state.m_strConfigFile.empty()) {
             Err("brantel: no DDR configuration file: give --config FILE, or remember "
                 "one in %s with 'brantel use FILE'\n",
-                Shown(ToolSettingsPlaces()).c_str());
+                Shown(ToolSettingsPlaces()));
             return EXIT_USAGE;
         }
         if (!IsUsablePath(state.m_strConfigFile)) {
             Err("brantel: the remembered DDR configuration file %s does not contain "
                 "\"ini\", so it is not loaded: give --config FILE, or remember another "
                 "one with 'brantel use FILE'\n",
-                Shown(state.m_strConfigFile).c_str());
+                Shown(state.m_strConfigFile));
             return EXIT_USAGE;
         }
         path = state.m_strConfigFile;
     }
-    if (std::string problem; !config.Open(path, encoding, loadTable, problem)) {
-        Err("brantel: %s\n", problem.c_str());
+    if (Utf8Text problem; !config.Open(path, encoding, loadTable, problem)) {
+        Err("brantel: %s\n", problem);
         return EXIT_FAILED;
     }
     return EXIT_OK;
 }
 
+int NoSuchSetUp(const DdrConfig& config, const std::string& setUp) {
+    Err("brantel: %s: no set-up '%s': it is neither a section name "
+        "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
+        Shown(config.Path()), Shown(setUp));
+    return EXIT_FAILED;
+}
+
 int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) {
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
-        Err("brantel: %s: no set-up '%s': it is neither a section name "
-            "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-            Shown(config.Path()).c_str(), Shown(setUp).c_str());
-        return EXIT_FAILED;
+        return NoSuchSetUp(config, setUp);
     }
     if (found.size() > 1) {
-        std::string sections;
+        Utf8Text sections;
         for (const int i : found) {
-            sections += std::string(" ") + g_pszDdrSections[static_cast<std::size_t>(i)];
+            sections += (sections.empty() ? Utf8Text() : Utf8Text(" ")) + SectionName(i);
         }
         Err("brantel: %s: the name '%s' belongs to more than one set-up (%s); give the "
             "section name of the one to write\n",
-            Shown(config.Path()).c_str(), Shown(setUp).c_str(), sections.c_str() + 1);
+            Shown(config.Path()), Shown(setUp), sections);
         return EXIT_FAILED;
     }
     index = found.front();
     return EXIT_OK;
 }
 
-std::string DescribeSetUp(const DdrConfig& config, int index) {
-    std::string text = g_pszDdrSections[static_cast<std::size_t>(index)];
+Utf8Text DescribeSetUp(const DdrConfig& config, int index) {
+    Utf8Text text = SectionName(index);
     if (g_DdrInfo[index].szName[0] != '\0') {
         text += " (" + EscapeControlBytes(config.DisplayName(index)) + ")";
     }
@@ -120,12 +124,13 @@ int RequestedName(std::string_view command, const DdrConfig& config, const std::
     const std::optional<std::string> converted = config.FromUtf8(given);
     if (!converted) {
         return UsageError(
-            command, "the name '" + EscapeControlBytes(SanitizeUtf8(given)) +
+            command, "the name '" + EscapeControlBytes(given) +
                          "' cannot be written into " + Shown(config.Path()) +
-                         (IsValidUtf8(given) ? ": its names are GBK, which has no such character"
-                                             : ": it is not UTF-8"));
+                         (IsValidUtf8(given)
+                              ? Utf8Text(": its names are GBK, which has no such character")
+                              : Utf8Text(": it is not UTF-8")));
     }
-    if (const std::optional<std::string> problem = NameProblem(*converted, JsonNamesOf(config))) {
+    if (const std::optional<Utf8Text> problem = NameProblem(*converted, JsonNamesOf(config))) {
         return UsageError(command, "the name '" + EscapeControlBytes(given) + "' " + *problem);
     }
     raw = *converted;

@@ -28,6 +28,9 @@ int EncodingOption(std::string_view command, const ParsedOptions& options,
 int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
                bool loadTable, bool optional = false);
 
+// Says that `setUp` names no set-up of the file; returns EXIT_FAILED.
+int NoSuchSetUp(const DdrConfig& config, const std::string& setUp);
+
 // The one record `setUp` names (see DdrConfig::FindSetUps) in `index`: EXIT_OK, or
 // EXIT_FAILED after a message when it names none or, by a shared display name, more
 // than one.
@@ -35,7 +38,7 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index);
 
 // "DDR_CONFIG_0003" or "DDR_CONFIG_0003 (Three)" for messages and text output (control
 // bytes of the name escaped).
-std::string DescribeSetUp(const DdrConfig& config, int index);
+Utf8Text DescribeSetUp(const DdrConfig& config, int index);
 
 // Names as the text output shows them: UTF-8, control bytes escaped.
 NameToUtf8 NamesOf(const DdrConfig& config);

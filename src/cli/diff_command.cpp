@@ -40,7 +40,8 @@ int RunDiff(std::span<char* const> args) {
     const ParsedOptions& options = *parsed.options;
     if (options.positionals.size() < 2) {
         return UsageError("diff",
-                          options.positionals.empty() ? "missing OLD and NEW" : "missing NEW");
+                          options.positionals.empty() ? Utf8Text("missing OLD and NEW")
+                                                      : Utf8Text("missing NEW"));
     }
     if (options.positionals.size() > 2) {
         return UsageError("diff", "compares two files, OLD and NEW, not '" +
@@ -55,12 +56,11 @@ int RunDiff(std::span<char* const> args) {
     }
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
     if (options.Has("--json")) {
-        OutText(FormatSetUpChangesJson(changes, platform::NativeToUtf8(oldConfig.Path()),
-                                       platform::NativeToUtf8(newConfig.Path()),
-                                       JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
-                    .c_str());
+        OutText(FormatSetUpChangesJson(changes, FromNative(oldConfig.Path()),
+                                       FromNative(newConfig.Path()),
+                                       JsonNamesOf(oldConfig), JsonNamesOf(newConfig)));
     } else {
-        OutText(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)).c_str());
+        OutText(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)));
     }
     return changes.empty() ? EXIT_OK : EXIT_FAILED;
 }

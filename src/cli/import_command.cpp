@@ -51,8 +51,8 @@ int RunImport(std::span<char* const> args) {
     const std::string& image = options.positionals[0];
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
     unsigned char block[DDR_BLOCK_SIZE];
-    if (std::string problem; !ReadImageBlock(image, offset, block, problem)) {
-        Err("brantel: %s: %s\n", Shown(ImageLabel(image)).c_str(), Shown(problem).c_str());
+    if (Utf8Text problem; !ReadImageBlock(image, offset, block, problem)) {
+        Err("brantel: %s: %s\n", ImageLabel(image), problem);
         return EXIT_FAILED;
     }
     std::uint32_t values[DDR_REG_COUNT];
@@ -60,7 +60,7 @@ int RunImport(std::span<char* const> args) {
     SetUpRequest request;
     for (std::size_t k = 0; k < request.values.size(); ++k) {
         request.values[k] = values[k];
-        request.texts[k] = Hex32(values[k]);
+        request.texts[k] = Hex32(values[k]).str();
     }
     if (options.Has("--print")) {
         std::string raw = name;
@@ -71,15 +71,18 @@ int RunImport(std::span<char* const> args) {
         if (encoding == NameEncoding::gbk) {
             const std::optional<std::string> converted = Utf8ToGbk(name);
             if (!converted) {
-                return UsageError("import", "the name '" + EscapeControlBytes(SanitizeUtf8(name)) +
+                return UsageError("import", "the name '" + EscapeControlBytes(name) +
                                                 "' cannot be written in GBK");
             }
             raw = *converted;
         }
         const bool gbk = encoding == NameEncoding::gbk;
-        if (const std::optional<std::string> problem =
+        if (const std::optional<Utf8Text> problem =
                 NameProblem(raw, [gbk](std::string_view text) {
-                    return gbk ? GbkToUtf8(text).value_or(SanitizeUtf8(text)) : SanitizeUtf8(text);
+                    if (const std::optional<std::string> utf8 = gbk ? GbkToUtf8(text) : std::nullopt) {
+                        return SanitizeUtf8(*utf8);
+                    }
+                    return SanitizeUtf8(text);
                 })) {
             return UsageError("import", "the name '" + EscapeControlBytes(name) + "' " + *problem);
         }
@@ -87,7 +90,8 @@ int RunImport(std::span<char* const> args) {
         for (std::size_t k = 0; k < request.values.size(); ++k) {
             text += std::string(g_pszDdrRegKeys[k]) + "=" + request.texts[k] + "\n";
         }
-        OutText(text.c_str());
+        // The INI text in the encoding the file is to hold: its bytes as they are.
+        OutBytes(text);
         return EXIT_OK;
     }
     DdrConfig config;
@@ -108,7 +112,8 @@ int RunImport(std::span<char* const> args) {
             if (const platform::IniFile::Entry* entry = config.File().FindEntry(*existing, key)) {
                 Err("brantel: %s: %s already has registers (%s on line %u); give "
                     "--force to replace them\n",
-                    Shown(config.Path()).c_str(), sectionName.c_str(), key, entry->line);
+                    Shown(config.Path()), Utf8Text::Ascii(sectionName), Utf8Text::Ascii(key),
+                    entry->line);
                 return EXIT_FAILED;
             }
         }

@@ -26,25 +26,24 @@ int RunList(std::span<char* const> args) {
         return rc;
     }
     const bool json = parsed.options->Has("--json");
-    std::string text = json
-                           ? "{\"config\": \"" + JsonEscape(platform::NativeToUtf8(config.Path())) +
-                                 "\", \"setups\": ["
-                           : std::string();
+    Utf8Text text = json ? "{\"config\": \"" + JsonEscape(FromNative(config.Path())) +
+                               "\", \"setups\": ["
+                         : Utf8Text();
     int listed = 0;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (g_DdrInfo[i].szName[0] == '\0') {
             continue;
         }
-        const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
+        const Utf8Text section = SectionName(i);
         if (json) {
-            text += std::string(listed == 0 ? "" : ", ") + "{\"section\": \"" + section +
+            text += (listed == 0 ? Utf8Text() : Utf8Text(", ")) + "{\"section\": \"" + section +
                     "\", \"name\": \"" + JsonEscape(config.DisplayName(i)) + "\"}";
         } else {
-            text += std::string(section) + "  " + EscapeControlBytes(config.DisplayName(i)) + "\n";
+            text += section + "  " + EscapeControlBytes(config.DisplayName(i)) + "\n";
         }
         ++listed;
     }
-    OutText(json ? (text + "]}\n").c_str() : text.c_str());
+    OutText(json ? text + "]}\n" : text);
     if (listed == 0) {
         Note(Shown(config.Path()) + ": no set-up has a DDR_NAME");
     }

@@ -6,12 +6,12 @@
 #include "cli/output.h"
 #include "cli/print.h"
 
-int UsageError(std::string_view command, const std::string& problem) {
+int UsageError(std::string_view command, const Utf8Text& problem) {
     if (command.empty()) {
-        Err("brantel: %s\nTry 'brantel --help'.\n", problem.c_str());
+        Err("brantel: %s\nTry 'brantel --help'.\n", problem);
     } else {
-        Err("brantel: %.*s: %s\nTry 'brantel %.*s --help'.\n", static_cast<int>(command.size()),
-            command.data(), problem.c_str(), static_cast<int>(command.size()), command.data());
+        const Utf8Text word = Utf8Text::Ascii(command);
+        Err("brantel: %s: %s\nTry 'brantel %s --help'.\n", word, problem, word);
     }
     return EXIT_USAGE;
 }
@@ -69,13 +69,13 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
         }
     }
     if (positionalCount != kAnyPositionalCount && options.positionals.size() != positionalCount) {
-        std::string problem;
+        Utf8Text problem;
         if (positionalCount == 0) {
             problem = "unexpected argument '" + Shown(options.positionals.front()) + "'";
         } else if (options.positionals.size() < positionalCount) {
-            problem = "missing " + std::string(positionalName);
+            problem = "missing " + Utf8Text::Ascii(positionalName);
         } else {
-            problem = "takes one " + std::string(positionalName) + ", not '" +
+            problem = "takes one " + Utf8Text::Ascii(positionalName) + ", not '" +
                       Shown(options.positionals[positionalCount]) + "' as well";
         }
         return {std::nullopt, UsageError(command, problem)};

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8.h"
+
 // One option a command accepts; `name` includes the leading "--".
 struct OptionSpec {
     std::string_view name;
@@ -56,4 +58,4 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
 // Prints "brantel: COMMAND: PROBLEM" and the hint "Try 'brantel COMMAND --help'." on
 // standard error and returns the usage exit code. An empty `command` leaves out both
 // mentions of it.
-int UsageError(std::string_view command, const std::string& problem);
+int UsageError(std::string_view command, const Utf8Text& problem);

@@ -27,9 +27,9 @@ bool IsQuiet() {
     return g_bQuiet;
 }
 
-void Note(std::string_view text) {
+void Note(const Utf8Text& text) {
     if (!g_bQuiet) {
-        Err("brantel: %.*s\n", static_cast<int>(text.size()), text.data());
+        Err("brantel: %s\n", text);
     }
 }
 
@@ -54,7 +54,7 @@ int FinishOutput(int exitCode) {
     }
     if (failedBefore || !flushed || !closed) {
         Err("brantel: cannot write to standard output: %s\n",
-            error > 0 ? Shown(platform::SystemErrorText(error)).c_str() : "write error");
+            error > 0 ? Shown(platform::SystemErrorText(error)) : "write error");
         return g_nOutputFailureExitCode;
     }
     return exitCode;

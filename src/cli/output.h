@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 // -q/--quiet: from now on Note prints nothing.
 void SetQuiet(bool quiet);
 bool IsQuiet();
 
 // "brantel: TEXT" on standard error unless quiet; for warnings and notes, not for errors.
-void Note(std::string_view text);
+void Note(const Utf8Text& text);
 
 // Flushes and closes standard output. When that or an earlier write to it failed (a full
 // disk; a closed pipe when SIGPIPE is ignored, which else ends the process), reports it on

@@ -32,30 +32,33 @@ void WriteFormatted(platform::Stream stream, const char* format, std::va_list ar
 
 }  // namespace
 
-void Out(const char* format, ...) {
+namespace print_detail {
+
+void Formatted(Stream stream, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    WriteFormatted(platform::Stream::out, format, args);
+    WriteFormatted(stream == Stream::out ? platform::Stream::out : platform::Stream::err, format,
+                   args);
     va_end(args);
 }
 
-void Err(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    WriteFormatted(platform::Stream::err, format, args);
-    va_end(args);
+}  // namespace print_detail
+
+void OutText(const Utf8Text& text) {
+    platform::Write(platform::Stream::out, text.str());
 }
 
-void OutText(std::string_view text) {
-    platform::Write(platform::Stream::out, text);
+void ErrText(const Utf8Text& text) {
+    platform::Write(platform::Stream::err, text.str());
 }
 
-void ErrText(std::string_view text) {
-    platform::Write(platform::Stream::err, text);
+void OutBytes(std::string_view bytes) {
+    platform::Write(platform::Stream::out, bytes);
 }
 
 void PrintMessagesOnStandardError() {
-    platform::PrintMessagesAsLines("brantel", Shown);
+    platform::PrintMessagesAsLines("brantel",
+                                   [](std::string_view native) { return Shown(native).str(); });
 }
 
 void PrintConsoleHelp() {
@@ -67,7 +70,7 @@ void PrintConsoleHelp() {
         "and shows right in any code page; redirected to a file or a pipe, it is written\n"
         "as UTF-8 bytes.\n");
     OutText(platform::IsConsole(platform::Stream::out)
-                ? "Standard output is a console now: wide characters.\n"
-                : "Standard output is redirected now: UTF-8 bytes.\n");
+                ? Utf8Text("Standard output is a console now: wide characters.\n")
+                : Utf8Text("Standard output is redirected now: UTF-8 bytes.\n"));
 #endif
 }

@@ -63,10 +63,10 @@ int RunRead(std::span<char* const> args) {
         return rc;
     }
     const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
-    const std::string shownName = Shown(ImageLabel(name));
+    const Utf8Text shownName = ImageLabel(name);
     unsigned char block[DDR_BLOCK_SIZE];
-    if (std::string problem; !ReadImageBlock(name, offset, block, problem)) {
-        Err("brantel: %s: %s\n", shownName.c_str(), Shown(problem).c_str());
+    if (Utf8Text problem; !ReadImageBlock(name, offset, block, problem)) {
+        Err("brantel: %s: %s\n", shownName, problem);
         return EXIT_FAILED;
     }
     const std::string bytes(reinterpret_cast<const char*>(block), sizeof block);
@@ -88,45 +88,44 @@ int RunRead(std::span<char* const> args) {
     }
 
     if (options.Has("--json")) {
-        std::string json = "{\"file\": \"" + JsonEscape(name) +
-                           "\", \"offset\": " + std::to_string(offset) + ", \"registers\": {";
+        Utf8Text json = "{\"file\": \"" + JsonEscape(FromNative(name)) +
+                        "\", \"offset\": " + Utf8Text::Number(offset) + ", \"registers\": {";
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            json += std::string(k == 0 ? "\"" : ", \"") +
-                    g_pszDdrRegKeys[static_cast<std::size_t>(k)] +
-                    "\": " + std::to_string(values[k]);
+            json += (k == 0 ? Utf8Text("\"") : Utf8Text(", \"")) + RegisterKeyName(k) + "\": " +
+                    Utf8Text::Number(values[k]);
         }
         json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
-        json += config.Loaded() ? "\"" + JsonEscape(platform::NativeToUtf8(config.Path())) + "\""
-                                : std::string("null");
+        json += config.Loaded() ? "\"" + JsonEscape(FromNative(config.Path())) + "\""
+                                : Utf8Text("null");
         json += ", \"matches\": [";
         for (std::size_t n = 0; n < matches.size(); ++n) {
-            json += std::string(n == 0 ? "" : ", ") + "{\"section\": \"" +
-                    g_pszDdrSections[static_cast<std::size_t>(matches[n])] + "\", \"name\": \"" +
+            json += (n == 0 ? Utf8Text() : Utf8Text(", ")) + "{\"section\": \"" +
+                    SectionName(matches[n]) + "\", \"name\": \"" +
                     JsonEscape(config.DisplayName(matches[n])) + "\"}";
         }
         json += "], \"closest\": ";
         if (closest >= 0) {
             json += "{\"section\": \"" +
-                    std::string(g_pszDdrSections[static_cast<std::size_t>(closest)]) +
+                    SectionName(closest) +
                     "\", \"name\": \"" + JsonEscape(config.DisplayName(closest)) +
                     "\", \"differing\": [";
             for (std::size_t n = 0; n < differing.size(); ++n) {
-                json += std::string(n == 0 ? "\"" : ", \"") +
-                        g_pszDdrRegKeys[static_cast<std::size_t>(differing[n])] + "\"";
+                json += (n == 0 ? Utf8Text("\"") : Utf8Text(", \"")) +
+                        RegisterKeyName(differing[n]) + "\"";
             }
             json += "]}";
         } else {
             json += "null";
         }
-        Out("%s}\n", json.c_str());
+        Out("%s}\n", json);
     } else {
-        Out("%s: block at byte %ld\n", shownName.c_str(), offset);
+        Out("%s: block at byte %ld\n", shownName, offset);
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+            Out("%s = 0x%08X\n", RegisterKeyName(k),
                 static_cast<unsigned>(values[k]));
         }
         for (const int i : matches) {
-            Out("matches %s\n", DescribeSetUp(config, i).c_str());
+            Out("matches %s\n", DescribeSetUp(config, i));
         }
     }
 
@@ -139,19 +138,19 @@ int RunRead(std::span<char* const> args) {
     if (!matches.empty()) {
         return EXIT_OK;
     }
-    std::string problem = Shown(config.Path()) + " has no set-up with this block";
+    Utf8Text problem = Shown(config.Path()) + " has no set-up with this block";
     if (closest >= 0) {
         problem += "; the closest is " + DescribeSetUp(config, closest) + ", which differs in " +
-                   std::to_string(differing.size()) + " register" +
-                   (differing.size() == 1 ? "" : "s") + ":";
+                   Utf8Text::Number(differing.size()) + " register" +
+                   (differing.size() == 1 ? Utf8Text() : Utf8Text("s")) + ":";
         for (std::size_t n = 0; n < differing.size(); ++n) {
             const int k = differing[n];
-            problem += std::string(n == 0 ? " " : ", ") +
-                       g_pszDdrRegKeys[static_cast<std::size_t>(k)] + " " + Hex32(values[k]) +
+            problem += (n == 0 ? Utf8Text(" ") : Utf8Text(", ")) +
+                       RegisterKeyName(k) + " " + Hex32(values[k]) +
                        " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) + ")";
         }
     }
-    Err("brantel: %s\n", problem.c_str());
+    Err("brantel: %s\n", problem);
     return EXIT_FAILED;
 }
 

@@ -15,11 +15,10 @@
 
 namespace {
 
-std::string RegisterKeyList() {
-    std::string list;
-    for (const char* key : g_pszDdrRegKeys) {
-        list += list.empty() ? "" : " ";
-        list += key;
+Utf8Text RegisterKeyList() {
+    Utf8Text list;
+    for (int k = 0; k < DDR_REG_COUNT; ++k) {
+        list += (k == 0 ? Utf8Text() : Utf8Text(" ")) + RegisterKeyName(k);
     }
     return list;
 }
@@ -59,11 +58,10 @@ int RunSet(std::span<char* const> args) {
         }
         const auto slot = static_cast<std::size_t>(k);
         if (request.values[slot]) {
-            return UsageError("set", std::string(g_pszDdrRegKeys[slot]) + " is given twice");
+            return UsageError("set", RegisterKeyName(k) + " is given twice");
         }
-        if (const std::optional<std::string> problem = ValueProblem(value)) {
-            return UsageError(
-                "set", std::string(g_pszDdrRegKeys[slot]) + ": '" + Shown(value) + "' " + *problem);
+        if (const std::optional<Utf8Text> problem = ValueProblem(value)) {
+            return UsageError("set", RegisterKeyName(k) + ": '" + Shown(value) + "' " + *problem);
         }
         request.values[slot] = platform::ReadProfileInt(value).value;
         request.texts[slot] = value;

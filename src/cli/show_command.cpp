@@ -18,27 +18,25 @@ namespace {
 
 void PrintSetUpText(const DdrConfig& config, int index) {
     const DDR_INFO& info = g_DdrInfo[index];
-    Out("%s", g_pszDdrSections[static_cast<std::size_t>(index)]);
+    Out("%s", SectionName(index));
     if (info.szName[0] != '\0') {
-        Out("  %s", EscapeControlBytes(config.DisplayName(index)).c_str());
+        Out("  %s", EscapeControlBytes(config.DisplayName(index)));
     }
     Out("\n");
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        Out("%s = 0x%08X\n", g_pszDdrRegKeys[static_cast<std::size_t>(k)],
+        Out("%s = 0x%08X\n", RegisterKeyName(k),
             static_cast<unsigned>(info.dwReg[k]));
     }
-    Out("block:\n%s", FormatHexLines(BlockOf(index), "  ").c_str());
+    Out("block:\n%s", FormatHexLines(BlockOf(index), "  "));
 }
 
-std::string SetUpJson(const DdrConfig& config, int index) {
+Utf8Text SetUpJson(const DdrConfig& config, int index) {
     const DDR_INFO& info = g_DdrInfo[index];
-    std::string json = "{\"section\": \"";
-    json += g_pszDdrSections[static_cast<std::size_t>(index)];
-    json += "\", \"name\": \"" + JsonEscape(config.DisplayName(index)) + "\", \"registers\": {";
+    Utf8Text json = "{\"section\": \"" + SectionName(index) + "\", \"name\": \"" +
+                    JsonEscape(config.DisplayName(index)) + "\", \"registers\": {";
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
-        json += k == 0 ? "\"" : ", \"";
-        json += g_pszDdrRegKeys[static_cast<std::size_t>(k)];
-        json += "\": " + std::to_string(info.dwReg[k]);
+        json += (k == 0 ? Utf8Text("\"") : Utf8Text(", \"")) + RegisterKeyName(k) + "\": " +
+                Utf8Text::Number(info.dwReg[k]);
     }
     const std::string block = BlockOf(index);
     json += "}, \"block\": \"" +
@@ -63,24 +61,21 @@ int RunShow(std::span<char* const> args) {
     const std::string& setUp = options.positionals[0];
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
-        Err("brantel: %s: no set-up '%s': it is neither a section name "
-            "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
-            Shown(config.Path()).c_str(), Shown(setUp).c_str());
-        return EXIT_FAILED;
+        return NoSuchSetUp(config, setUp);
     }
     for (const int index : found) {
         if (!config.HasSection(index)) {
             Note(Shown(config.Path()) + ": there is no section " +
-                 g_pszDdrSections[static_cast<std::size_t>(index)] + "; its block is all zeros");
+                 SectionName(index) + "; its block is all zeros");
         }
     }
     if (options.Has("--json")) {
-        std::string json = "{\"config\": \"" + JsonEscape(platform::NativeToUtf8(config.Path())) +
-                           "\", \"setups\": [";
+        Utf8Text json =
+            "{\"config\": \"" + JsonEscape(FromNative(config.Path())) + "\", \"setups\": [";
         for (std::size_t n = 0; n < found.size(); ++n) {
-            json += (n == 0 ? "" : ", ") + SetUpJson(config, found[n]);
+            json += (n == 0 ? Utf8Text() : Utf8Text(", ")) + SetUpJson(config, found[n]);
         }
-        Out("%s]}\n", json.c_str());
+        Out("%s]}\n", json);
         return EXIT_OK;
     }
     for (std::size_t n = 0; n < found.size(); ++n) {

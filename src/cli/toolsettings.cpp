@@ -75,12 +75,12 @@ PathToRemember CheckPathToRemember(const std::string& given) {
         check.error = "brantel: " + Shown(given) + ": cannot make an absolute path";
         return check;
     }
-    const std::string shown = Shown(check.path);
+    const Utf8Text shown = Shown(check.path);
     // Only the first 259 bytes of a remembered path are read back: a longer one would
     // name another file at the next start, so it is refused instead of cut.
     if (check.path.size() >= TOOL_SETTINGS_PATH_SIZE) {
-        check.error = "brantel: " + shown + ": the path is " + std::to_string(check.path.size()) +
-                      " bytes long; at most " + std::to_string(TOOL_SETTINGS_PATH_SIZE - 1) +
+        check.error = "brantel: " + shown + ": the path is " + Utf8Text::Number(check.path.size()) +
+                      " bytes long; at most " + Utf8Text::Number(TOOL_SETTINGS_PATH_SIZE - 1) +
                       " bytes can be remembered";
         return check;
     }
@@ -94,7 +94,7 @@ PathToRemember CheckPathToRemember(const std::string& given) {
     std::string why;
     const platform::IniFile file = platform::IniFile::FromFile(check.path, why);
     if (!file.Exists()) {
-        check.error = "brantel: " + shown + ": cannot read the DDR configuration file: " + why;
+        check.error = "brantel: " + shown + ": cannot read the DDR configuration file: " + Shown(why);
         return check;
     }
     if (!IsUsablePath(check.path)) {
@@ -126,9 +126,9 @@ std::string FindToolSettingsFile() {
     return std::string();
 }
 
-std::string ToolSettingsPlaces() {
+Utf8Text ToolSettingsPlaces() {
     const std::string user = PerUser();
-    return Shown(ToolSettingsName()) + (user.empty() ? std::string() : " or " + user);
+    return Shown(ToolSettingsName()) + (user.empty() ? Utf8Text() : " or " + Shown(user));
 }
 
 void LoadBrantelSettings(CBrantelState& state) {
@@ -146,7 +146,7 @@ std::string ToolSettingsFileToWrite() {
         const std::string beside = BesideExecutable();
         if (beside.empty()) {
             Err("brantel: %s cannot be written: the folder of the executable is not known\n",
-                Shown(ToolSettingsName()).c_str());
+                Shown(ToolSettingsName()));
         }
         return beside;
     }
@@ -154,14 +154,14 @@ std::string ToolSettingsFileToWrite() {
     if (user.empty()) {
         Err("brantel: %s cannot be written: there is no per-user place (neither "
             "XDG_CONFIG_HOME nor HOME is set)\n",
-            Shown(ToolSettingsName()).c_str());
+            Shown(ToolSettingsName()));
         return std::string();
     }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(user).parent_path(), ec);
     if (ec) {
-        Err("brantel: cannot create the folder of %s: %s\n", Shown(user).c_str(),
-            ec.message().c_str());
+        Err("brantel: cannot create the folder of %s: %s\n", Shown(user),
+            Shown(ec.message()));
         return std::string();
     }
     return user;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/brantelstate.h"
+#include "text/utf8.h"
 
 // The file this run reads: BrantelCfg.ini beside the executable when anything of that
 // name is there, else the user's own when it exists; empty when there is none.
@@ -16,7 +17,7 @@ std::string FindToolSettingsFile();
 
 // The places looked at, for messages: "/opt/brantel/BrantelCfg.ini or
 // /home/u/.config/brantel/BrantelCfg.ini".
-std::string ToolSettingsPlaces();
+Utf8Text ToolSettingsPlaces();
 
 // state.m_strConfigFile from the file FindToolSettingsFile finds; unchanged when none.
 void LoadBrantelSettings(CBrantelState& state);
@@ -29,8 +30,8 @@ std::string ToolSettingsFileToWrite();
 // `o` judge it before they write the tool settings file.
 struct PathToRemember {
     std::string path;                   // the absolute path that is written
-    std::string error;                  // why it is refused (a full message); empty: it may be
-    std::vector<std::string> warnings;  // what a later run will make of it
+    Utf8Text error;                  // why it is refused (a full message); empty: it may be
+    std::vector<Utf8Text> warnings;  // what a later run will make of it
 };
 
 // Refuses a path that later runs would not read back as the same file (a line break,

@@ -19,7 +19,7 @@ int RunUse(std::span<char* const> args) {
     }
     const PathToRemember check = CheckPathToRemember(parsed.options->positionals[0]);
     if (!check.error.empty()) {
-        Err("%s\n", check.error.c_str());
+        Err("%s\n", check.error);
         return EXIT_FAILED;
     }
     const std::string& path = check.path;
@@ -32,19 +32,19 @@ int RunUse(std::span<char* const> args) {
     if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings); !saved) {
         if (saved.replaced) {
             // The new settings are in place; only their lasting through a crash is in doubt.
-            Err("brantel: %s remembers %s, but could not %s\n", Shown(settings).c_str(),
-                Shown(path).c_str(), Shown(saved.Describe()).c_str());
+            Err("brantel: %s remembers %s, but could not %s\n", Shown(settings),
+                Shown(path), Shown(saved.Describe()));
             return EXIT_FAILED;
         }
-        Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings).c_str(),
-            Shown(saved.Describe()).c_str());
+        Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings),
+            Shown(saved.Describe()));
         return EXIT_FAILED;
     }
-    for (const std::string& warning : check.warnings) {
+    for (const Utf8Text& warning : check.warnings) {
         Note(warning);
     }
     if (!IsQuiet()) {
-        Out("%s remembers %s\n", Shown(settings).c_str(), Shown(path).c_str());
+        Out("%s remembers %s\n", Shown(settings), Shown(path));
     }
     return EXIT_OK;
 }

@@ -43,9 +43,9 @@ std::vector<Target> NamedTargets(const std::string& first, const std::string& se
 // fail because the file cannot be opened or read.
 bool DryRunTarget(const Target& target, const std::string& block, platform::TargetKinds kinds) {
     const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block, kinds);
-    OutText(preview.text.c_str());
+    OutText(preview.text);
     if (!preview.ok) {
-        Err("brantel: %s\n", Shown(preview.error).c_str());
+        Err("brantel: %s\n", Shown(preview.error));
         if (kinds == platform::TargetKinds::regularFiles) {
             HintAtAllowDevice(target.name);
         }
@@ -84,12 +84,12 @@ bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
         }
         if (problem.empty()) {
             if (!IsQuiet()) {
-                Out("%s: the block at byte %ld is %s\n", Shown(target.name).c_str(), target.offset,
-                    section);
+                Out("%s: the block at byte %ld is %s\n", Shown(target.name), target.offset,
+                    Utf8Text::Ascii(section));
             }
         } else {
-            Err("brantel: %s: verify failed: %s\n", Shown(target.name).c_str(),
-                Shown(problem).c_str());
+            Err("brantel: %s: verify failed: %s\n", Shown(target.name),
+                Shown(problem));
             ok = false;
         }
     }
@@ -104,8 +104,8 @@ int RequireSection(const DdrConfig& config, int index) {
     if (config.HasSection(index)) {
         return EXIT_OK;
     }
-    Err("brantel: %s has no section %s; nothing is written\n", Shown(config.Path()).c_str(),
-        g_pszDdrSections[static_cast<std::size_t>(index)]);
+    Err("brantel: %s has no section %s; nothing is written\n", Shown(config.Path()),
+        SectionName(index));
     return EXIT_FAILED;
 }
 
@@ -120,7 +120,7 @@ void HintAtAllowDevice(const std::string& name) {
         !std::filesystem::is_directory(status)) {
         Err("brantel: %s is not a regular file; give --allow-device to write to it all the "
             "same\n",
-            Shown(name).c_str());
+            Shown(name));
     }
 }
 
@@ -134,7 +134,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
             platform::ShowMessage(nullptr, "File is  not found.\n");
             return EXIT_FAILED;
         }
-        Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index).c_str());
+        Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index));
         bool ok = true;
         for (const Target& target : targets) {
             ok = DryRunTarget(target, block, kinds) && ok;
@@ -152,7 +152,7 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
     }
     const std::vector<std::uintmax_t> sizesBefore = FileSizes(names);
     const std::optional<int> written = RunBatchWrite(state, nullptr, kinds);
-    for (const std::string& grew : GrowthNotes(names, sizesBefore)) {
+    for (const Utf8Text& grew : GrowthNotes(names, sizesBefore)) {
         Note(grew);
     }
     if (written != BATCH_EXIT_WRITTEN) {
@@ -209,15 +209,15 @@ std::vector<std::uintmax_t> FileSizes(const std::vector<std::string>& names) {
     return sizes;
 }
 
-std::vector<std::string> GrowthNotes(const std::vector<std::string>& names,
-                                     const std::vector<std::uintmax_t>& before) {
-    std::vector<std::string> notes;
+std::vector<Utf8Text> GrowthNotes(const std::vector<std::string>& names,
+                                  const std::vector<std::uintmax_t>& before) {
+    std::vector<Utf8Text> notes;
     const std::vector<std::uintmax_t> after = FileSizes(names);
     for (std::size_t n = 0; n < names.size() && n < before.size(); ++n) {
         if (before[n] != std::uintmax_t(-1) && after[n] != std::uintmax_t(-1) &&
             after[n] > before[n]) {
-            notes.push_back(Shown(names[n]) + " grew from " + std::to_string(before[n]) + " to " +
-                            std::to_string(after[n]) + " bytes");
+            notes.push_back(Shown(names[n]) + " grew from " + Utf8Text::Number(before[n]) +
+                            " to " + Utf8Text::Number(after[n]) + " bytes");
         }
     }
     return notes;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
+
 #include "platform/targetfile.h"
 
 class DdrConfig;
@@ -34,5 +36,5 @@ std::vector<std::uintmax_t> FileSizes(const std::vector<std::string>& names);
 
 // A note for each file of `names` that is larger now than its size in `before` (from
 // FileSizes): "NAME grew from 3000 to 3904 bytes".
-std::vector<std::string> GrowthNotes(const std::vector<std::string>& names,
-                                     const std::vector<std::uintmax_t>& before);
+std::vector<Utf8Text> GrowthNotes(const std::vector<std::string>& names,
+                                  const std::vector<std::uintmax_t>& before);

@@ -4,7 +4,7 @@
 #include "text/escape.h"
 
 bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTable,
-                     std::string& problem) {
+                     Utf8Text& problem) {
     m_present.reset();
     m_strPath = path;
     std::string why;
@@ -14,9 +14,9 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
         // A shell expands "~/" only at the start of a word, so "--config=~/x.ini" and a
         // path remembered that way name a folder called "~".
         const bool tilde = m_strPath.rfind("~/", 0) == 0;
-        problem = (m_strPath == "-" ? std::string("standard input") : Shown(m_strPath)) +
+        problem = (m_strPath == "-" ? Utf8Text("standard input") : Shown(m_strPath)) +
                   ": cannot read the DDR configuration file: " + Shown(why) +
-                  (tilde ? " (\"~\" is not expanded here: give the full path)" : "");
+                  (tilde ? Utf8Text(" (\"~\" is not expanded here: give the full path)") : Utf8Text());
         return false;
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
@@ -44,10 +44,10 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
     return true;
 }
 
-std::string DdrConfig::ToUtf8(std::string_view raw) const {
+Utf8Text DdrConfig::ToUtf8(std::string_view raw) const {
     if (m_bGbkNames) {
         if (std::optional<std::string> converted = GbkToUtf8(raw)) {
-            return *converted;
+            return SanitizeUtf8(*converted);
         }
     }
     return SanitizeUtf8(raw);
@@ -73,7 +73,7 @@ std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
         return found;
     }
     // An argument is in the narrow code page of the system, a display name in UTF-8.
-    const std::string shown = platform::NativeToUtf8(setUp);
+    const Utf8Text shown = FromNative(setUp);
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         const std::string_view raw = g_DdrInfo[i].szName;
         if (raw == setUp || DisplayName(i) == shown) {

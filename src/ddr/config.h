@@ -23,7 +23,7 @@ public:
     // cannot be read (missing, not a regular file, larger than 64 MiB) or its GBK names
     // cannot be converted on this system. Prints nothing.
     bool Open(const std::string& path, NameEncoding encoding, bool loadTable,
-              std::string& problem);
+              Utf8Text& problem);
 
     // Forgets the file: Loaded() is false.
     void Clear() { m_strPath.clear(); }
@@ -39,7 +39,7 @@ public:
     void ReleaseFile() { m_file = platform::IniFile(); }
 
     // `raw` (a name as the file holds it) in UTF-8.
-    std::string ToUtf8(std::string_view raw) const;
+    Utf8Text ToUtf8(std::string_view raw) const;
 
     // `utf8` (a name given on the command line) as the file holds its names: converted to
     // GBK when the names are read as GBK. nullopt when it is not well-formed UTF-8 or
@@ -47,7 +47,7 @@ public:
     std::optional<std::string> FromUtf8(std::string_view utf8) const;
 
     // The display name of record `index` of g_DdrInfo in UTF-8.
-    std::string DisplayName(int index) const { return ToUtf8(g_DdrInfo[index].szName); }
+    Utf8Text DisplayName(int index) const { return ToUtf8(g_DdrInfo[index].szName); }
 
     // The records `setUp` names, in table order: the one section of that exact name
     // (DDR_CONFIG_0001 ... DDR_CONFIG_0256, whether or not the file has it), else every

@@ -128,6 +128,14 @@ void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_
     }
 }
 
+Utf8Text SectionName(int index) {
+    return Utf8Text::Ascii(g_pszDdrSections[static_cast<std::size_t>(index)]);
+}
+
+Utf8Text RegisterKeyName(int k) {
+    return Utf8Text::Ascii(g_pszDdrRegKeys[static_cast<std::size_t>(k)]);
+}
+
 std::string BlockOf(int index) {
     unsigned char block[DDR_BLOCK_SIZE];
     EncodeRegisterBlock(g_DdrInfo[index], block);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/utf8.h"
+
 namespace platform {
 class IniFile;
 }
@@ -38,6 +40,10 @@ extern const std::array<const char*, MAX_DDR_CONFIG> g_pszDdrSections;
 
 // The register keys in the order of dwReg and of the register block.
 extern const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys;
+
+// The section name of record `index` and register key `k` as output takes them.
+Utf8Text SectionName(int index);
+Utf8Text RegisterKeyName(int k);
 
 // Reads all 256 sections of the file at `path` into g_DdrInfo, 17 lookups per section
 // through the profile reader: DDR_NAME into szName (1024-byte buffer, default ""), and

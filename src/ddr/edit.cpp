@@ -32,29 +32,28 @@ bool SameSetUpAsFound(const SetUpTable& now, int index) {
 
 // The lines that name the edited file and the changes made: `heading` then the changes
 // as diff prints them.
-void PrintChanges(const DdrConfig& config, const std::string& heading, const SetUpTable& oldTable,
+void PrintChanges(const DdrConfig& config, const Utf8Text& heading, const SetUpTable& oldTable,
                   const SetUpTable& newTable) {
-    OutText((heading + "\n" +
-             FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config)))
-                .c_str());
+    OutText(heading + "\n" +
+            FormatSetUpChanges(DiffSetUps(oldTable, newTable), NamesOf(config), NamesOf(config)));
 }
 
 }  // namespace
 
 int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun) {
     const std::string& path = config.Path();
-    const std::string shown = Shown(path);
+    const Utf8Text shown = Shown(path);
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
     // Held from the read to the replace: no other edit of this program comes between.
     platform::FileEdit edit;
     if (const platform::FileReplaceResult opened =
             edit.Open(path, platform::IniFile::kMaxFileSize);
         !opened) {
-        Err("brantel: %s: not changed: %s\n", shown.c_str(), Shown(opened.Describe()).c_str());
+        Err("brantel: %s: not changed: %s\n", shown, Shown(opened.Describe()));
         return EXIT_FAILED;
     }
     if (!edit.Exists()) {
-        Err("brantel: %s: not changed: it was removed after it was read\n", shown.c_str());
+        Err("brantel: %s: not changed: it was removed after it was read\n", shown);
         return EXIT_FAILED;
     }
 #ifdef _WIN32
@@ -68,7 +67,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     if (!SameSetUpAsFound(oldTable, index)) {
         Err("brantel: %s: not changed: %s was changed by another program after this run "
             "read the file; run the command again\n",
-            shown.c_str(), section);
+            shown, SectionName(index));
         return EXIT_FAILED;
     }
     // What the run read first is no longer needed: the edit is made on what it read now.
@@ -91,16 +90,16 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (!expected[i].name.empty() && expected[i].name == wanted.name &&
             i != static_cast<std::size_t>(index)) {
-            Note(std::string(section) + " gets the name of " + g_pszDdrSections[i] + " as well");
+            Note(Utf8Text::Ascii(section) + " gets the name of " + Utf8Text::Ascii(g_pszDdrSections[i]) +
+                 " as well");
         }
     }
     // Refuses an edit whose result would read as `reads` instead of as asked.
     const auto refuse = [&](const SetUpTable& reads) {
         Err("brantel: %s: the edited file would not read as asked, so it is left as it "
             "is; what it would read instead:\n%s",
-            shown.c_str(),
-            FormatSetUpChanges(DiffSetUps(expected, reads), NamesOf(config), NamesOf(config))
-                .c_str());
+            shown,
+            FormatSetUpChanges(DiffSetUps(expected, reads), NamesOf(config), NamesOf(config)));
         return EXIT_FAILED;
     };
     std::optional<std::string> newBytes = platform::ApplyProfileWrites(
@@ -115,7 +114,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     if (newBytes->size() > platform::IniFile::kMaxFileSize) {
         Err("brantel: %s: not changed: the edited file would be %zu bytes long, more than the "
             "64 MiB a DDR configuration file is read up to\n",
-            shown.c_str(), newBytes->size());
+            shown, newBytes->size());
         return EXIT_FAILED;
     }
     // Read from the new bytes without a copy of them where the file has no mark.
@@ -139,19 +138,19 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     }
     if (const platform::FileReplaceResult replaced = edit.Replace(written); !replaced) {
         if (!replaced.replaced) {
-            Err("brantel: %s: not changed: %s\n", shown.c_str(), Shown(replaced.Describe()).c_str());
+            Err("brantel: %s: not changed: %s\n", shown, Shown(replaced.Describe()));
             return EXIT_FAILED;
         }
         // The new content is in place; only its lasting through a crash is in doubt.
         PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
-        Err("brantel: %s: changed, but could not %s\n", shown.c_str(),
-            Shown(replaced.Describe()).c_str());
+        Err("brantel: %s: changed, but could not %s\n", shown,
+            Shown(replaced.Describe()));
         return EXIT_FAILED;
     }
     bool same = false, ours = false;
     if (const platform::FileReplaceResult back = edit.ReadBack(written, same, ours); !back) {
         Err("brantel: %s: changed, but it could not be read back to check it: %s\n",
-            shown.c_str(), Shown(back.Describe()).c_str());
+            shown, Shown(back.Describe()));
         return EXIT_FAILED;
     }
     if (!same) {
@@ -159,7 +158,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
                    "device gave other bytes); check the file\n"
                  : "brantel: %s: changed, but another program has replaced or written it since; "
                    "it is left as that program made it\n",
-            shown.c_str());
+            shown);
         return EXIT_FAILED;
     }
 #ifdef _WIN32
@@ -177,7 +176,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     }
     if (LoadedSetUps() != asProfiles) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
-        Err("brantel: %s: the file did not read back as written; %s\n", shown.c_str(),
+        Err("brantel: %s: the file did not read back as written; %s\n", shown,
             restored ? "the old content is back"
                      : ("putting the old content back failed too: " + Shown(restored.Describe()))
                            .c_str());

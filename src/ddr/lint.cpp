@@ -176,7 +176,7 @@ private:
         m_report(*shared);
     }
 
-    std::string Utf8(std::string_view raw) const { return m_config.ToUtf8(raw); }
+    std::string Utf8(std::string_view raw) const { return m_config.ToUtf8(raw).str(); }
 
     // Index of a DDR section name as a lookup finds it (trimmed, ASCII case folded), or -1.
     int DdrSectionIndex(std::string_view name) const {
@@ -449,7 +449,7 @@ private:
         // UTF-8 is shown garbled there.
         if (m_bNotUtf8 && !IsAscii(full) && IsValidUtf8(full)) {
             Add(entry.line, kMixedEncoding,
-                "DDR_NAME '" + SanitizeUtf8(full) +
+                "DDR_NAME '" + SanitizeUtf8(full).str() +
                     "' is UTF-8, while the file's other text is not (GBK): the Windows tool "
                     "shows it garbled; write it in GBK");
         }

@@ -2,20 +2,13 @@
 
 #include <cstdio>
 
+#include "text/hex.h"
 #include "text/utf8.h"
 
 namespace {
 
-constexpr char kNameKey[] = "DDR_NAME";
-
-std::string Hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
-
-std::string QuotedName(const std::string& utf8) {
-    return utf8.empty() ? std::string("(no name)") : "\"" + utf8 + "\"";
+Utf8Text QuotedName(const Utf8Text& utf8) {
+    return utf8.empty() ? Utf8Text("(no name)") : "\"" + utf8 + "\"";
 }
 
 }  // namespace
@@ -50,7 +43,7 @@ SetUpTable ReadSetUps(const platform::IniFile& file) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         const platform::IniFile::Section* section = file.FindSection(g_pszDdrSections[i]);
         SetUpRecord& record = table[i];
-        file.GetString(section, kNameKey, "", name, DDR_NAME_SIZE);
+        file.GetString(section, DDR_NAME_KEY, "", name, DDR_NAME_SIZE);
         record.name = name;
         for (std::size_t k = 0; k < record.regs.size(); ++k) {
             record.regs[k] = file.GetInt(section, g_pszDdrRegKeys[k], 0);
@@ -100,15 +93,15 @@ const char* SetUpChangeWord(SetUpChangeKind kind) {
     return "changed";
 }
 
-std::string FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameToUtf8& oldNames,
-                               const NameToUtf8& newNames) {
-    std::string out;
+Utf8Text FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameToUtf8& oldNames,
+                            const NameToUtf8& newNames) {
+    Utf8Text out;
     for (const SetUpChange& change : changes) {
-        out += g_pszDdrSections[static_cast<std::size_t>(change.index)];
+        out += Utf8Text::Ascii(g_pszDdrSections[static_cast<std::size_t>(change.index)]);
         out += ": ";
-        out += SetUpChangeWord(change.kind);
-        out += ' ';
-        const std::string oldName = oldNames(change.oldName), newName = newNames(change.newName);
+        out += Utf8Text::Ascii(SetUpChangeWord(change.kind));
+        out += " ";
+        const Utf8Text oldName = oldNames(change.oldName), newName = newNames(change.newName);
         switch (change.kind) {
             case SetUpChangeKind::added:
                 out += QuotedName(newName);
@@ -124,43 +117,42 @@ std::string FormatSetUpChanges(const std::vector<SetUpChange>& changes, const Na
                 }
                 break;
         }
-        out += '\n';
+        out += "\n";
         for (const RegisterChange& reg : change.registers) {
-            out += "  ";
-            out += g_pszDdrRegKeys[static_cast<std::size_t>(reg.key)];
-            out += ' ' + Hex32(reg.oldValue) + " -> " + Hex32(reg.newValue) + '\n';
+            out += "  " + Utf8Text::Ascii(g_pszDdrRegKeys[static_cast<std::size_t>(reg.key)]) + " " +
+                   Hex32(reg.oldValue) + " -> " + Hex32(reg.newValue) + "\n";
         }
     }
     return out;
 }
 
-std::string FormatSetUpChangesJson(const std::vector<SetUpChange>& changes,
-                                   std::string_view oldLabel, std::string_view newLabel,
-                                   const NameToUtf8& oldNames, const NameToUtf8& newNames) {
-    std::string json = "{\"old\": \"" + JsonEscape(oldLabel) + "\", \"new\": \"" +
-                       JsonEscape(newLabel) + "\", \"changes\": [";
+Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, const Utf8Text& oldLabel,
+                                const Utf8Text& newLabel, const NameToUtf8& oldNames,
+                                const NameToUtf8& newNames) {
+    Utf8Text json = "{\"old\": \"" + JsonEscape(oldLabel) + "\", \"new\": \"" +
+                    JsonEscape(newLabel) + "\", \"changes\": [";
     for (std::size_t n = 0; n < changes.size(); ++n) {
         const SetUpChange& change = changes[n];
-        json += n == 0 ? "{" : ", {";
-        json += "\"section\": \"";
-        json += g_pszDdrSections[static_cast<std::size_t>(change.index)];
-        json += "\", \"change\": \"";
-        json += SetUpChangeWord(change.kind);
-        const std::string oldName = oldNames(change.oldName), newName = newNames(change.newName);
-        json += "\", \"oldName\": \"" + JsonEscape(oldName) + "\", \"newName\": \"" +
+        json += n == 0 ? Utf8Text("{") : Utf8Text(", {");
+        const Utf8Text oldName = oldNames(change.oldName), newName = newNames(change.newName);
+        json += "\"section\": \"" +
+                Utf8Text::Ascii(g_pszDdrSections[static_cast<std::size_t>(change.index)]) +
+                "\", \"change\": \"" + Utf8Text::Ascii(SetUpChangeWord(change.kind)) +
+                "\", \"oldName\": \"" + JsonEscape(oldName) + "\", \"newName\": \"" +
                 JsonEscape(newName) + "\"";
         // A rename whose names read the same: the same text in another encoding.
         if (change.kind == SetUpChangeKind::renamed) {
-            json += std::string(", \"encodingOnly\": ") + (oldName == newName ? "true" : "false");
+            json += ", \"encodingOnly\": " +
+                    (oldName == newName ? Utf8Text("true") : Utf8Text("false"));
         }
         json += ", \"registers\": [";
         // Values are JSON numbers, as show and read give them.
         for (std::size_t r = 0; r < change.registers.size(); ++r) {
             const RegisterChange& reg = change.registers[r];
-            json += r == 0 ? "{\"key\": \"" : ", {\"key\": \"";
-            json += g_pszDdrRegKeys[static_cast<std::size_t>(reg.key)];
-            json += "\", \"old\": " + std::to_string(reg.oldValue) +
-                    ", \"new\": " + std::to_string(reg.newValue) + "}";
+            json += (r == 0 ? Utf8Text("{\"key\": \"") : Utf8Text(", {\"key\": \"")) +
+                    Utf8Text::Ascii(g_pszDdrRegKeys[static_cast<std::size_t>(reg.key)]) +
+                    "\", \"old\": " + Utf8Text::Number(reg.oldValue) +
+                    ", \"new\": " + Utf8Text::Number(reg.newValue) + "}";
         }
         json += "]}";
     }

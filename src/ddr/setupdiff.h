@@ -15,6 +15,7 @@
 
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
+#include "text/utf8.h"
 
 // One record as the loader reads it.
 struct SetUpRecord {
@@ -59,7 +60,7 @@ struct SetUpChange {
 std::vector<SetUpChange> DiffSetUps(const SetUpTable& oldTable, const SetUpTable& newTable);
 
 // Turns a name as a file holds it into UTF-8 for output.
-using NameToUtf8 = std::function<std::string(std::string_view)>;
+using NameToUtf8 = std::function<Utf8Text(std::string_view)>;
 
 // The changes as lines of text, one block per set-up:
 //   DDR_CONFIG_0003: renamed "Old" -> "New"
@@ -67,8 +68,8 @@ using NameToUtf8 = std::function<std::string(std::string_view)>;
 // The kinds read "added", "removed", "renamed" and "changed"; an empty name is shown as
 // (no name). A rename whose names differ only in their bytes (the same text in another
 // encoding) says so.
-std::string FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameToUtf8& oldNames,
-                               const NameToUtf8& newNames);
+Utf8Text FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameToUtf8& oldNames,
+                            const NameToUtf8& newNames);
 
 // The changes as one JSON object:
 //   {"old": OLD, "new": NEW, "changes": [{"section": "DDR_CONFIG_0003", "change": "renamed",
@@ -76,9 +77,9 @@ std::string FormatSetUpChanges(const std::vector<SetUpChange>& changes, const Na
 //    "DDR_MODE", "old": 16, "new": 32}]}]}
 // followed by a line break. Values are numbers; "encodingOnly" (in renamed changes only)
 // is true when both names read the same: the same text in another encoding.
-std::string FormatSetUpChangesJson(const std::vector<SetUpChange>& changes,
-                                   std::string_view oldLabel, std::string_view newLabel,
-                                   const NameToUtf8& oldNames, const NameToUtf8& newNames);
+Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, const Utf8Text& oldLabel,
+                                const Utf8Text& newLabel, const NameToUtf8& oldNames,
+                                const NameToUtf8& newNames);
 
 // "added", "removed", "renamed" or "changed".
 const char* SetUpChangeWord(SetUpChangeKind kind);

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/targetfile.h"
+#include "text/utf8.h"
 
 struct TargetPreview {
     bool ok = false;    // the file can be opened and read, so the write can happen
-    std::string text;   // "NAME: byte 16 (0x10), 64 bytes", the old and the new bytes, a note
-    std::string error;  // why the write would fail, when it would
+    Utf8Text text;      // "NAME: byte 16 (0x10), 64 bytes", the old and the new bytes, a note
+    std::string error;  // why the write would fail, when it would (native code page)
 };
 
 // Opens `name` as a write does (exclusively, never creating it, refusing what `kinds`

@@ -1,9 +1,9 @@
 #include "ddr/values.h"
 #include "text/escape.h"
 
-#include "cli/output.h"
 #include "ddr/ddrinfo.h"
 #include "platform/inifile.h"
+#include "text/escape.h"
 #include "text/hex.h"
 
 namespace {
@@ -60,19 +60,19 @@ bool IsNameKey(std::string_view key) {
     return true;
 }
 
-std::optional<std::string> ValueProblem(const std::string& value) {
-    const std::string readsAs = Hex32(WrittenAlone("k", value).GetInt("s", "k", 0));
+std::optional<Utf8Text> ValueProblem(const std::string& value) {
+    const Utf8Text readsAs = Hex32(WrittenAlone("k", value).GetInt("s", "k", 0));
     if (value.size() >= platform::kProfileIntBufferSize) {
-        return "is " + std::to_string(value.size()) +
-               " bytes long; the reader takes only the first " + std::to_string(platform::kProfileIntBufferSize - 1) +
-               ", which read as " + readsAs;
+        return "is " + Utf8Text::Number(value.size()) +
+               " bytes long; the reader takes only the first " +
+               Utf8Text::Number(platform::kProfileIntBufferSize - 1) + ", which read as " + readsAs;
     }
     if (value.find_first_of("\"'") != std::string::npos) {
-        return "has quotes; give the integer alone";
+        return Utf8Text("has quotes; give the integer alone");
     }
     const platform::ProfileIntReading reading = platform::ReadProfileInt(value);
     if (reading.digits == 0 || reading.end != value.size()) {
-        std::string problem = "is not a whole integer; it reads as " + readsAs;
+        Utf8Text problem = "is not a whole integer; it reads as " + readsAs;
         if (value.find("0X") != std::string::npos || value.find("0O") != std::string::npos ||
             value.find("0B") != std::string::npos) {
             problem += " (the prefixes 0x, 0o and 0b are lower case)";
@@ -85,18 +85,19 @@ std::optional<std::string> ValueProblem(const std::string& value) {
     return std::nullopt;
 }
 
-std::optional<std::string> NameProblem(const std::string& raw, const NameToUtf8& toUtf8) {
+std::optional<Utf8Text> NameProblem(const std::string& raw, const NameToUtf8& toUtf8) {
     if (raw.find_first_of("\r\n") != std::string::npos) {
-        return "has a line break, which would end the line in the file";
+        return Utf8Text("has a line break, which would end the line in the file");
     }
     if (raw.size() >= DDR_NAME_SIZE) {
-        return "is " + std::to_string(raw.size()) + " bytes long in the file; the reader keeps " +
-               "only the first " + std::to_string(DDR_NAME_SIZE - 1);
+        return "is " + Utf8Text::Number(raw.size()) +
+               " bytes long in the file; the reader keeps only the first " +
+               Utf8Text::Number(DDR_NAME_SIZE - 1);
     }
     const std::string back =
         WrittenAlone(DDR_NAME_KEY, raw).GetString("s", DDR_NAME_KEY, "", DDR_NAME_SIZE);
     if (back != raw) {
-        return "would read back as '" + EscapeControlBytes(toUtf8(back)) +
+        return "would read back as '" + EscapeControlBytes(toUtf8(back).str()) +
                "' (blanks at either end and one pair of quotes around it are not kept)";
     }
     return std::nullopt;

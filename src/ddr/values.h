@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ddr/setupdiff.h"
+#include "text/utf8.h"
 
 // `text` without the blanks a profile lookup trims at either end.
 std::string_view TrimBlanks(std::string_view text);
@@ -19,8 +20,8 @@ bool IsNameKey(std::string_view key);
 
 // Why the integer reader would not read `value` as the whole 32-bit integer it spells,
 // with what it would read; nullopt when it reads it so.
-std::optional<std::string> ValueProblem(const std::string& value);
+std::optional<Utf8Text> ValueProblem(const std::string& value);
 
 // Why the loader would not read `raw` (a name as the file is to hold it) back as it is,
 // with what it would read (shown through `toUtf8`); nullopt when it would.
-std::optional<std::string> NameProblem(const std::string& raw, const NameToUtf8& toUtf8);
+std::optional<Utf8Text> NameProblem(const std::string& raw, const NameToUtf8& toUtf8);

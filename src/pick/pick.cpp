@@ -18,6 +18,7 @@
 #include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/print.h"
 #include "cli/toolsettings.h"
 #include "cli/write_command.h"
 #include "ddr/config.h"
@@ -89,7 +90,7 @@ public:
     const std::vector<std::string>& Log() const { return m_log; }
     const std::string& Written() const { return m_strWritten; }
     // The notes of the last write (a target that grew).
-    const std::vector<std::string>& Notes() const { return m_notes; }
+    const std::vector<Utf8Text>& Notes() const { return m_notes; }
     bool FileChosen() const { return m_bFileChosen; }
     const std::string& ConfigPath() const { return m_strConfigPath; }
 
@@ -116,14 +117,14 @@ private:
     int m_nExitCode = EXIT_LEFT_WITHOUT_WRITING;
     std::vector<std::string> m_log;
     std::string m_strWritten;
-    std::vector<std::string> m_notes;
+    std::vector<Utf8Text> m_notes;
 };
 
 int PickRun::Load(const std::string& path, std::string& messages) {
     DdrConfig config;
-    std::string problem;
+    Utf8Text problem;
     if (!config.Open(path, m_setup.encoding, true, problem)) {
-        messages = problem + "\n";
+        messages = problem.str() + "\n";
         return EXIT_FAILED;
     }
     m_config = std::move(config);
@@ -137,7 +138,7 @@ void PickRun::FillList() {
     std::vector<PickEntry> entries;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (g_DdrInfo[i].szName[0] != '\0') {
-            entries.push_back({i, g_DdrInfo[i].szName, m_config.DisplayName(i)});
+            entries.push_back({i, g_DdrInfo[i].szName, m_config.DisplayName(i).str()});
         }
     }
     // The entry of the first record carries the radio mark after each fill.
@@ -432,21 +433,21 @@ void PickRun::Write() {
         current->failed = true;
         Show(platform::DescribeFileError(e), platform::MessageIcon::stop);
     }
-    const std::vector<std::string> grew = GrowthNotes(names, sizesBefore);
+    const std::vector<Utf8Text> grew = GrowthNotes(names, sizesBefore);
     bool everyTarget = true;
     std::string summary;
     for (const Outcome& target : outcomes) {
         everyTarget = everyTarget && target.tried && !target.failed;
         const std::string where =
-            Shown(target.name) + " (byte " + std::to_string(target.offset) + ")";
+            (Shown(target.name) + " (byte " + Utf8Text::Number(target.offset) + ")").str();
         summary += !target.tried   ? where + ": not written (the write stopped before it)\n"
                    : target.failed ? where + ": not written\n"
                                    : where + ": written\n";
     }
     m_notes = grew;
     if (!everyTarget) {
-        for (const std::string& note : grew) {
-            summary += note + "\n";
+        for (const Utf8Text& note : grew) {
+            summary += note.str() + "\n";
         }
         Show(summary, platform::MessageIcon::stop);
         m_nExitCode = EXIT_FAILED;
@@ -454,7 +455,7 @@ void PickRun::Write() {
     }
     m_strWritten.clear();
     for (const int i : records) {
-        m_strWritten += (m_strWritten.empty() ? "" : ", ") + DescribeSetUp(m_config, i);
+        m_strWritten += (m_strWritten.empty() ? "" : ", ") + DescribeSetUp(m_config, i).str();
     }
     m_nExitCode = EXIT_OK;
     m_bDone = true;
@@ -462,9 +463,10 @@ void PickRun::Write() {
 
 // A message of CheckPathToRemember as a box shows it: without the program's name, which
 // the box has as its caption.
-std::string InBox(const std::string& message) {
+std::string InBox(const Utf8Text& message) {
     const std::string prefix = platform::AppDisplayName() + ": ";
-    return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+    const std::string& text = message.str();
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
 }
 
 void PickRun::ChooseFile() {
@@ -492,7 +494,7 @@ void PickRun::ChooseFile() {
     }
     m_bFileChosen = true;
     std::string warnings;
-    for (const std::string& warning : chosen.warnings) {
+    for (const Utf8Text& warning : chosen.warnings) {
         warnings += InBox(warning) + "\n";
     }
     if (!warnings.empty()) {
@@ -522,28 +524,28 @@ int RunPicker(PickSetup setup) {
         PickScreen screen;
         if (!screen.Started()) {
             const char* term = std::getenv("TERM");
-            std::fprintf(stderr, "brantel: pick: cannot drive this terminal (TERM is '%s')\n",
-                         term != nullptr ? term : "");
+            Err("brantel: pick: cannot drive this terminal (TERM is '%s')\n",
+                Shown(term != nullptr ? term : ""));
             return EXIT_FAILED;
         }
         rc = run.Run(screen, messages);
         note = screen.Note();
     }
     if (!note.empty()) {
-        std::fprintf(stderr, "brantel: pick: %s\n", note.c_str());
+        Err("brantel: pick: %s\n", SanitizeUtf8(note));
     }
     // The screen has gone: what it showed stays readable in the terminal.
     for (const std::string& message : run.Log()) {
         // Each line escaped; the lines after the first indented under it.
-        std::string shown;
+        Utf8Text shown;
         std::size_t start = 0;
         for (std::size_t end = 0; end != std::string::npos; start = end + 1) {
             end = message.find('\n', start);
-            shown += (start == 0 ? "" : "\n  ") +
+            shown += (start == 0 ? Utf8Text() : Utf8Text("\n  ")) +
                      EscapeControlBytes(message.substr(
                          start, end == std::string::npos ? std::string::npos : end - start));
         }
-        std::fprintf(stderr, "%s\n", shown.c_str());
+        Err("%s\n", shown);
     }
     if (run.FileChosen()) {
         CBrantelState state;
@@ -552,16 +554,16 @@ int RunPicker(PickSetup setup) {
         if (!settings.empty()) {
             if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings);
                 !saved) {
-                std::fprintf(stderr, "brantel: %s: cannot write the tool settings file: %s\n",
-                             Shown(settings).c_str(), Shown(saved.Describe()).c_str());
+                Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings),
+                    Shown(saved.Describe()));
             }
         }
     }
-    for (const std::string& grew : run.Notes()) {
+    for (const Utf8Text& grew : run.Notes()) {
         Note(grew);
     }
     if (!run.Written().empty()) {
-        std::printf("%s written\n", EscapeControlBytes(run.Written()).c_str());
+        Out("%s written\n", EscapeControlBytes(run.Written()));
     }
     return rc;
 }

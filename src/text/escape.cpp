@@ -25,7 +25,7 @@ bool IsEscapedCodePoint(std::uint32_t cp) {
 
 }  // namespace
 
-std::string EscapeControlBytes(std::string_view text) {
+Utf8Text EscapeControlBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     char escaped[16];
@@ -49,9 +49,9 @@ std::string EscapeControlBytes(std::string_view text) {
         out.append(text.substr(pos, len));
         pos += len;
     }
-    return out;
+    return Utf8Text(std::move(out), 0);
 }
 
-std::string Shown(std::string_view native) {
+Utf8Text Shown(std::string_view native) {
     return EscapeControlBytes(platform::NativeToUtf8(native));
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 // `text` made safe to print as part of one line of text output or of a message: every
 // character that could move the cursor, end the line, change colours or reorder what
 // follows is written as an escape, everything else (backslashes included) as it is.
@@ -12,9 +14,9 @@
 // \u{NN} (hex, as few digits as the code point needs, at least two); every byte that is
 // not part of well-formed UTF-8 as \xNN. The one escaping of names, paths and quoted
 // input in text output; JSON has its own (JsonEscape).
-std::string EscapeControlBytes(std::string_view text);
+Utf8Text EscapeControlBytes(std::string_view text);
 
 // A path, file name or argument of this process (in the narrow code page of the
 // system) as UTF-8 for printing in text output and messages, its control characters
-// escaped (EscapeControlBytes). JSON output takes platform::NativeToUtf8 and JsonEscape.
-std::string Shown(std::string_view native);
+// escaped (EscapeControlBytes). JSON output takes FromNative and JsonEscape.
+Utf8Text Shown(std::string_view native);

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-std::string Hex32(std::uint32_t value) {
+Utf8Text Hex32(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
+    return Utf8Text::Ascii(text);
 }
 
-std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator) {
+Utf8Text HexBytes(const unsigned char* bytes, std::size_t size, std::string_view separator) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (std::size_t i = 0; i < size; ++i) {
@@ -18,16 +18,16 @@ std::string HexBytes(const unsigned char* bytes, std::size_t size, std::string_v
         out += kDigits[bytes[i] >> 4];
         out += kDigits[bytes[i] & 0x0F];
     }
-    return out;
+    return Utf8Text::Ascii(out);
 }
 
-std::string FormatHexLines(std::string_view bytes, std::string_view indent, std::size_t size) {
+Utf8Text FormatHexLines(std::string_view bytes, std::string_view indent, std::size_t size) {
     const std::size_t total = size > bytes.size() ? size : bytes.size();
     std::string out;
     for (std::size_t i = 0; i < total; ++i) {
         out += i % 16 == 0 ? indent : std::string_view(" ");
         if (i < bytes.size()) {
-            out += HexBytes(reinterpret_cast<const unsigned char*>(bytes.data() + i), 1, "");
+            out += HexBytes(reinterpret_cast<const unsigned char*>(bytes.data() + i), 1, "").str();
         } else {
             out += "--";
         }
@@ -35,5 +35,5 @@ std::string FormatHexLines(std::string_view bytes, std::string_view indent, std:
             out += '\n';
         }
     }
-    return out;
+    return Utf8Text::Ascii(out);
 }

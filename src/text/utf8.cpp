@@ -66,7 +66,25 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-std::string SanitizeUtf8(std::string_view text) {
+Utf8Text Utf8Text::Ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            c = '?';
+        }
+    }
+    return Utf8Text(std::move(out), 0);
+}
+
+Utf8Text Utf8Text::Number(long long value) {
+    return Utf8Text(std::to_string(value), 0);
+}
+
+Utf8Text Utf8Text::Number(unsigned long long value) {
+    return Utf8Text(std::to_string(value), 0);
+}
+
+Utf8Text SanitizeUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
@@ -79,7 +97,7 @@ std::string SanitizeUtf8(std::string_view text) {
             pos += len;
         }
     }
-    return out;
+    return Utf8Text(std::move(out), 0);
 }
 
 std::optional<std::string> Utf8ToGbk(std::string_view text) {
@@ -102,9 +120,13 @@ std::optional<NameEncoding> ParseNameEncoding(std::string_view word) {
     return std::nullopt;
 }
 
-std::string JsonEscape(std::string_view text) {
+Utf8Text FromNative(std::string_view native) {
+    return SanitizeUtf8(platform::NativeToUtf8(native));
+}
+
+Utf8Text JsonEscape(const Utf8Text& text) {
     std::string out;
-    for (const char c : SanitizeUtf8(text)) {
+    for (const char c : text.str()) {
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -131,5 +153,5 @@ std::string JsonEscape(std::string_view text) {
                 }
         }
     }
-    return out;
+    return Utf8Text(std::move(out), 0);
 }

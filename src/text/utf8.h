@@ -1,6 +1,9 @@
-// Display names in UTF-8: checking UTF-8 and converting GBK (code page 936) text.
+// UTF-8: checking and cleaning it, the type of text known to be UTF-8 that the output
+// of the tool takes, JSON strings, and converting GBK (code page 936) text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +21,71 @@ bool IsValidUtf8(std::string_view text);
 // True when every byte of `text` is ASCII (below 0x80).
 bool IsAscii(std::string_view text);
 
+// Text that is known to be well-formed UTF-8: what the output of the tool takes. A
+// string of any other origin becomes one only through a function that makes it UTF-8:
+// a string literal of the source (UTF-8), Utf8Text::Ascii for the tool's own tables,
+// SanitizeUtf8 for bytes that claim to be UTF-8, FromNative and Shown (text/escape.h)
+// for the narrow strings of this process (paths, arguments, system messages), and the
+// core's functions that return names in UTF-8. So a native string printed without its
+// conversion does not compile.
+class Utf8Text {
+public:
+    Utf8Text() = default;
+    // A string literal of the source, which is UTF-8.
+    template <std::size_t N>
+    Utf8Text(const char (&literal)[N]) : m_text(literal) {}  // NOLINT: implicit
+
+    // Text of the tool's own tables (section and key names, option words): ASCII; any
+    // other byte becomes '?'.
+    static Utf8Text Ascii(std::string_view text);
+
+    // A number in decimal.
+    static Utf8Text Number(long long value);
+    static Utf8Text Number(unsigned long long value);
+    static Utf8Text Number(unsigned value) { return Number(static_cast<unsigned long long>(value)); }
+    static Utf8Text Number(int value) { return Number(static_cast<long long>(value)); }
+    static Utf8Text Number(long value) { return Number(static_cast<long long>(value)); }
+    static Utf8Text Number(unsigned long value) {
+        return Number(static_cast<unsigned long long>(value));
+    }
+
+    const std::string& str() const { return m_text; }
+    // UTF-8 goes wherever any text may go; only the way back is closed.
+    operator std::string_view() const { return m_text; }  // NOLINT: implicit
+    const char* c_str() const { return m_text.c_str(); }
+    bool empty() const { return m_text.empty(); }
+    std::size_t size() const { return m_text.size(); }
+
+    Utf8Text& operator+=(const Utf8Text& more) {
+        m_text += more.m_text;
+        return *this;
+    }
+    friend Utf8Text operator+(Utf8Text a, const Utf8Text& b) { return a += b; }
+    bool operator==(const Utf8Text&) const = default;
+
+private:
+    // The functions that make UTF-8 vouch that `text` is well-formed.
+    explicit Utf8Text(std::string text, int) : m_text(std::move(text)) {}
+    friend Utf8Text SanitizeUtf8(std::string_view text);
+    friend Utf8Text FromNative(std::string_view native);
+    friend Utf8Text EscapeControlBytes(std::string_view text);
+    friend Utf8Text JsonEscape(const Utf8Text& text);
+
+    std::string m_text;
+};
+
 // `text` with every byte that does not belong to a well-formed UTF-8 sequence replaced
 // by U+FFFD, so the result can always be printed as UTF-8.
-std::string SanitizeUtf8(std::string_view text);
+Utf8Text SanitizeUtf8(std::string_view text);
 
-// `text` as the body of a JSON string: SanitizeUtf8 of it with quotes, backslashes and
-// control bytes escaped.
-std::string JsonEscape(std::string_view text);
+// A narrow string of this process (in the ANSI code page on Windows, UTF-8 on POSIX) in
+// UTF-8, unescaped (for JSON; text output takes Shown, text/escape.h); bytes that are
+// still not UTF-8 become U+FFFD.
+Utf8Text FromNative(std::string_view native);
+
+// `text` as the body of a JSON string: quotes, backslashes and control characters
+// escaped.
+Utf8Text JsonEscape(const Utf8Text& text);
 
 // GBK (code page 936) text converted to UTF-8 by the system's converter
 // (platform/textconv.h).

@@ -76,8 +76,8 @@ TEST_P(SetUpDiffTest, FindsWhatTheLoaderReadsDifferently) {
     const DiffCase& c = GetParam();
     const SetUpTable oldTable = ReadSetUps(platform::IniFile::FromBytes(c.oldText));
     const SetUpTable newTable = ReadSetUps(platform::IniFile::FromBytes(c.newText));
-    const auto same = [](std::string_view raw) { return std::string(raw); };
-    EXPECT_EQ(FormatSetUpChanges(DiffSetUps(oldTable, newTable), same, same), c.expected);
+    const auto same = [](std::string_view raw) { return SanitizeUtf8(raw); };
+    EXPECT_EQ(FormatSetUpChanges(DiffSetUps(oldTable, newTable), same, same).str(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetUpDiffTest, ::testing::ValuesIn(kDiffCases),
@@ -109,22 +109,23 @@ TEST(SetUpDiff, JsonAndNamesInAnotherEncoding) {
     const auto lower = [](std::string_view raw) {
         std::string s(raw);
         for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return s;
+        return SanitizeUtf8(s);
     };
-    EXPECT_EQ(FormatSetUpChanges(changes, lower, lower),
+    EXPECT_EQ(FormatSetUpChanges(changes, lower, lower).str(),
               "DDR_CONFIG_0001: renamed \"a\"b\" -> \"a\"b\" (the same text in another encoding)\n"
               "  DDR_MODE 0x00000001 -> 0x00000002\n");
-    const auto same = [](std::string_view raw) { return std::string(raw); };
-    EXPECT_EQ(FormatSetUpChangesJson(changes, "old.ini", "new.ini", same, same),
+    const auto same = [](std::string_view raw) { return SanitizeUtf8(raw); };
+    EXPECT_EQ(FormatSetUpChangesJson(changes, "old.ini", "new.ini", same, same).str(),
               "{\"old\": \"old.ini\", \"new\": \"new.ini\", \"changes\": [{\"section\": "
               "\"DDR_CONFIG_0001\", \"change\": \"renamed\", \"oldName\": \"A\\\"b\", "
               "\"newName\": \"a\\\"b\", \"encodingOnly\": false, \"registers\": [{\"key\": "
               "\"DDR_MODE\", \"old\": 1, \"new\": 2}]}]}\n");
     // Names that read alike: the JSON says it is the same text in another encoding.
     EXPECT_NE(FormatSetUpChangesJson(changes, "old.ini", "new.ini", lower, lower)
+                  .str()
                   .find("\"oldName\": \"a\\\"b\", \"newName\": \"a\\\"b\", \"encodingOnly\": true, "),
               std::string::npos);
-    EXPECT_EQ(FormatSetUpChangesJson({}, "a", "b", same, same),
+    EXPECT_EQ(FormatSetUpChangesJson({}, "a", "b", same, same).str(),
               "{\"old\": \"a\", \"new\": \"b\", \"changes\": []}\n");
 }
 

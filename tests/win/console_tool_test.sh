@@ -179,6 +179,22 @@ com ",café\\spl.bin,DDR_CONFIG_0003,"
 check "batch write, target outside ASCII" 0 "" ""
 cmp -s <(block_of "$run/café/spl.bin" 3840) "$work/expected" ||
     fail "batch write, target outside ASCII: wrong block"
+# Redirected, every name is printed in UTF-8, converted from the ANSI code page: the
+# heading of read and its JSON, the note of a write that makes a file grow, and the
+# system's cause of a file that cannot be read (code page 936 here).
+com read "café\\spl.bin" --second
+check "read, a name outside ASCII" 0 "café\\spl.bin: block at byte 3840" ""
+com read "café\\spl.bin" --second --json
+check "read --json, a name outside ASCII" 0 '{"file": "café\\spl.bin", "offset": 3840' ""
+head -c 40 "$run/spl.bin" >"$run/café/short.bin"
+com write DDR_CONFIG_0003 --first "café\\short.bin"
+check "write, a name outside ASCII that grows" 0 "*" "café\\short.bin grew from 40 to 80 bytes"
+(cd "$run" && LC_ALL=zh_CN.UTF-8 timeout 60 wine Brantel.com list --config missing.ini \
+    >"$work/out" 2>"$work/err")
+echo $? >"$work/rc"
+check "a file that cannot be read (code page 936)" 1 "" "missing.ini: cannot read the DDR configuration file: "
+iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null 2>&1 ||
+    fail "a file that cannot be read (code page 936): the cause is not UTF-8: $(od -c "$work/err" | head -3)"
 
 # --- What a console shows: wide characters, in a terminal (tmux) ---------------------
 if command -v tmux >/dev/null; then
