@@ -177,9 +177,8 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     if (LoadedSetUps() != asProfiles) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
         Err("brantel: %s: the file did not read back as written; %s\n", shown,
-            restored ? "the old content is back"
-                     : ("putting the old content back failed too: " + Shown(restored.Describe()))
-                           .c_str());
+            restored ? Utf8Text("the old content is back")
+                     : "putting the old content back failed too: " + Shown(restored.Describe()));
         return EXIT_FAILED;
     }
 #endif
