@@ -449,12 +449,12 @@ int PickScreen::DrawScrolled(const std::vector<std::wstring>& lines, const BoxGe
     for (int r = 0; r < rows && top + r < count; ++r) {
         PutWide(box.y + 1 + r, box.x + 2, lines[static_cast<std::size_t>(top + r)]);
     }
-    // Marks on the right border where lines are hidden above and below.
+    // Marks in the right margin where lines are hidden above and below.
     if (rows > 0 && top > 0) {
-        mvaddwstr(box.y + 1, box.x + box.width - 1, L"\u2191");
+        mvaddwstr(box.y + 1, box.x + box.width - 2, L"\u2191");
     }
     if (rows > 0 && top < maxTop) {
-        mvaddwstr(box.y + rows, box.x + box.width - 1, L"\u2193");
+        mvaddwstr(box.y + rows, box.x + box.width - 2, L"\u2193");
     }
     return maxTop;
 }
