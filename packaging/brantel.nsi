@@ -1,9 +1,10 @@
-; The Brantel installer: Brantel.exe, Brantel.com, the README and the example, for the
-; current user, in the user's own programs folder. The tool writes its settings file
-; BrantelCfg.ini beside the programs, so they must live where the user may write; no
-; administrator rights are asked for.
+; The Brantel installer: Brantel.exe, Brantel.com, the README, the copyright, the change
+; log and the example, for the current user, in the user's own programs folder. The tool
+; writes its settings file BrantelCfg.ini beside the programs, so they must live where the
+; user may write; no administrator rights are asked for.
 ;
-; makensis -DVERSION=1.0.0 -DVERSION_QUAD=1.0.0.0 -DSTAGE=<install tree> -DOUTFILE=<setup.exe>
+; makensis -DVERSION=1.0.0 -DVERSION_QUAD=1.0.0.0 -DSTAGE=<install tree> -DHELPER=<userpath.exe>
+;          -DOUTFILE=<setup.exe>
 ;
 ; Command line: /S installs or uninstalls silently; /NOPATH leaves the user's PATH alone
 ; when installing; /REMOVESETTINGS also removes BrantelCfg.ini when uninstalling.
@@ -12,6 +13,9 @@
 Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; The files' dates on the build machine stay out of the installer, so that the same files
+; give the same installer; installed files are dated at their installation.
+SetDateSave off
 
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
@@ -46,6 +50,8 @@ Section "Brantel (required)" SecProgram
     File "${STAGE}\Brantel.exe"
     File "${STAGE}\Brantel.com"
     File "${STAGE}\README.md"
+    File "${STAGE}\copyright.txt"
+    File "${STAGE}\changelog.txt"
     SetOutPath "$INSTDIR\examples"
     File "${STAGE}\examples\ddr_config.ini"
     File "${STAGE}\examples\u-boot.bin"
@@ -76,7 +82,7 @@ SectionEnd
 ; user is told how to add the folder by hand.
 Section "Put the folder on my PATH (for Brantel.com)" SecPath
     InitPluginsDir
-    File "/oname=$PLUGINSDIR\userpath.exe" "${STAGE}\userpath.exe"
+    File "/oname=$PLUGINSDIR\userpath.exe" "${HELPER}"
     nsExec::ExecToStack '"$PLUGINSDIR\userpath.exe" add "$INSTDIR"'
     Pop $0
     Pop $1
@@ -109,6 +115,8 @@ Section "un.Brantel" UnSecProgram
     Delete "$INSTDIR\Brantel.exe"
     Delete "$INSTDIR\Brantel.com"
     Delete "$INSTDIR\README.md"
+    Delete "$INSTDIR\copyright.txt"
+    Delete "$INSTDIR\changelog.txt"
     Delete "$INSTDIR\examples\ddr_config.ini"
     Delete "$INSTDIR\examples\u-boot.bin"
     Delete "$INSTDIR\examples\spl.bin"
@@ -120,7 +128,7 @@ Section "un.Brantel" UnSecProgram
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "AddedToPath"
     ${If} $0 == 1
         InitPluginsDir
-        File "/oname=$PLUGINSDIR\userpath.exe" "${STAGE}\userpath.exe"
+        File "/oname=$PLUGINSDIR\userpath.exe" "${HELPER}"
         StrCpy $2 ""
         ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "PathCreated"
         ${If} $0 == 1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the native suite, the native suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and the Windows
-# suite under Wine
-# (with Xvfb for the window tests). Exits non-zero when anything fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, the Windows
+# suite under Wine (with Xvfb for the window tests), and the release of the committed
+# sources built twice and compared. Exits non-zero when anything fails.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh" || exit 1
@@ -59,6 +59,10 @@ if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.
 else
     failed+=("compare-products (a product was not built)")
 fi
+
+# The release of the commit twice, from two clones on two file systems: the same bytes.
+echo "=== the release, built twice"
+"$top/tools/check-reproducible.sh" || failed+=("reproducible release")
 
 if [ ${#failed[@]} -ne 0 ]; then
     echo "=== FAILED: ${failed[*]}"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "build_commit.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
@@ -242,7 +243,7 @@ int RunBrantel(int argc, char** argv) {
             return FinishOutput(EXIT_OK);
         }
         if (arg == "--version") {
-            Out("brantel %s\n", BRANTEL_VERSION_STRING);
+            Out("brantel %s%s\n", BRANTEL_VERSION_STRING, BRANTEL_BUILD_COMMIT);
             return FinishOutput(EXIT_OK);
         }
         // The batch run's own flags may stand before its line as well; a command that

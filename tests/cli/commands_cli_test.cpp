@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "cli_fixture.h"
+#include "version.h"
 
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
@@ -75,9 +76,19 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
         EXPECT_FALSE(Contains(help.out, "write SET-UP")) << help.out;
     }
 
+    // A build of a git checkout names its commit; one of exported sources (a release)
+    // its version alone.
     r = Brantel({"--version"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("brantel ", 0), 0u) << r.out;
+    const std::string version = std::string("brantel ") + BRANTEL_VERSION_STRING;
+    const RunResult head = testing_support::RunProgram(
+        {"/usr/bin/git", "-C", BRANTEL_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"}, ".");
+    if (std::filesystem::exists(std::string(BRANTEL_SOURCE_DIR) + "/.git") && head.exitCode == 0) {
+        const std::string commit = version + " (commit " + head.out.substr(0, 12);
+        EXPECT_TRUE(r.out == commit + ")\n" || r.out == commit + ", modified)\n") << r.out;
+    } else {
+        EXPECT_EQ(r.out, version + "\n");
+    }
 
     struct Case {
         std::vector<std::string> args;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package of a build tree, made as a release makes it (cpack), checked as a
+# The Debian package of a build tree, made as a release makes it (target deb), checked as a
 # user meets it: lintian reports no error and no missing hardening flag; unpacked into a temporary root (dpkg-deb -x)
 # it holds the files the README names, its brantel runs the example batch write and
 # writes the right bytes, its manual page renders, and its bash completion loads and
@@ -8,6 +8,7 @@
 set -u
 build=$1 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -16,9 +17,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1) ||
-    { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$work/deb/brantel_${version}_amd64.deb
+cmake --build "$build" --target deb >"$work/deb.log" 2>&1 ||
+    { cat "$work/deb.log"; fail "making the package (target deb) failed"; }
+deb=$build/brantel_${version}_amd64.deb
 [ -f "$deb" ] || { fail "$deb was not made"; exit 1; }
 
 # lintian: errors fail; warnings are printed for the log.
@@ -52,14 +53,8 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME" "$work/run"
 cp "$root/usr/share/doc/brantel/examples/"* "$work/run/"
 brantel=$root/usr/bin/brantel
-[ "$("$brantel" --version)" = "brantel $version" ] || fail "brantel --version: $("$brantel" --version)"
-(cd "$work/run" && "$brantel" use ddr_config.ini >/dev/null && "$brantel" u-boot.bin,spl.bin,DDR_CONFIG_0003,) ||
-    fail "the example batch write failed"
-python3 "$here/../support/ddr_block.py" "$work/run/ddr_config.ini" DDR_CONFIG_0003 >"$work/expected"
-cmp -s <(tail -c +17 "$work/run/u-boot.bin" | head -c 64) "$work/expected" ||
-    fail "batch write: wrong block at byte 16"
-cmp -s <(tail -c +3841 "$work/run/spl.bin" | head -c 64) "$work/expected" ||
-    fail "batch write: wrong block at byte 3840"
+is_version_line "$("$brantel" --version)" "$version" || fail "brantel --version: $("$brantel" --version)"
+example_batch_write "$brantel" "$work/run"
 
 # The manual page renders without a complaint and names the program.
 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/brantel.1.gz" >"$work/man.txt" 2>"$work/man.err"

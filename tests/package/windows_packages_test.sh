@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Windows packages of a build tree, made as a release makes them and used as a user
 # uses them:
-# - the zip (cpack) holds exactly the files the README's Install section lists;
+# - the zip (target zip) holds exactly the files the README's Install section lists,
+#   and its programs carry the ASLR and DEP marks;
 # - the installer (target `installer`) installs silently into a fresh Wine prefix, for
 #   the user, with a Start menu entry that points at Brantel.exe beside Brantel.com and
-#   the folder on the user's PATH; the installed Brantel.com runs, and a batch run of the
+#   the folder on the user's PATH; the installed programs are the zip's bytes; the
+#   installed Brantel.com runs, and a batch run of the
 #   installed Brantel.exe writes the right bytes with the file Brantel.com remembered;
 #   the silent uninstall removes everything it installed and keeps the settings file,
 #   unless asked to remove it too (/REMOVESETTINGS); /NOPATH leaves PATH alone.
@@ -12,6 +14,7 @@
 set -u
 build=$1 version=$2 readme=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No menu entries in the real home folder, no downloads for .NET or HTML.
@@ -24,26 +27,36 @@ fail() {
 }
 
 # --- The zip -----------------------------------------------------------------------
-(cd "$work" && cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$work/zip" >/dev/null) ||
-    fail "zip: cpack failed"
-zip=$work/zip/Brantel-$version-win64.zip
+# Both packages, as a release makes them (targets zip and installer, from one stage).
+cmake --build "$build" --target zip installer >"$work/packages.log" 2>&1 ||
+    { cat "$work/packages.log"; fail "zip, installer: making them failed"; }
+zip=$build/Brantel-$version-win64.zip
 if [ -f "$zip" ]; then
     # The README lists the zip's files in a block that starts with the zip's folder.
-    listed=$(awk -v top="Brantel-VERSION-win64/" '
-        /^    / && $1 == top { inside = 1; dir = top; next }
-        inside && /^        / { print dir $1; next }
-        inside { exit }' "$readme" | sed "s/VERSION/$version/" | sort)
+    listed=$(readme_listing "$readme" Brantel-VERSION-win64 "$version")
     held=$(python3 -c 'import sys, zipfile; [print(n) for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")]' "$zip" | sort)
     [ -n "$listed" ] || fail "zip: the README lists no files for the zip"
     [ "$listed" = "$held" ] ||
         fail "zip: holds other files than the README lists: $(diff <(echo "$listed") <(echo "$held") | tr '\n' ' ')"
+    # The programs keep their ASLR (also above 4 GiB) and DEP marks.
+    python3 - "$zip" "Brantel-$version-win64" <<'EOF' || fail "zip: a program lacks ASLR or DEP"
+import struct, sys, zipfile
+ok = True
+for name in ("Brantel.exe", "Brantel.com"):
+    data = zipfile.ZipFile(sys.argv[1]).read(sys.argv[2] + "/" + name)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    flags = struct.unpack_from("<H", data, pe + 24 + 70)[0]
+    for mark, bit in (("HIGH_ENTROPY_VA", 0x20), ("DYNAMIC_BASE", 0x40), ("NX_COMPAT", 0x100)):
+        if not flags & bit:
+            print("FAIL: %s is not marked %s" % (name, mark))
+            ok = False
+sys.exit(0 if ok else 1)
+EOF
 else
     fail "zip: $zip was not made"
 fi
 
 # --- The installer -----------------------------------------------------------------
-cmake --build "$build" --target installer >"$work/makensis.log" 2>&1 ||
-    { cat "$work/makensis.log"; fail "installer: makensis failed"; }
 setup=$build/Brantel-$version-setup.exe
 [ -f "$setup" ] || { fail "installer: $setup was not made"; exit 1; }
 
@@ -53,8 +66,8 @@ user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
 home=$WINEPREFIX/drive_c/users/$user
 dir=$home/AppData/Local/Programs/Brantel
 menu="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Brantel"
-installed=(Brantel.exe Brantel.com README.md examples/ddr_config.ini examples/u-boot.bin
-           examples/spl.bin Uninstall.exe)
+installed=(Brantel.exe Brantel.com README.md copyright.txt changelog.txt examples/ddr_config.ini
+           examples/u-boot.bin examples/spl.bin Uninstall.exe)
 
 # The user's PATH through registry files, whole at any length: "TYPE VALUE" or "absent".
 reg_file=$work/path.reg
@@ -85,6 +98,13 @@ for f in "${installed[@]}"; do
     [ -f "$dir/$f" ] || fail "install: $f is not in the user's programs folder"
 done
 [ -f "$menu/Brantel.lnk" ] || fail "install: no Start menu entry"
+# The programs the installer put in are the zip's, byte for byte.
+for f in Brantel.exe Brantel.com; do
+    python3 -c 'import sys, zipfile
+sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$zip" \
+        "Brantel-$version-win64/$f" | cmp -s - "$dir/$f" ||
+        fail "install: $f is not the same bytes as the zip's"
+done
 # The entry's target, as the shortcut file holds it (ANSI or UTF-16).
 target=$(python3 - "$menu/Brantel.lnk" <<'EOF'
 import re, sys
@@ -104,11 +124,11 @@ target_dir=$WINEPREFIX/drive_c/$(printf '%s' "${target%\\*}" | cut -c4- | tr '\\
     fail "install: the user's PATH is '$(user_path)', not 'C:\\tools;$windows_dir'"
 
 out=$(cd "$work" && timeout 60 wine "$dir/Brantel.com" --version 2>&1 | tr -d '\r')
-[ "$out" = "brantel $version" ] || fail "installed Brantel.com --version said '$out'"
+is_version_line "$out" "$version" || fail "installed Brantel.com --version said '$out'"
 # Typed in a console, "brantel" is found on the user's PATH, and as .COM comes before
 # .EXE in PATHEXT it is the console tool that answers.
 out=$(cd "$work" && timeout 60 wine cmd /c "brantel --version" 2>&1 | tr -d '\r')
-[ "$out" = "brantel $version" ] || fail "'brantel --version' in a console said '$out'"
+is_version_line "$out" "$version" || fail "'brantel --version' in a console said '$out'"
 
 # A batch write through the installed Brantel.exe, with the file the installed
 # Brantel.com remembered.

@@ -1,0 +1,28 @@
+# Writes OUTPUT, a header that defines BRANTEL_BUILD_COMMIT: " (commit 0123456789ab)" for
+# a build of a git checkout at that commit (", modified" added when tracked files differ
+# from it), else "" (a build of exported sources, such as a release: its --version names
+# the version alone). The file is rewritten only when its text changes, so a build of the
+# same commit compiles nothing again.
+# Usage: cmake -DSOURCE=<source dir> -DOUTPUT=<header> -P build_commit.cmake
+set(commit "")
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS "${SOURCE}/.git")
+    execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE}" rev-parse --short=12 HEAD
+        OUTPUT_VARIABLE hash RESULT_VARIABLE failed OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET)
+    if(NOT failed AND hash)
+        set(commit " (commit ${hash})")
+        execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${SOURCE}" status --porcelain
+            --untracked-files=no OUTPUT_VARIABLE changes ERROR_QUIET)
+        if(changes)
+            set(commit " (commit ${hash}, modified)")
+        endif()
+    endif()
+endif()
+set(text "// Made by cmake/build_commit.cmake.\n#pragma once\n#define BRANTEL_BUILD_COMMIT \"${commit}\"\n")
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" old)
+endif()
+if(NOT old STREQUAL text)
+    file(WRITE "${OUTPUT}" "${text}")
+endif()
