@@ -1,4 +1,20 @@
-# What the package tests check alike, sourced by them; each test defines fail() first.
+# What the package tests check alike, sourced by them.
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Ends the test NAME: exit 1 after a failure, else 0.
+finish() { # NAME
+    if [ "$failures" -ne 0 ]; then
+        echo "$1: $failures failure(s)"
+        exit 1
+    fi
+    echo "$1: all cases passed"
+    exit 0
+}
 
 # The files the README's Install section lists for a package whose top folder is TOP
 # (VERSION standing for the version), sorted, one a line.

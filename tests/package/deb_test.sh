@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package of a build tree, made as a release makes it (target deb), checked as a
-# user meets it: lintian reports no error and no missing hardening flag; unpacked into a temporary root (dpkg-deb -x)
-# it holds the files the README names, its brantel runs the example batch write and
-# writes the right bytes, its manual page renders, and its bash completion loads and
-# completes a set-up name from the example file.
+# The Debian package of a build tree, made as a release makes it (target deb), checked as
+# a user meets it: lintian reports no error and no missing hardening flag; unpacked into
+# a temporary root (dpkg-deb -x) it holds the files the README names, its brantel calls
+# the stack protector, runs the example batch write and writes the right bytes, its
+# manual page renders, and its bash completion loads and completes a set-up name from
+# the example file.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -u
 build=$1 version=$2
@@ -11,11 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 cmake --build "$build" --target deb >"$work/deb.log" 2>&1 ||
     { cat "$work/deb.log"; fail "making the package (target deb) failed"; }
@@ -85,8 +81,4 @@ completed=$(PATH="$root/usr/bin:$PATH" bash --norc --noprofile -c '
 grep -qx 'DDR_CONFIG_0003' <<<"$completed" ||
     fail "bash completion: 'write --config ddr_config.ini DDR_CONFIG_000<TAB>' gave: $completed"
 
-if [ $failures -ne 0 ]; then
-    echo "deb_test: $failures failure(s)"
-    exit 1
-fi
-echo "deb_test: all cases passed"
+finish deb_test

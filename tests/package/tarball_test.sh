@@ -11,11 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 cmake --build "$build" --target tarball >"$work/tarball.log" 2>&1 ||
     { cat "$work/tarball.log"; fail "making the tarball (target tarball) failed"; }
@@ -52,8 +47,4 @@ bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion &&
     complete -p brantel' _ "$tree/completions/brantel.bash" >/dev/null 2>&1 ||
     fail "the bash completion does not load"
 
-if [ $failures -ne 0 ]; then
-    echo "tarball_test: $failures failure(s)"
-    exit 1
-fi
-echo "tarball_test: all cases passed"
+finish tarball_test

@@ -20,11 +20,6 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all
 # No menu entries in the real home folder, no downloads for .NET or HTML.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # --- The zip -----------------------------------------------------------------------
 # Both packages, as a release makes them (targets zip and installer, from one stage).
@@ -72,8 +67,13 @@ installed=(Brantel.exe Brantel.com README.md copyright.txt changelog.txt example
 # The user's PATH through registry files, whole at any length: "TYPE VALUE" or "absent".
 reg_file=$work/path.reg
 path_value() {
-    rm -f "$reg_file"
-    wine regedit /e "$(winepath -w "$reg_file")" 'HKEY_CURRENT_USER\Environment' >/dev/null 2>&1
+    local try
+    for try in 1 2 3; do
+        rm -f "$reg_file"
+        wine regedit /e "$(winepath -w "$reg_file")" 'HKEY_CURRENT_USER\Environment' >/dev/null 2>&1
+        [ -s "$reg_file" ] && break
+    done
+    [ -s "$reg_file" ] || { echo "no export of HKCU\Environment"; return; }
     python3 "$here/../support/env_path_reg.py" read "$reg_file"
 }
 set_path() { # TYPE VALUE (TYPE absent: no Path value)
@@ -120,8 +120,9 @@ EOF
 target_dir=$WINEPREFIX/drive_c/$(printf '%s' "${target%\\*}" | cut -c4- | tr '\\' /)
 [ -f "$target_dir/Brantel.exe" ] && [ -f "$target_dir/Brantel.com" ] ||
     fail "install: Brantel.exe and Brantel.com are not both where the Start menu entry points"
-[ "$(user_path)" = "C:\\tools;$windows_dir" ] ||
-    fail "install: the user's PATH is '$(user_path)', not 'C:\\tools;$windows_dir'"
+got=$(user_path)
+[ "$got" = "C:\\tools;$windows_dir" ] ||
+    fail "install: the user's PATH is '$got', not 'C:\\tools;$windows_dir'"
 
 out=$(cd "$work" && timeout 60 wine "$dir/Brantel.com" --version 2>&1 | tr -d '\r')
 is_version_line "$out" "$version" || fail "installed Brantel.com --version said '$out'"
@@ -153,13 +154,15 @@ done
 [ -f "$dir/BrantelCfg.ini" ] || fail "uninstall: the settings file the tool wrote is gone"
 [ "$(ls -A "$dir" 2>/dev/null)" = "BrantelCfg.ini" ] ||
     fail "uninstall: the folder holds more than the settings file: $(ls -A "$dir" | tr '\n' ' ')"
-[ "$(user_path)" = 'C:\tools' ] || fail "uninstall: the user's PATH is '$(user_path)'"
+got=$(user_path)
+[ "$got" = 'C:\tools' ] || fail "uninstall: the user's PATH is '$got'"
 wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel' >/dev/null 2>&1 &&
     fail "uninstall: the uninstall entry is still in the registry"
 
 # Again without PATH, and this time the settings file goes too.
 install /NOPATH
-[ "$(user_path)" = 'C:\tools' ] || fail "install /NOPATH: the user's PATH is '$(user_path)'"
+got=$(user_path)
+[ "$got" = 'C:\tools' ] || fail "install /NOPATH: the user's PATH is '$got'"
 [ -f "$dir/BrantelCfg.ini" ] || fail "install over a kept settings file removed it"
 uninstall /REMOVESETTINGS
 [ ! -e "$dir" ] || fail "uninstall /REMOVESETTINGS: $dir is still there: $(ls -A "$dir" | tr '\n' ' ')"
@@ -221,8 +224,4 @@ grew after install|REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |{2000
 too long to add   |REG_EXPAND_SZ|{32750}           |{32750}               |                    |{32750}
 CASES
 
-if [ $failures -ne 0 ]; then
-    echo "windows_packages_test: $failures failure(s)"
-    exit 1
-fi
-echo "windows_packages_test: all cases passed"
+finish windows_packages_test
