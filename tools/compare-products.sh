@@ -262,5 +262,20 @@ EOF
         failed=1
     fi
 fi
+# Brantel.com in the default code page (1252) reads the GBK file as in 936 too: it
+# finds the names GBK, as brantel does, and writes the same blocks.
+if [ -n "$console" ]; then
+    gbk1252=$work/gbk1252
+    prepare "$gbk1252" <"$gbk/windows/ddr.ini"
+    for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
+        (cd "$gbk1252/native" && ./brantel "a.bin,b.bin,$section,")
+        (cd "$gbk1252/console" && wine Brantel.com "a.bin,b.bin,$section,")
+        if ! cmp -s "$gbk1252/native/a.bin" "$gbk1252/console/a.bin" ||
+           ! cmp -s "$gbk1252/native/b.bin" "$gbk1252/console/b.bin"; then
+            echo "compare-products: Brantel.com in code page 1252 wrote another block for $section of the GBK file"
+            failed=1
+        fi
+    done
+fi
 [ $failed -eq 0 ] && echo "compare-products: the products wrote the same bytes${console:+ and said the same}"
 exit $failed
