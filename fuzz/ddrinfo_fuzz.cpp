@@ -4,8 +4,6 @@
 // first entry of each key), and loading from an IniFile that has already been looked
 // into, which answers by lookups, must give the same table. Every name ends with a NUL
 // inside its 1024 bytes.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -17,31 +15,9 @@
 #include "platform/inifile.h"
 
 #include "fuzz_check.h"
+#include "fuzz_tempfile.h"
 
 namespace {
-
-// One temporary file for the whole run, kept open and removed at exit; in memory
-// (/dev/shm) where the system has it, since each input rewrites it.
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    TempFile() {
-        path = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-        path += "/brantel-fuzz-ddr-XXXXXX";
-        fd = ::mkstemp(path.data());
-        if (fd < 0)
-            std::abort();
-    }
-    ~TempFile() {
-        ::close(fd);
-        ::unlink(path.c_str());
-    }
-    void Write(const std::uint8_t* data, std::size_t size) const {
-        if (::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
-            (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-            std::abort();
-    }
-};
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -141,7 +117,7 @@ void CheckTable(const Table& expected) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const TempFile temp;
+    static const FuzzTempFile temp;
     temp.Write(data, size);
     const std::string& path = temp.path;
     // Leftovers of an earlier load must not survive: start every record with a pattern

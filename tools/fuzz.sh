@@ -19,7 +19,7 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(inifile inifile936 cmdline ddrinfo)
+[ ${#targets[@]} -eq 0 ] && targets=(inifile inifile936 cmdline ddrinfo check edit diff)
 build="$top/build/fuzz"
 
 echo "=== fuzz: configure and build"

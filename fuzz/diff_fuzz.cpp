@@ -1,0 +1,80 @@
+// Fuzzes 'brantel diff' in-process: the input is two DDR configuration files (its first
+// byte picks how names are read, its second where the rest is cut in two), each opened by
+// DdrConfig as the command opens it. The difference of a table with itself is empty, two
+// tables differ exactly when the diff says so, each change is of the kind its records
+// show, the text output shows only safe text, and the JSON output parses.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/common.h"
+#include "ddr/config.h"
+#include "ddr/setupdiff.h"
+
+#include "fuzz_check.h"
+#include "fuzz_tempfile.h"
+#include "fuzz_text.h"
+
+namespace {
+
+constexpr NameEncoding kEncodings[] = {NameEncoding::autoDetect, NameEncoding::gbk,
+                                       NameEncoding::utf8};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    static const FuzzTempFile oldTemp(".ini"), newTemp(".ini");
+    const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+    const std::size_t cut = rest.size() * data[1] / 255;
+    oldTemp.Write(rest.data(), cut);
+    newTemp.Write(rest.data() + cut, rest.size() - cut);
+    const NameEncoding encoding = kEncodings[data[0] % 3];
+    DdrConfig oldConfig, newConfig;
+    Utf8Text problem;
+    if (!oldConfig.Open(oldTemp.path, encoding, false, problem) ||
+        !newConfig.Open(newTemp.path, encoding, false, problem))
+        return 0;
+    const SetUpTable oldTable = ReadSetUps(oldConfig.File());
+    const SetUpTable newTable = ReadSetUps(newConfig.File());
+
+    FUZZ_CHECK(DiffSetUps(oldTable, oldTable).empty());
+    const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
+    FUZZ_CHECK(changes.empty() == (oldTable == newTable));
+    int lastIndex = -1;
+    for (const SetUpChange& c : changes) {
+        FUZZ_CHECK(c.index > lastIndex && c.index < MAX_DDR_CONFIG);
+        lastIndex = c.index;
+        const SetUpRecord& before = oldTable[static_cast<std::size_t>(c.index)];
+        const SetUpRecord& after = newTable[static_cast<std::size_t>(c.index)];
+        FUZZ_CHECK(before != after);
+        switch (c.kind) {
+            case SetUpChangeKind::added:
+                FUZZ_CHECK(before.IsEmpty() && !after.IsEmpty());
+                break;
+            case SetUpChangeKind::removed:
+                FUZZ_CHECK(!before.IsEmpty() && after.IsEmpty());
+                break;
+            case SetUpChangeKind::renamed:
+                FUZZ_CHECK(before.name != after.name);
+                break;
+            case SetUpChangeKind::changed:
+                FUZZ_CHECK(before.name == after.name && !c.registers.empty());
+                break;
+        }
+        for (const RegisterChange& r : c.registers) {
+            FUZZ_CHECK(r.oldValue != r.newValue);
+            FUZZ_CHECK(before.regs[static_cast<std::size_t>(r.key)] == r.oldValue);
+            FUZZ_CHECK(after.regs[static_cast<std::size_t>(r.key)] == r.newValue);
+        }
+    }
+    const std::string text =
+        FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)).str();
+    FUZZ_CHECK(IsSafeText(text));
+    const std::string json = FormatSetUpChangesJson(changes, "old.ini", "new.ini",
+                                                    JsonNamesOf(oldConfig), JsonNamesOf(newConfig))
+                                 .str();
+    FUZZ_CHECK(!json.empty() && json.back() == '\n' && IsJson(json));
+    return 0;
+}
