@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -62,21 +63,11 @@ private:
 
 }  // namespace
 
-int RunCheck(std::span<char* const> args) {
-    // 1 means a result, so output that does not reach standard output is trouble: 2.
-    SetOutputFailureExitCode(EXIT_USAGE);
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("check", args, kSpecs, 0, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    DdrConfig config;
-    if (LoadConfig("check", *parsed.options, config, false) != EXIT_OK) {
-        // As linters do: 1 is kept for findings, so a file that cannot be checked is 2.
-        return EXIT_USAGE;
-    }
+int RunCheck(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    DdrConfig& config = run.config;
     std::size_t findings = 0;
-    if (parsed.options->Has("--json")) {
+    if (options.Has("--json")) {
         JsonPrinter print(config);
         findings = CheckDdrConfig(config, std::ref(print));
         JsonPrinter::Finish();
@@ -91,3 +82,24 @@ int RunCheck(std::span<char* const> args) {
     return findings == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    kConfigOption, kEncodingOption, {"--json", false}
+};
+
+}  // namespace
+
+extern const Command kCheckCommand = {
+    .name = "check",
+    .run = RunCheck,
+    .options = kOptions,
+    .needs = Needs::file,
+    .loadFailureExit = EXIT_USAGE,
+    .outputFailureExit = EXIT_USAGE,
+    .help =
+        "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
+        "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
+        "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
+        "    findings, 2 usage, a file it cannot read or output it cannot write.\n",
+};

@@ -6,95 +6,62 @@
 #include <vector>
 
 #include "build_commit.h"
+#include "cli/command.h"
+#include "cli/common.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/print.h"
+#include "ddr/config.h"
 #include "pick/pick.h"
 #include "text/escape.h"
 #include "version.h"
 
 namespace {
 
-// One command of brantel: its word, what runs it, its synopsis (after "brantel ") and
-// its description, lines indented by four blanks. The full help lists them in this order.
-struct Command {
-    std::string_view name;
-    int (*run)(std::span<char* const> args);
-    std::string_view synopsis;
-    std::string_view help;
+// The command table: one row per command, each defined in the command's own file.
+constexpr const Command* kCommands[] = {
+    &kUseCommand,   &kListCommand, &kShowCommand, &kCheckCommand,  &kWriteCommand,
+    &kReadCommand,  &kDiffCommand, &kSetCommand,  &kImportCommand, &kPickCommand,
 };
 
-constexpr Command kCommands[] = {
-    {"use", RunUse, "use FILE",
-     "    Remembers FILE's absolute path in the tool settings file as the DDR configuration\n"
-     "    file of later runs. FILE must be a readable file; a path without \"ini\", a file\n"
-     "    that is not text or has no DDR_CONFIG_ section is remembered with a warning. A\n"
-     "    path that would not read back the same (a line break, blanks at its end, more\n"
-     "    than 259 bytes) is refused. Prints the settings file it wrote.\n"},
-    {"list", RunList, "list [--config FILE] [--encoding E] [--json]",
-     "    The set-ups that have a name: section and DDR_NAME, in table order.\n"},
-    {"show", RunShow, "show SET-UP [--config FILE] [--encoding E] [--json]",
-     "    The sixteen registers (KEY = 0x%08X) and the 64-byte block; --json prints one\n"
-     "    JSON object. A name that several set-ups share shows each.\n"},
-    {"check", RunCheck, "check [--config FILE] [--encoding E] [--json]",
-     "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
-     "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
-     "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
-     "    findings, 2 usage, a file it cannot read or output it cannot write.\n"},
-    {"write", RunWrite,
-     "write SET-UP [--first F] [--second F] [--config FILE] [--dry-run | --verify] "
-     "[--allow-device]",
-     "    The batch write with named options: the block at byte 16 of --first and at byte\n"
-     "    3840 of --second. A set-up whose section is not in the file is refused.\n"
-     "    --dry-run prints the old and new bytes and writes nothing; --verify reads the\n"
-     "    blocks back and fails when they differ. A target that is not a regular file (a\n"
-     "    device such as a card reader, a FIFO) is refused unless --allow-device is given.\n"},
-    {"read", RunRead, "read FILE [--second] [--config FILE] [--encoding E] [--json]",
-     "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
-     "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
-     "    is; exit 1 when none is, naming the closest one and the registers that differ.\n"
-     "    Without any DDR configuration file given or remembered it only decodes.\n"},
-    {"diff", RunDiff, "diff OLD NEW [--encoding E] [--json]",
-     "    What the loader reads differently from the DDR configuration files OLD and NEW:\n"
-     "    per set-up, in table order, added, removed, renamed (same section, another\n"
-     "    DDR_NAME), and each register whose value changed, old -> new in hex. The order\n"
-     "    of sections, the spelling of values (16 or 0x10), comments and copies of a\n"
-     "    section that are never read make no difference. Exit 0 when they read the same,\n"
-     "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error,\n"
-     "    output that cannot be written).\n"},
-    {"set", RunSet, "set SET-UP KEY=VALUE... [--name NAME] [--config FILE] [--dry-run]",
-     "    Changes registers (KEY is DDR_MODE ... DDR_DDRC_SIZE) and with --name the display\n"
-     "    name of one set-up in the DDR configuration file, as the Windows profile writer\n"
-     "    does: the first occurrence of a key gets the new value, a missing key or section\n"
-     "    is appended, and every other byte of the file stays. A VALUE must be a whole\n"
-     "    integer that fits in 32 bits (decimal, 0x, 0o or 0b, optional sign) and read\n"
-     "    back as written; a name given in UTF-8 is written in the file's encoding. The\n"
-     "    file is locked from the read to the replace, replaced whole only while it is\n"
-     "    still the file read, and read back. Added lines end as the file's own do. Names\n"
-     "    the file and prints the changes, once made, as diff does; --dry-run only prints\n"
-     "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
-     "    2 for a bad KEY=VALUE or name.\n"},
-    {"import", RunImport,
-     "import IMAGE --section SECTION --name NAME [--second] [--force] [--dry-run | --print]",
-     "    Takes the block at byte 16 of IMAGE (3840 with --second) and writes it into the\n"
-     "    DDR configuration file as the set-up SECTION (DDR_CONFIG_0001 ... DDR_CONFIG_0256)\n"
-     "    with the display name NAME, in the way set writes (--config FILE as there).\n"
-     "    A section that already has registers is replaced only with --force. --dry-run\n"
-     "    prints the change and writes nothing. --print prints the section as INI text\n"
-     "    (the name in UTF-8, or in GBK with --encoding gbk) and writes nothing.\n"},
-    {"pick", RunPick,
-     "pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes] [--allow-device]",
-     "    Chooses the set-up in the terminal: the names under \"DDR \xE5\x99\xA8\xE4\xBB\xB6"
-     "\xE5\x88\x97\xE8\xA1\xA8\" in\n"
-     "    table order, the radio mark on the first. Arrows, Page Up/Down, Home/End move; /\n"
-     "    filters by name (Enter keeps, Esc clears); Space moves the mark; Enter writes every\n"
-     "    set-up of the selected name, after showing the old and new bytes of each target\n"
-     "    (--yes does not ask; --allow-device as for write); o opens another DDR\n"
-     "    configuration file and remembers it; ? shows the keys; q or Esc leaves. A batch\n"
-     "    line without a section field opens it too when run on a terminal. Exit codes: 0\n"
-     "    written, 1 a target was not written, 2 usage (also without a terminal), 3 left\n"
-     "    without writing.\n"},
-};
+// "NAME OPERANDS [options]": what follows "brantel " in a usage line.
+Utf8Text SynopsisOf(const Command& command) {
+    std::string text(command.name);
+    if (!command.operands.empty()) {
+        text += " " + std::string(command.operands);
+    }
+    return SanitizeUtf8(text + OptionSynopsis(command.options));
+}
+
+// The help paragraph of the command's --config, if it takes one.
+Utf8Text ConfigHelpOf(const Command& command) {
+    for (const OptionSpec& spec : command.options) {
+        if (spec.name == "--config") {
+            return SanitizeUtf8(spec.help);
+        }
+    }
+    return Utf8Text();
+}
+
+// Parses the arguments of `command` as its row says, loads what it needs, and runs it.
+int RunCommand(const Command& command, std::span<char* const> args) {
+    SetOutputFailureExitCode(command.outputFailureExit);
+    ParseResult parsed =
+        ParseOptions(command.name, args, command.options, command.operandCount, command.operandName);
+    if (!parsed.options) {
+        return parsed.exitCode;
+    }
+    DdrConfig config;
+    if (command.needs != Needs::nothing) {
+        const bool table = command.needs != Needs::file;
+        if (const int rc = LoadConfig(command.name, *parsed.options, config, table,
+                                      command.needs == Needs::tableIfAny);
+            rc != EXIT_OK) {
+            return rc == EXIT_FAILED ? command.loadFailureExit : rc;
+        }
+    }
+    return command.run(CommandRun{*parsed.options, config});
+}
 
 constexpr char kBatchSynopsis[] =
     "FIRST,SECOND,SECTION, [--config FILE] [--encoding E] [--dry-run | --verify] "
@@ -115,15 +82,6 @@ constexpr char kBatchHelp[] =
 
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
-
-constexpr char kConfigHelp[] =
-    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
-    "               (- is standard input).\n";
-
-// For the commands that change the file or read the terminal.
-constexpr char kConfigNotStandardInputHelp[] =
-    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
-    "               (a file: standard input cannot be used here).\n";
 
 constexpr char kCommonHelp[] =
     "--encoding E   how names are read: auto (default: a file that is valid UTF-8 is UTF-8,\n"
@@ -150,9 +108,9 @@ constexpr char kExitHelp[] =
     "no DDR configuration file is given or remembered.\n";
 
 const Command* FindCommand(std::string_view word) {
-    for (const Command& command : kCommands) {
-        if (command.name == word) {
-            return &command;
+    for (const Command* command : kCommands) {
+        if (command->name == word) {
+            return command;
         }
     }
     return nullptr;
@@ -189,29 +147,24 @@ bool IsGlobalOptionWithValue(std::string_view name) {
 
 void PrintHelp(std::string_view command) {
     if (const Command* found = FindCommand(command)) {
-        // diff compares the two files it is given: it takes no --config.
-        const std::string_view name = found->name;
-        const Utf8Text config = name == "diff" ? Utf8Text()
-                                : name == "set" || name == "import" || name == "pick"
-                                    ? Utf8Text(kConfigNotStandardInputHelp)
-                                    : Utf8Text(kConfigHelp);
-        Out("usage: brantel %s\n\n%s\n%s%s%s", SanitizeUtf8(found->synopsis),
-            SanitizeUtf8(found->help), kSetUpHelp, config, kCommonHelp);
+        Out("usage: brantel %s\n\n%s\n%s%s%s", SynopsisOf(*found), SanitizeUtf8(found->help),
+            kSetUpHelp, ConfigHelpOf(*found), kCommonHelp);
         if (found->name == "use") {
             Out("\n%s", kSettingsHelp);
         }
         return;
     }
     Out("usage: brantel %s\n", kBatchSynopsis);
-    for (const Command& c : kCommands) {
-        Out("       brantel %s\n", SanitizeUtf8(c.synopsis));
+    for (const Command* c : kCommands) {
+        Out("       brantel %s\n", SynopsisOf(*c));
     }
     Out("       brantel --help | --version | COMMAND --help\n\n");
     Out("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
-    for (const Command& c : kCommands) {
-        Out("%s\n%s", SanitizeUtf8(c.synopsis), SanitizeUtf8(c.help));
+    for (const Command* c : kCommands) {
+        Out("%s\n%s", SynopsisOf(*c), SanitizeUtf8(c->help));
     }
-    Out("\n%s%s%s\n%s\n%s", kSetUpHelp, kConfigHelp, kCommonHelp, kSettingsHelp, kExitHelp);
+    Out("\n%s%s%s\n%s\n%s", kSetUpHelp, SanitizeUtf8(kConfigOption.help), kCommonHelp,
+        kSettingsHelp, kExitHelp);
     PrintConsoleHelp();
 }
 
@@ -219,10 +172,10 @@ std::string_view ClosestCommand(std::string_view word) {
     const std::size_t allowed = word.size() >= 4 ? 2 : 1;
     std::string_view best;
     std::size_t bestDistance = allowed + 1;
-    for (const Command& c : kCommands) {
-        const std::size_t distance = EditDistance(word, c.name);
+    for (const Command* c : kCommands) {
+        const std::size_t distance = EditDistance(word, c->name);
         if (distance < bestDistance) {
-            best = c.name;
+            best = c->name;
             bestDistance = distance;
         }
     }
@@ -273,7 +226,7 @@ int RunBrantel(int argc, char** argv) {
         if (const Command* command = FindCommand(rest[0])) {
             std::vector<char*> commandArgs = globals;
             commandArgs.insert(commandArgs.end(), rest.begin() + 1, rest.end());
-            return FinishOutput(command->run(commandArgs));
+            return FinishOutput(RunCommand(*command, commandArgs));
         }
         // A first word without a comma that is close to a command word is a mistyped
         // command, whatever follows it. (A batch line whose first target name has a blank

@@ -36,15 +36,3 @@ void PrintHelp(std::string_view command);
 // The command word closest to `word` when it is within a small edit distance (a typo),
 // else empty.
 std::string_view ClosestCommand(std::string_view word);
-
-// The commands; `args` are the arguments after the command word. Each returns EXIT_OK,
-// EXIT_FAILED or EXIT_USAGE as its help describes.
-int RunUse(std::span<char* const> args);    // remember a DDR configuration file
-int RunList(std::span<char* const> args);   // the named set-ups in table order
-int RunShow(std::span<char* const> args);   // one set-up's registers and block
-int RunCheck(std::span<char* const> args);  // findings in the DDR configuration file
-int RunWrite(std::span<char* const> args);  // the batch write with named options
-int RunRead(std::span<char* const> args);   // decode a target's block, name its set-up
-int RunDiff(std::span<char* const> args);   // what differs between two DDR files
-int RunSet(std::span<char* const> args);    // change registers and name of one set-up
-int RunImport(std::span<char* const> args);  // a target's block as a set-up of the file

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -29,15 +30,8 @@ int LoadSetUps(std::string_view command, const ParsedOptions& options, const std
 
 }  // namespace
 
-int RunDiff(std::span<char* const> args) {
-    // 1 means a result, so output that does not reach standard output is trouble: 2.
-    SetOutputFailureExitCode(EXIT_USAGE);
-    static constexpr OptionSpec kSpecs[] = {kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("diff", args, kSpecs, kAnyPositionalCount, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
+int RunDiff(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
     if (options.positionals.size() < 2) {
         return UsageError("diff",
                           options.positionals.empty() ? Utf8Text("missing OLD and NEW")
@@ -65,3 +59,28 @@ int RunDiff(std::span<char* const> args) {
     return changes.empty() ? EXIT_OK : EXIT_FAILED;
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    kEncodingOption, {"--json", false}
+};
+
+}  // namespace
+
+extern const Command kDiffCommand = {
+    .name = "diff",
+    .run = RunDiff,
+    .options = kOptions,
+    .operands = "OLD NEW",
+    .operandCount = kAnyPositionalCount,
+    .loadFailureExit = EXIT_USAGE,
+    .outputFailureExit = EXIT_USAGE,
+    .help =
+        "    What the loader reads differently from the DDR configuration files OLD and NEW:\n"
+        "    per set-up, in table order, added, removed, renamed (same section, another\n"
+        "    DDR_NAME), and each register whose value changed, old -> new in hex. The order\n"
+        "    of sections, the spelling of values (16 or 0x10), comments and copies of a\n"
+        "    section that are never read make no difference. Exit 0 when they read the same,\n"
+        "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error,\n"
+        "    output that cannot be written).\n",
+};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -19,15 +20,8 @@
 #include "text/hex.h"
 #include "text/utf8.h"
 
-int RunImport(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption,       kEncodingOption,  kDryRunOption,      {"--second", false},
-        {"--section", true}, {"--name", true}, {"--force", false}, {"--print", false}};
-    ParseResult parsed = ParseOptions("import", args, kSpecs, 1, "IMAGE");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
+int RunImport(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
     if (!options.Has("--section")) {
         return UsageError("import", "missing --section DDR_CONFIG_NNNN");
     }
@@ -121,3 +115,33 @@ int RunImport(std::span<char* const> args) {
     return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--section", true, "SECTION", {}, InSynopsis::required},
+    {"--name", true, "NAME", {}, InSynopsis::required},
+    {"--second", false},
+    {"--force", false},
+    {"--dry-run", false, {}, {}, InSynopsis::optional, 'p'},
+    {"--print", false, {}, {}, InSynopsis::optional, 'p'},
+    {"--config", true, "FILE", kConfigFileOption.help, InSynopsis::hidden},
+    {"--encoding", true, "E", {}, InSynopsis::hidden},
+};
+
+}  // namespace
+
+extern const Command kImportCommand = {
+    .name = "import",
+    .run = RunImport,
+    .options = kOptions,
+    .operands = "IMAGE",
+    .operandCount = 1,
+    .operandName = "IMAGE",
+    .help =
+        "    Takes the block at byte 16 of IMAGE (3840 with --second) and writes it into the\n"
+        "    DDR configuration file as the set-up SECTION (DDR_CONFIG_0001 ... DDR_CONFIG_0256)\n"
+        "    with the display name NAME, in the way set writes (--config FILE as there).\n"
+        "    A section that already has registers is replaced only with --force. --dry-run\n"
+        "    prints the change and writes nothing. --print prints the section as INI text\n"
+        "    (the name in UTF-8, or in GBK with --encoding gbk) and writes nothing.\n",
+};

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -15,17 +16,10 @@ namespace {
 
 }  // namespace
 
-int RunList(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("list", args, kSpecs, 0, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    DdrConfig config;
-    if (const int rc = LoadConfig("list", *parsed.options, config, true); rc != EXIT_OK) {
-        return rc;
-    }
-    const bool json = parsed.options->Has("--json");
+int RunList(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    DdrConfig& config = run.config;
+    const bool json = options.Has("--json");
     Utf8Text text = json ? "{\"config\": \"" + JsonEscape(FromNative(config.Path())) +
                                "\", \"setups\": ["
                          : Utf8Text();
@@ -49,3 +43,20 @@ int RunList(std::span<char* const> args) {
     }
     return EXIT_OK;
 }
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    kConfigOption, kEncodingOption, {"--json", false}
+};
+
+}  // namespace
+
+extern const Command kListCommand = {
+    .name = "list",
+    .run = RunList,
+    .options = kOptions,
+    .needs = Needs::table,
+    .help =
+        "    The set-ups that have a name: section and DDR_NAME, in table order.\n",
+};

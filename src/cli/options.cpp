@@ -82,3 +82,44 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
     }
     return {std::move(options), EXIT_OK};
 }
+
+std::string OptionSynopsis(std::span<const OptionSpec> specs) {
+    const auto word = [](const OptionSpec& spec) {
+        std::string text(spec.name);
+        if (spec.takesValue) {
+            text += " " + std::string(spec.metavar);
+        }
+        return text;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        const OptionSpec& spec = specs[i];
+        if (spec.synopsis == InSynopsis::hidden) {
+            continue;
+        }
+        if (spec.synopsis == InSynopsis::required) {
+            out += " " + word(spec);
+            continue;
+        }
+        // An option of a group stands with the others of the group, where the first is.
+        if (spec.group != 0) {
+            bool first = true;
+            for (std::size_t j = 0; j < i && first; ++j) {
+                first = specs[j].group != spec.group;
+            }
+            if (!first) {
+                continue;
+            }
+            std::string alternatives;
+            for (std::size_t j = i; j < specs.size(); ++j) {
+                if (specs[j].group == spec.group && specs[j].synopsis != InSynopsis::hidden) {
+                    alternatives += (alternatives.empty() ? "" : " | ") + word(specs[j]);
+                }
+            }
+            out += " [" + alternatives + "]";
+            continue;
+        }
+        out += " [" + word(spec) + "]";
+    }
+    return out;
+}

@@ -12,16 +12,40 @@
 
 #include "text/utf8.h"
 
-// One option a command accepts; `name` includes the leading "--".
+// How an option stands in the synopsis of its command.
+enum class InSynopsis {
+    optional,  // [--name METAVAR]
+    required,  // --name METAVAR
+    hidden,    // not shown (described in the help text instead)
+};
+
+// One option a command accepts; `name` includes the leading "--". The synopsis and the
+// help of the command are made from these.
 struct OptionSpec {
     std::string_view name;
     bool takesValue;
+    std::string_view metavar = {};  // the value in the synopsis: FILE, E, F
+    std::string_view help = {};     // its paragraph in the command's help; empty: none
+    InSynopsis synopsis = InSynopsis::optional;
+    char group = 0;  // options of one group (not 0) exclude each other: [--a | --b]
 };
 
 // The options every command that reads a DDR configuration file accepts.
-inline constexpr OptionSpec kConfigOption{"--config", true};
-inline constexpr OptionSpec kEncodingOption{"--encoding", true};
+inline constexpr OptionSpec kConfigOption{
+    "--config", true, "FILE",
+    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
+    "               (- is standard input).\n"};
+// --config of the commands that change the file or read the terminal.
+inline constexpr OptionSpec kConfigFileOption{
+    "--config", true, "FILE",
+    "--config FILE  the DDR configuration file to use instead of the remembered one\n"
+    "               (a file: standard input cannot be used here).\n"};
+inline constexpr OptionSpec kEncodingOption{"--encoding", true, "E"};
 inline constexpr OptionSpec kDryRunOption{"--dry-run", false};
+
+// The options of `specs` as a synopsis shows them, each after a blank:
+// " [--first F] --name NAME [--dry-run | --verify]".
+std::string OptionSynopsis(std::span<const OptionSpec> specs);
 
 struct ParsedOptions {
     std::vector<std::string> positionals;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -45,14 +46,8 @@ int ClosestSetUp(const DdrConfig& config, const std::uint32_t (&values)[DDR_REG_
 
 }  // namespace
 
-int RunRead(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption, kEncodingOption, {"--second", false}, {"--json", false}};
-    ParseResult parsed = ParseOptions("read", args, kSpecs, 1, "FILE");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
+int RunRead(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
     const std::string& name = options.positionals[0];
     if (name == "-" && options.Value("--config") == "-") {
         return UsageError("read", "FILE and --config cannot both be standard input");
@@ -154,3 +149,24 @@ int RunRead(std::span<char* const> args) {
     return EXIT_FAILED;
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--second", false}, kConfigOption, kEncodingOption, {"--json", false}
+};
+
+}  // namespace
+
+extern const Command kReadCommand = {
+    .name = "read",
+    .run = RunRead,
+    .options = kOptions,
+    .operands = "FILE",
+    .operandCount = 1,
+    .operandName = "FILE",
+    .help =
+        "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
+        "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
+        "    is; exit 1 when none is, naming the closest one and the registers that differ.\n"
+        "    Without any DDR configuration file given or remembered it only decodes.\n",
+};

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -25,14 +26,8 @@ Utf8Text RegisterKeyList() {
 
 }  // namespace
 
-int RunSet(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption, kEncodingOption, kDryRunOption, {"--name", true}};
-    ParseResult parsed = ParseOptions("set", args, kSpecs, kAnyPositionalCount, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
+int RunSet(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
     if (options.positionals.empty()) {
         return UsageError("set", "missing SET-UP");
     }
@@ -90,3 +85,33 @@ int RunSet(std::span<char* const> args) {
     return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--name", true, "NAME"},
+    kConfigFileOption,
+    kDryRunOption,
+    {"--encoding", true, "E", {}, InSynopsis::hidden},
+};
+
+}  // namespace
+
+extern const Command kSetCommand = {
+    .name = "set",
+    .run = RunSet,
+    .options = kOptions,
+    .operands = "SET-UP KEY=VALUE...",
+    .operandCount = kAnyPositionalCount,
+    .help =
+        "    Changes registers (KEY is DDR_MODE ... DDR_DDRC_SIZE) and with --name the display\n"
+        "    name of one set-up in the DDR configuration file, as the Windows profile writer\n"
+        "    does: the first occurrence of a key gets the new value, a missing key or section\n"
+        "    is appended, and every other byte of the file stays. A VALUE must be a whole\n"
+        "    integer that fits in 32 bits (decimal, 0x, 0o or 0b, optional sign) and read\n"
+        "    back as written; a name given in UTF-8 is written in the file's encoding. The\n"
+        "    file is locked from the read to the replace, replaced whole only while it is\n"
+        "    still the file read, and read back. Added lines end as the file's own do. Names\n"
+        "    the file and prints the changes, once made, as diff does; --dry-run only prints\n"
+        "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
+        "    2 for a bad KEY=VALUE or name.\n",
+};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -47,17 +48,9 @@ Utf8Text SetUpJson(const DdrConfig& config, int index) {
 
 }  // namespace
 
-int RunShow(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption, kEncodingOption, {"--json", false}};
-    ParseResult parsed = ParseOptions("show", args, kSpecs, 1, "SET-UP");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
-    DdrConfig config;
-    if (const int rc = LoadConfig("show", options, config, true); rc != EXIT_OK) {
-        return rc;
-    }
+int RunShow(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    DdrConfig& config = run.config;
     const std::string& setUp = options.positionals[0];
     const std::vector<int> found = config.FindSetUps(setUp);
     if (found.empty()) {
@@ -87,3 +80,23 @@ int RunShow(std::span<char* const> args) {
     return EXIT_OK;
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    kConfigOption, kEncodingOption, {"--json", false}
+};
+
+}  // namespace
+
+extern const Command kShowCommand = {
+    .name = "show",
+    .run = RunShow,
+    .options = kOptions,
+    .operands = "SET-UP",
+    .operandCount = 1,
+    .operandName = "SET-UP",
+    .needs = Needs::table,
+    .help =
+        "    The sixteen registers (KEY = 0x%08X) and the 64-byte block; --json prints one\n"
+        "    JSON object. A name that several set-ups share shows each.\n",
+};

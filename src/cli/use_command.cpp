@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -12,12 +13,9 @@
 #include "platform/fullpath.h"
 #include "platform/inifile.h"
 
-int RunUse(std::span<char* const> args) {
-    ParseResult parsed = ParseOptions("use", args, {}, 1, "FILE");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const PathToRemember check = CheckPathToRemember(parsed.options->positionals[0]);
+int RunUse(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    const PathToRemember check = CheckPathToRemember(options.positionals[0]);
     if (!check.error.empty()) {
         Err("%s\n", check.error);
         return EXIT_FAILED;
@@ -48,3 +46,17 @@ int RunUse(std::span<char* const> args) {
     }
     return EXIT_OK;
 }
+
+extern const Command kUseCommand = {
+    .name = "use",
+    .run = RunUse,
+    .operands = "FILE",
+    .operandCount = 1,
+    .operandName = "FILE",
+    .help =
+        "    Remembers FILE's absolute path in the tool settings file as the DDR configuration\n"
+        "    file of later runs. FILE must be a readable file; a path without \"ini\", a file\n"
+        "    that is not text or has no DDR_CONFIG_ section is remembered with a warning. A\n"
+        "    path that would not read back the same (a line break, blanks at its end, more\n"
+        "    than 259 bytes) is refused. Prints the settings file it wrote.\n",
+};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/batch.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
@@ -169,15 +170,8 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
     return EXIT_OK;
 }
 
-int RunWrite(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {
-        kConfigOption,        kEncodingOption,     {"--first", true},        {"--second", true},
-        {"--dry-run", false}, {"--verify", false}, {"--allow-device", false}};
-    ParseResult parsed = ParseOptions("write", args, kSpecs, 1, "SET-UP");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
-    const ParsedOptions& options = *parsed.options;
+int RunWrite(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
     if (options.Has("--dry-run") && options.Has("--verify")) {
         return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
     }
@@ -222,3 +216,32 @@ std::vector<Utf8Text> GrowthNotes(const std::vector<std::string>& names,
     }
     return notes;
 }
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"--first", true, "F"},
+    {"--second", true, "F"},
+    kConfigOption,
+    {"--dry-run", false, {}, {}, InSynopsis::optional, 'v'},
+    {"--verify", false, {}, {}, InSynopsis::optional, 'v'},
+    {"--allow-device", false},
+    {"--encoding", true, "E", {}, InSynopsis::hidden},
+};
+
+}  // namespace
+
+extern const Command kWriteCommand = {
+    .name = "write",
+    .run = RunWrite,
+    .options = kOptions,
+    .operands = "SET-UP",
+    .operandCount = 1,
+    .operandName = "SET-UP",
+    .help =
+        "    The batch write with named options: the block at byte 16 of --first and at byte\n"
+        "    3840 of --second. A set-up whose section is not in the file is refused.\n"
+        "    --dry-run prints the old and new bytes and writes nothing; --verify reads the\n"
+        "    blocks back and fails when they differ. A target that is not a regular file (a\n"
+        "    device such as a card reader, a FIFO) is refused unless --allow-device is given.\n",
+};

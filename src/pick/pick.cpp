@@ -606,18 +606,11 @@ int SetupFromOptions(const ParsedOptions& options, const std::string& remembered
 
 }  // namespace
 
-int RunPick(std::span<char* const> args) {
-    static constexpr OptionSpec kSpecs[] = {kConfigOption,     kEncodingOption,
-                                            {"--first", true}, {"--second", true},
-                                            {"--yes", false},  {"--allow-device", false}};
-    ParseResult parsed = ParseOptions("pick", args, kSpecs, 0, "");
-    if (!parsed.options) {
-        return parsed.exitCode;
-    }
+int RunPick(const ParsedOptions& options) {
     CBrantelState state;
     LoadBrantelSettings(state);
     PickSetup setup;
-    if (const int rc = SetupFromOptions(*parsed.options, state.m_strConfigFile, setup);
+    if (const int rc = SetupFromOptions(options, state.m_strConfigFile, setup);
         rc != EXIT_OK) {
         return rc;
     }

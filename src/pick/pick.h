@@ -11,12 +11,12 @@
 // Exit code of pick when the user leaves without writing.
 constexpr int EXIT_LEFT_WITHOUT_WRITING = 3;
 
-// pick [--first F] [--second F] [--config FILE] [--encoding E] [--yes]. Exit codes: 0 a
+// pick with its options (cli/pick_command.cpp has them). Exit codes: 0 a
 // set-up was written into every named target; 1 a target was not written (or the file
 // of --config cannot be read, or the terminal cannot be driven); 2 usage error, also
 // when standard input or output is not a terminal; 3 left without writing; 128 + N
 // ended by signal N (SIGHUP also when the terminal went away), the terminal given back.
-int RunPick(std::span<char* const> args);
+int RunPick(const ParsedOptions& options);
 
 // pick for a batch command line without a section field, with its target names, the
 // --config and --encoding of the line in `options`, else the remembered DDR

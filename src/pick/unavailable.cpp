@@ -7,14 +7,14 @@
 #include "cli/print.h"
 #include "pick/pick.h"
 
-int RunPick(std::span<char* const>) {
+int RunPick(const ParsedOptions&) {
     Err("brantel: pick is not available in this build; Brantel.exe is the interactive "
         "way here\n");
     return EXIT_USAGE;
 }
 
 int RunPickForCommandLine(const CBrantelState&, const ParsedOptions&) {
-    return RunPick({});
+    return RunPick(ParsedOptions());
 }
 
 bool OnTerminal() {

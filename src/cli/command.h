@@ -1,0 +1,55 @@
+// A command of brantel: its row of the command table, defined in the command's own file
+// (cli/NAME_command.cpp; pick in src/pick). The dispatcher (RunBrantel) parses the
+// options the row names, loads what the row needs, and runs it.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+
+class DdrConfig;
+
+// What a command needs before it runs.
+enum class Needs {
+    nothing,     // it finds and checks what it needs itself
+    file,        // the DDR configuration file read (--config or the remembered one)
+    table,       // the file read and g_DdrInfo loaded from it
+    tableIfAny,  // the same, but no file given or remembered is no error (config.Loaded())
+};
+
+// What the dispatcher hands a command: its options and, as the row asks, the loaded
+// DDR configuration file.
+struct CommandRun {
+    const ParsedOptions& options;
+    DdrConfig& config;
+};
+
+// A row names only what differs from these defaults.
+struct Command {
+    std::string_view name;
+    int (*run)(const CommandRun& run) = nullptr;
+    std::span<const OptionSpec> options = {};
+    std::string_view operands = {};     // the synopsis between the word and the options
+    std::size_t operandCount = 0;       // kAnyPositionalCount: the command checks them
+    std::string_view operandName = {};  // what "missing ..." names
+    Needs needs = Needs::nothing;
+    int loadFailureExit = EXIT_FAILED;    // when the file cannot be read (a usage error is
+                                          // always EXIT_USAGE)
+    int outputFailureExit = EXIT_FAILED;  // when standard output fails
+    std::string_view help = {};  // its description, lines indented by four blanks
+};
+
+// The rows, in the order of the full help.
+extern const Command kUseCommand;
+extern const Command kListCommand;
+extern const Command kShowCommand;
+extern const Command kCheckCommand;
+extern const Command kWriteCommand;
+extern const Command kReadCommand;
+extern const Command kDiffCommand;
+extern const Command kSetCommand;
+extern const Command kImportCommand;
+extern const Command kPickCommand;

@@ -1,0 +1,88 @@
+// The portable text of src/text: UTF-8, the output type, escaping, JSON strings and hex.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/escape.h"
+#include "text/hex.h"
+#include "text/utf8.h"
+
+namespace {
+
+TEST(Utf8Test, ValidityAndSanitising) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+        std::string sanitised;
+    } cases[] = {
+        {"ASCII", "DDR2 64MB", true, "DDR2 64MB"},
+        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", true,
+         "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"a GBK name", "\xB5\xCD", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong slash", "\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"surrogate", "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false,
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut at the end", "ab\xE4\xB8", false, "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"NUL kept", std::string("a\0b", 3), true, std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.name;
+        EXPECT_EQ(SanitizeUtf8(c.bytes).str(), c.sanitised) << c.name;
+        EXPECT_TRUE(IsValidUtf8(SanitizeUtf8(c.bytes).str())) << c.name;
+    }
+}
+
+TEST(Utf8Test, EscapingForOneLineAndForJson) {
+    struct Case {
+        std::string text, escaped, json;
+    } cases[] = {
+        {"plain", "plain", "plain"},
+        {"a\nb\tc", "a\\x0Ab\\x09c", "a\\nb\\tc"},
+        {"\x1B[2J", "\\x1B[2J", "\\u001b[2J"},
+        {"quote \" and \\", "quote \" and \\", "quote \\\" and \\\\"},
+        {"csi \xC2\x9B and bidi \xE2\x80\xAE", "csi \\u{9B} and bidi \\u{202E}",
+         "csi \xC2\x9B and bidi \xE2\x80\xAE"},
+        {"DEL \x7F", "DEL \\x7F", "DEL \x7F"},
+        {"not UTF-8 \xFF", "not UTF-8 \\xFF", "not UTF-8 \xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeControlBytes(c.text).str(), c.escaped) << c.text;
+        EXPECT_EQ(JsonEscape(SanitizeUtf8(c.text)).str(), c.json) << c.text;
+    }
+}
+
+TEST(Utf8Test, TextOfTheToolsOwnTablesAndNumbers) {
+    EXPECT_EQ(Utf8Text::Ascii("DDR_CONFIG_0003").str(), "DDR_CONFIG_0003");
+    EXPECT_EQ(Utf8Text::Ascii("caf\xE9").str(), "caf?");
+    EXPECT_EQ(Utf8Text::Number(-2147483647 - 1).str(), "-2147483648");
+    EXPECT_EQ(Utf8Text::Number(4294967295u).str(), "4294967295");
+    EXPECT_EQ((Utf8Text("a") + Utf8Text::Number(1) + "b").str(), "a1b");
+}
+
+TEST(HexTest, ValuesBytesAndLines) {
+    EXPECT_EQ(Hex32(0).str(), "0x00000000");
+    EXPECT_EQ(Hex32(0xDEADBEEF).str(), "0xDEADBEEF");
+    const unsigned char bytes[] = {0x00, 0x0F, 0xA0, 0xFF};
+    EXPECT_EQ(HexBytes(bytes, sizeof bytes, "").str(), "000fa0ff");
+    EXPECT_EQ(HexBytes(bytes, sizeof bytes, " ").str(), "00 0f a0 ff");
+    struct Case {
+        std::string bytes;
+        std::size_t size;
+        std::string lines;
+    } cases[] = {
+        {std::string(16, '\x11'), 0, "> " + std::string("11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11\n")},
+        {std::string(17, '\x22'),
+         0,
+         "> 22 22 22 22 22 22 22 22 22 22 22 22 22 22 22 22\n> 22\n"},
+        {"\x01\x02", 18,
+         "> 01 02 -- -- -- -- -- -- -- -- -- -- -- -- -- --\n> -- --\n"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatHexLines(c.bytes, "> ", c.size).str(), c.lines) << c.bytes.size();
+    }
+}
+
+}  // namespace
