@@ -11,7 +11,7 @@
 #include "cli/print.h"
 #include "ddr/config.h"
 #include "ddr/ddrwrite.h"
-#include "ddr/edit.h"
+#include "cli/edit.h"
 #include "ddr/imageblock.h"
 #include "ddr/values.h"
 #include "platform/inifile.h"

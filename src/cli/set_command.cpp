@@ -9,7 +9,7 @@
 #include "cli/output.h"
 #include "cli/print.h"
 #include "ddr/config.h"
-#include "ddr/edit.h"
+#include "cli/edit.h"
 #include "ddr/values.h"
 #include "platform/textconv.h"
 #include "text/escape.h"

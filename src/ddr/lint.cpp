@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/print.h"
 #include "ddr/config.h"
 #include "text/utf8.h"
 

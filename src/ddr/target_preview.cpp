@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cli/print.h"
 #include "ddr/ddrinfo.h"
 #include "platform/fileerror.h"
 #include "platform/targetfile.h"
+#include "text/escape.h"
 #include "text/hex.h"
 
 std::string ReadTargetBlock(platform::TargetFile& file, long offset) {

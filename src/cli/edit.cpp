@@ -1,4 +1,4 @@
-#include "ddr/edit.h"
+#include "cli/edit.h"
 
 #include <array>
 #include <cstdio>
