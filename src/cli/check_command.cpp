@@ -100,6 +100,8 @@ extern const Command kCheckCommand = {
     .help =
         "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
         "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
-        "    names, NUL bytes, sections never read, no set-up; --json. Exit 0 clean, 1\n"
-        "    findings, 2 usage, a file it cannot read or output it cannot write.\n",
+        "    names, a comment inside a name, NUL bytes, sections never read, DDR keys in\n"
+        "    other sections, no set-up; --json (each finding's kind is listed in the manual\n"
+        "    page, brantel(1)). Exit 0 clean, 1 findings, 2 usage, a file it cannot read or\n"
+        "    output it cannot write.\n",
 };

@@ -87,7 +87,8 @@ constexpr char kCommonHelp[] =
     "--encoding E   how names are read: auto (default: a file that is valid UTF-8 is UTF-8,\n"
     "               any other is GBK), gbk or utf-8. Names are printed in UTF-8.\n"
     "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
-    "Global options (--config, --encoding, -q) may also come before the command.\n";
+    "Global options (--config, --encoding, -q) may also come before the command, and\n"
+    "--dry-run and --verify for a command that has them.\n";
 
 #ifdef _WIN32
 constexpr char kSettingsHelp[] =

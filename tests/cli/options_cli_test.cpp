@@ -181,6 +181,11 @@ TEST_F(OptionsCliTest, GlobalOptionsBeforeTheCommand) {
     r = Brantel({"--config=other.ini", "-q", "show", "DDR_CONFIG_0003", "--json"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "\"name\": \"Other\"")) << r.out;
+    // --dry-run before the word goes to a command that has it.
+    r = Brantel({"--dry-run", "write", "Three", "--first", "t.bin"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "would be written")) << r.out;
+    EXPECT_EQ(BlockOfTarget(), image.substr(16, 64));
 
     struct Case {
         std::vector<std::string> args;
