@@ -9,6 +9,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$top" rev-parse HEAD)
+[ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
+    echo "check-reproducible: the changes not committed are not part of this check"
 [ -d /dev/shm ] && [ -w /dev/shm ] || { echo "check-reproducible: /dev/shm is not writable" >&2; exit 1; }
 mkdir -p "$top/build"
 places=("$(mktemp -d "$top/build/reproducible.XXXXXX")" "$(mktemp -d /dev/shm/brantel-reproducible.XXXXXX)")
