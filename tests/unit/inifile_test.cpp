@@ -113,6 +113,34 @@ TEST(IniFileTest, TrailBytesOfDoubleByteTextAreNeverSyntaxNorFolded) {
     EXPECT_EQ(latin.GetString("\xB0\x41", "z", "-", 64), "-");
 }
 
+// ReadAs parses the same text again in another code page, also after lookups and a table
+// read built what the first one parsed; a file with a mark stays UTF-8.
+TEST(IniFileTest, ReadAsParsesAgainInTheNewCodePage) {
+    const std::string_view text = "[s] ; \x81]\r\nk=\xC3\nw=2\n";
+    IniFile file = IniFile::FromBytes(text, platform::CodePage(platform::CodePage::kUtf8));
+    EXPECT_EQ(file.FindSection("s"), nullptr);
+    EXPECT_EQ(file.GetInt("s] ; \x81", "w", 7), 2u);
+    file.ReadAs(platform::CodePage(platform::CodePage::kGbk));
+    EXPECT_EQ(file.GetCodePage().Id(), platform::CodePage::kGbk);
+    EXPECT_EQ(file.GetString("s", "k", "-", 64), "\xC3\nw=2");  // C3 takes the line break
+    EXPECT_EQ(file.GetInt("s", "w", 7), 7u);
+    const char* const sectionNames[] = {"s"};
+    const char* const keyNames[] = {"k", "w"};
+    std::size_t rows = 0;
+    file.ReadTable(IniFile::NameList(sectionNames), IniFile::NameList(keyNames),
+                   [&rows](std::size_t, IniFile::TableRow row) {
+                       ++rows;
+                       EXPECT_TRUE(row[0] && *row[0] == "\xC3\nw=2");
+                       EXPECT_FALSE(row[1]);
+                   });
+    EXPECT_EQ(rows, 1u);
+
+    IniFile marked = IniFile::FromBytes("\xEF\xBB\xBF[s] ; \xC3\x81]\r\nk=1\r\n");
+    marked.ReadAs(platform::CodePage(platform::CodePage::kGbk));
+    EXPECT_EQ(marked.GetCodePage().Id(), platform::CodePage::kUtf8);
+    EXPECT_EQ(marked.GetInt("s] ; \xC3\x81", "k", 7), 1u);
+}
+
 TEST(IniFileTest, DefaultLosesTrailingSpacesAndQuotes) {
     const IniFile file = IniFile::FromBytes("");
     EXPECT_EQ(file.GetString("s", "k", "ab  ", 64), "ab");
