@@ -13,6 +13,7 @@
 #include "cli/print.h"
 #include "ddr/config.h"
 #include "pick/pick.h"
+#include "text/editdistance.h"
 #include "text/escape.h"
 #include "version.h"
 
@@ -117,28 +118,6 @@ const Command* FindCommand(std::string_view word) {
     return nullptr;
 }
 
-// The edit distance of `a` and `b`: insertions, deletions, substitutions and swaps of
-// two neighbouring characters each count one.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
 // The global options: those that may stand before the command word.
 bool IsGlobalOptionWithValue(std::string_view name) {
     return name == "--config" || name == "--encoding";
@@ -174,7 +153,7 @@ std::string_view ClosestCommand(std::string_view word) {
     std::string_view best;
     std::size_t bestDistance = allowed + 1;
     for (const Command* c : kCommands) {
-        const std::size_t distance = EditDistance(word, c->name);
+        const std::size_t distance = EditDistance(word, c->name, allowed);
         if (distance < bestDistance) {
             best = c->name;
             bestDistance = distance;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddr/config.h"
+#include "text/editdistance.h"
 #include "text/utf8.h"
 
 namespace {
@@ -52,27 +53,6 @@ const char* KnownKeyName(int k) {
 // A ';' or '#' line: a key that no lookup asks for, so it changes no block.
 bool IsComment(const IniFile::Entry& entry) {
     return !entry.key.empty() && (entry.key.front() == ';' || entry.key.front() == '#');
-}
-
-// The edit distance of `a` and `b`, or `limit` + 1 when it is larger than `limit`.
-std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
-    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) {
-        return limit + 1;
-    }
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return std::min(row[b.size()], limit + 1);
 }
 
 // How many edits still make a key a likely misspelling of `known`: one in four

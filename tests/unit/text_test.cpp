@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "text/editdistance.h"
 #include "text/escape.h"
 #include "text/hex.h"
 #include "text/utf8.h"
@@ -59,6 +60,23 @@ TEST(Utf8Test, TextOfTheToolsOwnTablesAndNumbers) {
     EXPECT_EQ(Utf8Text::Number(-2147483647 - 1).str(), "-2147483648");
     EXPECT_EQ(Utf8Text::Number(4294967295u).str(), "4294967295");
     EXPECT_EQ((Utf8Text("a") + Utf8Text::Number(1) + "b").str(), "a1b");
+}
+
+TEST(EditDistanceTest, EditsAndSwapsCountOneUpToTheLimit) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::size_t limit, distance;
+    } cases[] = {
+        {"list", "list", 2, 0},   {"lsit", "list", 2, 1},  {"lst", "list", 2, 1},
+        {"lists", "list", 2, 1},  {"lost", "list", 2, 1},  {"write", "wirte", 1, 1},
+        {"DDR_MDOE", "DDR_MODE", 2, 1}, {"abc", "cba", 5, 2}, {"", "show", 9, 4},
+        {"import", "list", 2, 3}, {"checkout", "check", 2, 3}, {"xyz", "list", 1, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EditDistance(c.a, c.b, c.limit), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(EditDistance(c.b, c.a, c.limit), c.distance) << c.b << " " << c.a;
+    }
 }
 
 TEST(HexTest, ValuesBytesAndLines) {
