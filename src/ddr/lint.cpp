@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddr/config.h"
+#include "ddr/values.h"
 #include "text/editdistance.h"
 #include "text/utf8.h"
 
@@ -19,9 +20,7 @@ namespace {
 
 using platform::IniFile;
 
-constexpr char kNameKey[] = "DDR_NAME";
-constexpr std::uint32_t kIntReadSize = 30;  // the integer reader's buffer
-constexpr int kNameKeyIndex = DDR_REG_COUNT;
+constexpr int DDR_NAME_KEYIndex = DDR_REG_COUNT;
 constexpr int kKnownKeyCount = DDR_REG_COUNT + 1;
 
 // The kinds of finding, as check.h lists them.
@@ -47,7 +46,7 @@ constexpr char kStrayRegister[] = "stray-register";
 constexpr char kCommentInName[] = "comment-in-name";
 
 const char* KnownKeyName(int k) {
-    return k == kNameKeyIndex ? kNameKey : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
+    return k == DDR_NAME_KEYIndex ? DDR_NAME_KEY : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
 }
 
 // A ';' or '#' line: a key that no lookup asks for, so it changes no block.
@@ -60,47 +59,6 @@ bool IsComment(const IniFile::Entry& entry) {
 // suggestion.
 std::size_t SuggestionLimit(std::string_view known) {
     return (known.size() + 3) / 4;
-}
-
-// The 32-bit value as the loader prints it in messages.
-std::string Hex32(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-    return text;
-}
-
-struct Problem {
-    const char* kind;
-    std::string text;
-};
-
-// What is wrong with a register value as the integer reader sees it, or nullopt.
-// `full` is the unquoted value, `read` the part the reader takes.
-std::optional<Problem> ValueProblem(const std::string& full, const std::string& read) {
-    const std::string readsAs = Hex32(platform::ParseProfileInt(read));
-    if (full.size() > read.size()) {
-        return Problem{kTooLong, "is " + std::to_string(full.size()) +
-                                     " bytes long; the reader takes only '" + read +
-                                     "', which reads as " + readsAs};
-    }
-    const platform::ProfileIntReading reading = platform::ReadProfileInt(full);
-    std::size_t rest = reading.end;
-    while (rest < full.size() && platform::IsProfileBlank(full[rest])) {
-        ++rest;
-    }
-    if (reading.digits == 0 || rest != full.size()) {
-        std::string text = "'" + full + "' is not a whole integer; it reads as " + readsAs;
-        if (full.find("0X") != std::string::npos || full.find("0O") != std::string::npos ||
-            full.find("0B") != std::string::npos) {
-            text += " (the prefixes 0x, 0o and 0b are lower case)";
-        }
-        return Problem{kNotAnInteger, std::move(text)};
-    }
-    if (reading.wrapped) {
-        return Problem{kOutOfRange,
-                       "'" + full + "' does not fit in 32 bits; it reads as " + readsAs};
-    }
-    return std::nullopt;
 }
 
 class Checker {
@@ -183,7 +141,7 @@ private:
         return index >= 0 && m_file.FindSection(section.name) == &section ? index : -1;
     }
 
-    // 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
+    // 0..15 for a register key, DDR_NAME_KEYIndex for DDR_NAME, -1 for any other key.
     int KnownKeyIndex(std::string_view key) const {
         const std::string folded = m_file.FoldName(key);
         for (int k = 0; k < kKnownKeyCount; ++k) {
@@ -333,11 +291,11 @@ private:
             if (!entry.HasValue()) {
                 Add(entry.line, kNoValue,
                     key + " has no '=', so it reads as missing: " +
-                        (k == kNameKeyIndex ? std::string("the set-up has no name")
+                        (k == DDR_NAME_KEYIndex ? std::string("the set-up has no name")
                                             : std::string("written as 0")));
                 continue;
             }
-            if (k == kNameKeyIndex) {
+            if (k == DDR_NAME_KEYIndex) {
                 CheckName(section, entry);
             } else {
                 CheckValue(section, entry, key);
@@ -414,13 +372,13 @@ private:
     // The display name the loader reads from `section`.
     std::string NameOf(const IniFile::Section& section) const {
         char name[DDR_NAME_SIZE];
-        const std::uint32_t size = m_file.GetString(&section, kNameKey, "", name, sizeof name);
+        const std::uint32_t size = m_file.GetString(&section, DDR_NAME_KEY, "", name, sizeof name);
         return std::string(name, size);
     }
 
     void CheckName(const IniFile::Section& section, const IniFile::Entry& entry) {
         std::string full(entry.Value().size() + 1, '\0');
-        full.resize(m_file.GetString(&section, kNameKey, "", full.data(),
+        full.resize(m_file.GetString(&section, DDR_NAME_KEY, "", full.data(),
                                      static_cast<std::uint32_t>(full.size())));
         // In a file that is not UTF-8 (GBK, as the Windows tool reads it), a name that is
         // UTF-8 is shown garbled there.
@@ -455,10 +413,15 @@ private:
             Add(entry.line, kEmptyValue, key + " has an empty value: written as 0");
             return;
         }
-        char read[kIntReadSize];
-        const std::uint32_t readSize = m_file.GetString(&section, entry.key, "", read, sizeof read);
-        if (std::optional<Problem> problem = ValueProblem(full, std::string(read, readSize))) {
-            Add(entry.line, problem->kind, key + " " + Utf8(problem->text));
+        const auto shown = [this](std::string_view text) { return SanitizeUtf8(Utf8(text)); };
+        if (const std::optional<ValueJudgement> judged = JudgeValue(full, shown)) {
+            const bool tooLong = judged->fault == ValueFault::tooLong;
+            const char* kind = tooLong ? kTooLong
+                               : judged->fault == ValueFault::notAnInteger ? kNotAnInteger
+                                                                            : kOutOfRange;
+            Add(entry.line, kind,
+                key + " " + (tooLong ? std::string() : "'" + Utf8(full) + "' ") +
+                    judged->text.str());
         }
     }
 
@@ -475,7 +438,7 @@ private:
             if (inserted) {
                 continue;
             }
-            const IniFile::Entry* entry = m_file.FindEntry(*section, kNameKey);
+            const IniFile::Entry* entry = m_file.FindEntry(*section, DDR_NAME_KEY);
             m_sharedNames.emplace(
                 section,
                 CheckFinding{entry->line, kSharedName,

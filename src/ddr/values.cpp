@@ -1,4 +1,6 @@
 #include "ddr/values.h"
+
+#include <algorithm>
 #include "text/escape.h"
 
 #include "ddr/ddrinfo.h"
@@ -60,27 +62,45 @@ bool IsNameKey(std::string_view key) {
     return true;
 }
 
-std::optional<Utf8Text> ValueProblem(const std::string& value) {
-    const Utf8Text readsAs = Hex32(WrittenAlone("k", value).GetInt("s", "k", 0));
-    if (value.size() >= platform::kProfileIntBufferSize) {
-        return "is " + Utf8Text::Number(value.size()) +
-               " bytes long; the reader takes only the first " +
-               Utf8Text::Number(platform::kProfileIntBufferSize - 1) + ", which read as " + readsAs;
-    }
-    if (value.find_first_of("\"'") != std::string::npos) {
-        return Utf8Text("has quotes; give the integer alone");
+std::optional<ValueJudgement> JudgeValue(std::string_view value, const NameToUtf8& shown) {
+    const std::string_view read = value.substr(
+        0, std::min<std::size_t>(value.size(), platform::kProfileIntBufferSize - 1));
+    const Utf8Text readsAs = Hex32(platform::ParseProfileInt(read));
+    if (value.size() > read.size()) {
+        return ValueJudgement{ValueFault::tooLong,
+                              "is " + Utf8Text::Number(value.size()) +
+                                  " bytes long; the reader takes only '" + shown(read) +
+                                  "', which reads as " + readsAs};
     }
     const platform::ProfileIntReading reading = platform::ReadProfileInt(value);
-    if (reading.digits == 0 || reading.end != value.size()) {
-        Utf8Text problem = "is not a whole integer; it reads as " + readsAs;
-        if (value.find("0X") != std::string::npos || value.find("0O") != std::string::npos ||
-            value.find("0B") != std::string::npos) {
-            problem += " (the prefixes 0x, 0o and 0b are lower case)";
+    std::size_t rest = reading.end;
+    while (rest < value.size() && platform::IsProfileBlank(value[rest])) {
+        ++rest;
+    }
+    if (reading.digits == 0 || rest != value.size()) {
+        Utf8Text text = "is not a whole integer; it reads as " + readsAs;
+        if (value.find("0X") != std::string_view::npos ||
+            value.find("0O") != std::string_view::npos ||
+            value.find("0B") != std::string_view::npos) {
+            text += " (the prefixes 0x, 0o and 0b are lower case)";
         }
-        return problem;
+        return ValueJudgement{ValueFault::notAnInteger, std::move(text)};
     }
     if (reading.wrapped) {
-        return "does not fit in 32 bits; it reads as " + readsAs;
+        return ValueJudgement{ValueFault::outOfRange,
+                              "does not fit in 32 bits; it reads as " + readsAs};
+    }
+    return std::nullopt;
+}
+
+std::optional<Utf8Text> ValueProblem(const std::string& value) {
+    // A value on the command line is written as it is: quotes would be kept in the file.
+    if (value.find_first_of("\"'") != std::string::npos &&
+        value.size() < platform::kProfileIntBufferSize) {
+        return Utf8Text("has quotes; give the integer alone");
+    }
+    if (std::optional<ValueJudgement> judged = JudgeValue(value, Shown)) {
+        return std::move(judged->text);
     }
     return std::nullopt;
 }

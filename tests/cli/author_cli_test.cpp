@@ -266,7 +266,8 @@ TEST_F(AuthorCliTest, SetRefusalsLeaveTheFileAsItWas) {
         {{"DDR_CONFIG_0001", "DDR_MODE=-2147483649"}, 2, "does not fit in 32 bits"},
         {{"DDR_CONFIG_0001", "DDR_MODE=0x00000000000000000000000000010"},
          2,
-         "is 31 bytes long; the reader takes only the first 29"},
+         "is 31 bytes long; the reader takes only '0x000000000000000000000000000', which "
+         "reads as 0x00000000"},
         {{"DDR_CONFIG_0001", "DDR_MODE="}, 2, "'' is not a whole integer"},
         {{"DDR_CONFIG_0001", "DDR_MODE=\"16\""}, 2, "has quotes"},
         {{"DDR_CONFIG_0001", "DDR_MODE=1", "DDR_MODE=2"}, 2, "DDR_MODE is given twice"},
