@@ -14,6 +14,7 @@
 
 #include "platform/filereplace.h"
 #include "platform/inputfile.h"
+#include "platform/posix_io.h"
 
 namespace platform {
 namespace {
@@ -375,7 +376,7 @@ FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view conte
         const int error = errno;
         return FileReplaceFailure("write the new content of " + file, error);
     }
-    if (::fsync(temp.Fd()) != 0) {
+    if (FsyncRepeated(temp.Fd()) != 0) {
         const int error = errno;
         return FileReplaceFailure("flush the new content of " + file + " to the device", error);
     }
@@ -417,7 +418,7 @@ FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view conte
         *locked = newLock.fd;
         newLock.fd = -1;
     }
-    if (::fsync(folder.fd) != 0) {
+    if (FsyncRepeated(folder.fd) != 0) {
         const int error = errno;
         FileReplaceResult flushed = FileReplaceFailure(
             "flush the folder " + folderName + " to the device (" + file +

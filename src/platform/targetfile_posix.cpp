@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix_io.h"
 #include "platform/targetfile.h"
 
 namespace platform {
@@ -272,13 +273,8 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
 
 void TargetFile::Flush() {
     // EINVAL: a pipe or device that has nothing to flush.
-    while (::fsync(m_fd) != 0) {
-        if (errno == EINVAL) {
-            return;
-        }
-        if (errno != EINTR) {
-            throw Failure(errno);
-        }
+    if (FsyncRepeated(m_fd) != 0 && errno != EINVAL) {
+        throw Failure(errno);
     }
 }
 

@@ -165,6 +165,12 @@ TEST_F(InjectedFaultsTest, InterruptedCallsAreRepeated) {
         EXPECT_EQ(r.err, "") << rules;
         EXPECT_TRUE(ReadBytes(dir.File("a.bin")) == WithBlock(image1, 16)) << rules;
     }
+    // The new content of a replaced file is flushed the same way.
+    const InjectedFaults faults("fsync:EINTR*1:(deleted)");
+    const RunResult r = Brantel({"use", "other.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
+              "[BrantelCfgFile]\r\nPath=" + dir.File("other.ini") + "\r\n");
 }
 
 TEST_F(InjectedFaultsTest, VerifySaysWhyTheBlockWasNotReadBack) {
