@@ -9,7 +9,7 @@ ProfileReader::ProfileReader(std::string path)
 
 ProfileReader::~ProfileReader() = default;
 
-const IniFile::Section* ProfileReader::LookUpSection(const char* section) const {
+const IniFile::Section* ProfileReader::LookUpSection(std::string_view section) const {
     if (!m_bLastSectionValid || m_strLastSection != section) {
         m_strLastSection = section;
         m_pLastSection = m_pFile->FindSection(section);
@@ -18,18 +18,20 @@ const IniFile::Section* ProfileReader::LookUpSection(const char* section) const 
     return m_pLastSection;
 }
 
-std::uint32_t ProfileReader::GetString(const char* section, const char* key, const char* def,
-                                       char* buffer, std::uint32_t size) const {
-    return m_pFile->GetString(LookUpSection(section), key, def ? def : "", buffer, size);
+std::uint32_t ProfileReader::GetString(std::string_view section, std::string_view key,
+                                       std::string_view def, char* buffer,
+                                       std::uint32_t size) const {
+    return m_pFile->GetString(LookUpSection(section), key, def, buffer, size);
 }
 
-std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int def) const {
+std::uint32_t ProfileReader::GetInt(std::string_view section, std::string_view key,
+                                    int def) const {
     return m_pFile->GetInt(LookUpSection(section), key, def);
 }
 
-FileReplaceResult WriteProfileKey(const char* section, const char* key, const char* value,
-                                  const std::string& path) {
-    return WriteIniFile(path, section, key, value ? value : "");
+FileReplaceResult WriteProfileKey(std::string_view section, std::string_view key,
+                                  std::string_view value, const std::string& path) {
+    return WriteIniFile(path, section, key, value);
 }
 
 }  // namespace platform

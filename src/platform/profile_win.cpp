@@ -9,18 +9,23 @@ ProfileReader::ProfileReader(std::string path) : m_strPath(std::move(path)) {}
 
 ProfileReader::~ProfileReader() = default;
 
-std::uint32_t ProfileReader::GetString(const char* section, const char* key, const char* def,
-                                       char* buffer, std::uint32_t size) const {
-    return GetPrivateProfileStringA(section, key, def, buffer, size, m_strPath.c_str());
+std::uint32_t ProfileReader::GetString(std::string_view section, std::string_view key,
+                                       std::string_view def, char* buffer,
+                                       std::uint32_t size) const {
+    return GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                    std::string(def).c_str(), buffer, size, m_strPath.c_str());
 }
 
-std::uint32_t ProfileReader::GetInt(const char* section, const char* key, int def) const {
-    return GetPrivateProfileIntA(section, key, def, m_strPath.c_str());
+std::uint32_t ProfileReader::GetInt(std::string_view section, std::string_view key,
+                                    int def) const {
+    return GetPrivateProfileIntA(std::string(section).c_str(), std::string(key).c_str(), def,
+                                 m_strPath.c_str());
 }
 
-FileReplaceResult WriteProfileKey(const char* section, const char* key, const char* value,
-                                  const std::string& path) {
-    if (WritePrivateProfileStringA(section, key, value, path.c_str()) == FALSE) {
+FileReplaceResult WriteProfileKey(std::string_view section, std::string_view key,
+                                  std::string_view value, const std::string& path) {
+    if (WritePrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(),
+                                   std::string(value).c_str(), path.c_str()) == FALSE) {
         return FileReplaceFailure("write " + path, static_cast<long>(GetLastError()));
     }
     FileReplaceResult written;
