@@ -87,12 +87,24 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
         return FileReplaceFailure("close the new content of " + path, GetLastError());
     }
     // ReplaceFileA keeps the old file's attributes and security; a new file has none.
-    const BOOL moved = exists ? ReplaceFileA(target.c_str(), temp.path, nullptr,
-                                             REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
-                              : MoveFileExA(temp.path, target.c_str(),
-                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!moved) {
-        return FileReplaceFailure("rename the new file over " + path, GetLastError());
+    // A program that has the old file open without letting it be deleted (a reader of
+    // another kind, a virus scanner) holds the replace up for a moment: it is tried again
+    // for about two seconds. Both failures leave both files as they were.
+    BOOL moved = FALSE;
+    for (int attempt = 0;; ++attempt) {
+        moved = exists ? ReplaceFileA(target.c_str(), temp.path, nullptr, REPLACEFILE_WRITE_THROUGH,
+                                      nullptr, nullptr)
+                       : MoveFileExA(temp.path, target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const DWORD error = moved ? NO_ERROR : GetLastError();
+        if (moved || attempt >= 200 ||
+            (error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED)) {
+            if (!moved) {
+                return FileReplaceFailure("rename the new file over " + path, error);
+            }
+            break;
+        }
+        Sleep(10);
     }
     temp.live = false;
     FileReplaceResult result;
@@ -104,6 +116,7 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
 namespace {
 
 constexpr DWORD kLockWaitMs = 20000;
+constexpr DWORD kVanishedWaitMs = 2000;
 // The edit lock: one byte far past the end of any file, so that no reader meets it.
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE, kLockOffsetHigh = 0x7FFFFFFF;
 
@@ -194,6 +207,14 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         const HANDLE h = OpenShared(s.path, GENERIC_READ);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
+            // While another edit replaces the file, the name may lead nowhere for a
+            // moment, or to the old file about to be deleted.
+            if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_ACCESS_DENIED) &&
+                waited < kVanishedWaitMs) {
+                Sleep(10);
+                waited += 10;
+                continue;
+            }
             if (error == ERROR_FILE_NOT_FOUND) {
                 s.exists = false;
                 return FileReplaceSuccess();

@@ -32,8 +32,12 @@ bool ReadHandle(HANDLE h, bool limit, std::string& bytes, std::string& why) {
 
 }  // namespace
 
+// A reader lets a replace of the file go ahead (FILE_SHARE_DELETE): the replace takes the
+// name, the reader keeps the content it opened.
+constexpr DWORD kReaderShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 IniFile IniFile::FromFile(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kReaderShare, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return IniFile();
@@ -46,7 +50,7 @@ IniFile IniFile::FromFile(const std::string& path) {
 
 IniFile IniFile::FromFile(const std::string& path, std::string& why) {
     why.clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kReaderShare, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         why = SystemErrorText(static_cast<long>(GetLastError()));

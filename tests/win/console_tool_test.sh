@@ -196,6 +196,34 @@ check "a file that cannot be read (code page 936)" 1 "" "missing.ini: cannot rea
 iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null 2>&1 ||
     fail "a file that cannot be read (code page 936): the cause is not UTF-8: $(od -c "$work/err" | head -3)"
 
+# --- Edits: the file's own line ends, the file named, parallel edits all kept ----------
+fresh
+printf '[DDR_CONFIG_0001]\nDDR_NAME=One\nDDR_MODE=1\n[DDR_CONFIG_0002]\nDDR_NAME=Two\n' >"$run/lf.ini"
+com set DDR_CONFIG_0001 DDR_MRS=5 --config lf.ini
+check "set on an LF file" 0 "changed lf.ini:" ""
+[ "$(cat "$run/lf.ini")" = "$(printf '[DDR_CONFIG_0001]\nDDR_NAME=One\nDDR_MODE=1\nDDR_MRS=5\n[DDR_CONFIG_0002]\nDDR_NAME=Two')" ] ||
+    fail "set on an LF file: the file is not LF throughout: $(od -c "$run/lf.ini" | head -5)"
+# Two runs that edit two set-ups of one file at once: an edit whose run says it is made
+# is in the file; a run that is refused says so with exit code 1. (Under Wine a replace
+# leaves the name without a file for a moment, so a run that loads then may be refused.)
+for round in 1 2 3 4 5 6; do
+    printf '[DDR_CONFIG_0001]\r\nDDR_MODE=1\r\n[DDR_CONFIG_0002]\r\nDDR_MODE=2\r\n' >"$run/race.ini"
+    (cd "$run" && timeout 60 wine Brantel.com set DDR_CONFIG_0001 DDR_MRS=$round --config race.ini >/dev/null 2>&1) &
+    first=$!
+    (cd "$run" && timeout 60 wine Brantel.com set DDR_CONFIG_0002 DDR_MRS=$round --config race.ini >/dev/null 2>&1) &
+    second=$!
+    wait $first
+    rc1=$?
+    wait $second
+    rc2=$?
+    landed=$(grep -c "^DDR_MRS=$round" "$run/race.ini")
+    for rc in $rc1 $rc2; do
+        [ "$rc" = 0 ] || [ "$rc" = 1 ] || fail "parallel sets, round $round: exit code $rc"
+    done
+    [ "$landed" -ge $(( (rc1 == 0) + (rc2 == 0) )) ] ||
+        fail "parallel sets, round $round: an edit that was reported made is lost: $(cat "$run/race.ini")"
+done
+
 # --- What a console shows: wide characters, in a terminal (tmux) ---------------------
 if command -v tmux >/dev/null; then
     fresh
