@@ -117,7 +117,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
     if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
         return UsageError("", "no usable DDR configuration file is remembered in " +
-                                  Shown(ToolSettingsPlaces()) +
+                                  ToolSettingsPlaces() +
                                   " (the path must contain \"ini\"; remember one with 'brantel "
                                   "use FILE', or give --config FILE)");
     }

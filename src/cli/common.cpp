@@ -51,7 +51,7 @@ int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig
         if (state.m_strConfigFile.empty()) {
             Err("brantel: no DDR configuration file: give --config FILE, or remember "
                 "one in %s with 'brantel use FILE'\n",
-                Shown(ToolSettingsPlaces()));
+                ToolSettingsPlaces());
             return EXIT_USAGE;
         }
         if (!IsUsablePath(state.m_strConfigFile)) {

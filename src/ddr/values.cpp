@@ -99,7 +99,8 @@ std::optional<Utf8Text> ValueProblem(const std::string& value) {
         value.size() < platform::kProfileIntBufferSize) {
         return Utf8Text("has quotes; give the integer alone");
     }
-    if (std::optional<ValueJudgement> judged = JudgeValue(value, Shown)) {
+    if (std::optional<ValueJudgement> judged =
+            JudgeValue(value, [](std::string_view text) { return Shown(text); })) {
         return std::move(judged->text);
     }
     return std::nullopt;

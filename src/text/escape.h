@@ -20,3 +20,5 @@ Utf8Text EscapeControlBytes(std::string_view text);
 // system) as UTF-8 for printing in text output and messages, its control characters
 // escaped (EscapeControlBytes). JSON output takes FromNative and JsonEscape.
 Utf8Text Shown(std::string_view native);
+// Text that is UTF-8 already is not converted again.
+Utf8Text Shown(const Utf8Text&) = delete;

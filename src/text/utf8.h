@@ -68,6 +68,8 @@ private:
     explicit Utf8Text(std::string text, int) : m_text(std::move(text)) {}
     friend Utf8Text SanitizeUtf8(std::string_view text);
     friend Utf8Text FromNative(std::string_view native);
+// Text that is UTF-8 already is not converted again.
+Utf8Text FromNative(const Utf8Text&) = delete;
     friend Utf8Text EscapeControlBytes(std::string_view text);
     friend Utf8Text JsonEscape(const Utf8Text& text);
 
