@@ -137,6 +137,11 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
         EXPECT_EQ(ReadBytes(dir.File("b.bin")), c.secondWritten ? Image2WithBlock() : image2)
             << c.name;
     }
+    // The option may stand before the line too.
+    dir.Write("b.bin", image2);
+    const RunResult before = Brantel({"--allow-device", "/dev/null,b.bin,DDR_CONFIG_0003,"});
+    EXPECT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
 }
