@@ -1,8 +1,13 @@
 #include "app/settings.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/codepage.h"
 #include "platform/module.h"
 #include "platform/profile.h"
+#include "platform/userconfig.h"
+#include "text/escape.h"
 
 std::string g_strModuleDir;
 
@@ -79,4 +84,78 @@ platform::FileReplaceResult SaveToolSettings(const CBrantelState& state,
 
 bool IsUsablePath(const std::string& path) {
     return platform::CodePage::Active().Find(path, std::string_view("ini")) != std::string::npos;
+}
+
+namespace {
+
+// Empty when the folder of the executable is not known.
+std::string BesideExecutable() {
+    InitModuleDir();
+    return IsModuleDirKnown() ? ToolSettingsPath() : std::string();
+}
+
+std::string PerUser() {
+    const std::string folder = platform::UserConfigFolder("brantel");
+    return folder.empty() ? std::string() : folder + "/" + TOOL_SETTINGS_FILE;
+}
+
+// True when anything (a file, a folder, a dangling link) has this name: a settings
+// "file" that is a folder is the user's mistake to see, not one to step over.
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
+std::string FindToolSettingsFile() {
+    const std::string beside = BesideExecutable();
+    if (!beside.empty() && Exists(beside)) {
+        return beside;
+    }
+    const std::string user = PerUser();
+    if (!user.empty() && Exists(user)) {
+        return user;
+    }
+    return std::string();
+}
+
+Utf8Text ToolSettingsPlaces() {
+    const std::string user = PerUser();
+    return Shown(ToolSettingsName()) + (user.empty() ? Utf8Text() : " or " + Shown(user));
+}
+
+void LoadBrantelSettings(CBrantelState& state) {
+    const std::string found = FindToolSettingsFile();
+    if (!found.empty()) {
+        LoadToolSettings(state, found);
+    }
+}
+
+std::string ToolSettingsFileToWrite(Utf8Text& problem) {
+    if (std::string found = FindToolSettingsFile(); !found.empty()) {
+        return found;
+    }
+    if (platform::NewSettingsBesideExecutable()) {
+        const std::string beside = BesideExecutable();
+        if (beside.empty()) {
+            problem = Shown(ToolSettingsName()) +
+                      " cannot be written: the folder of the executable is not known";
+        }
+        return beside;
+    }
+    const std::string user = PerUser();
+    if (user.empty()) {
+        problem = Shown(ToolSettingsName()) +
+                  " cannot be written: there is no per-user place (neither XDG_CONFIG_HOME "
+                  "nor HOME is set)";
+        return std::string();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path(), ec);
+    if (ec) {
+        problem = "cannot create the folder of " + Shown(user) + ": " + Shown(ec.message());
+        return std::string();
+    }
+    return user;
 }

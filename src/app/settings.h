@@ -1,11 +1,15 @@
-// The executable's directory and the tool settings file beside it, which remembers the
-// DDR configuration file between runs ([BrantelCfgFile] Path=...).
+// The executable's directory and the tool settings file, which remembers the DDR
+// configuration file between runs ([BrantelCfgFile] Path=...): all of where it is. The
+// one beside the executable (a portable install, and always on Windows), else, on POSIX,
+// the user's own in $XDG_CONFIG_HOME/brantel/ (default ~/.config/brantel/), so that a
+// tool installed in a folder its user cannot write still remembers a file.
 #pragma once
 
 #include <string>
 
 #include "app/brantelstate.h"
 #include "platform/filereplace.h"
+#include "text/utf8.h"
 
 // The directory of the executable without a trailing separator; empty until
 // InitModuleDir runs, and empty when the executable path holds no separator.
@@ -56,3 +60,20 @@ platform::FileReplaceResult SaveToolSettings(const CBrantelState& state,
 // True when `path` contains "ini" (case-sensitive, whole characters): only such a
 // remembered path is loaded at start-up and allows a batch run.
 bool IsUsablePath(const std::string& path);
+
+// The file this run reads: BrantelCfg.ini beside the executable when anything of that
+// name is there, else the user's own when it exists; empty when there is none.
+// Runs InitModuleDir.
+std::string FindToolSettingsFile();
+
+// The places looked at, for messages: "/opt/brantel/BrantelCfg.ini or
+// /home/u/.config/brantel/BrantelCfg.ini".
+Utf8Text ToolSettingsPlaces();
+
+// state.m_strConfigFile from the file FindToolSettingsFile finds; unchanged when none.
+void LoadBrantelSettings(CBrantelState& state);
+
+// Where `use` writes: the file FindToolSettingsFile finds; with none, beside the
+// executable on Windows, else the user's own (its folder is created), for root too.
+// Empty, with `problem` set, when no place can be used.
+std::string ToolSettingsFileToWrite(Utf8Text& problem);

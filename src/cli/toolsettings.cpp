@@ -1,35 +1,13 @@
-#include "cli/print.h"
 #include "cli/toolsettings.h"
 
-#include <cstdio>
-#include <filesystem>
-
 #include "app/settings.h"
+#include "cli/print.h"
 #include "ddr/ddrinfo.h"
 #include "platform/fullpath.h"
 #include "platform/inifile.h"
 #include "platform/inifile_write.h"
-#include "platform/userconfig.h"
 
 namespace {
-
-// Empty when the folder of the executable is not known.
-std::string BesideExecutable() {
-    InitModuleDir();
-    return IsModuleDirKnown() ? ToolSettingsPath() : std::string();
-}
-
-std::string PerUser() {
-    const std::string folder = platform::UserConfigFolder("brantel");
-    return folder.empty() ? std::string() : folder + "/" + TOOL_SETTINGS_FILE;
-}
-
-// True when anything (a file, a folder, a dangling link) has this name: a settings
-// "file" that is a folder is the user's mistake to see, not one to step over.
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
 
 // The path a later run reads back when `path` is remembered: the value written by the
 // profile writer, read with the reader's buffer.
@@ -112,57 +90,4 @@ PathToRemember CheckPathToRemember(const std::string& given) {
                                  "DDR_CONFIG_0256): no set-up will be listed or written");
     }
     return check;
-}
-
-std::string FindToolSettingsFile() {
-    const std::string beside = BesideExecutable();
-    if (!beside.empty() && Exists(beside)) {
-        return beside;
-    }
-    const std::string user = PerUser();
-    if (!user.empty() && Exists(user)) {
-        return user;
-    }
-    return std::string();
-}
-
-Utf8Text ToolSettingsPlaces() {
-    const std::string user = PerUser();
-    return Shown(ToolSettingsName()) + (user.empty() ? Utf8Text() : " or " + Shown(user));
-}
-
-void LoadBrantelSettings(CBrantelState& state) {
-    const std::string found = FindToolSettingsFile();
-    if (!found.empty()) {
-        LoadToolSettings(state, found);
-    }
-}
-
-std::string ToolSettingsFileToWrite() {
-    if (std::string found = FindToolSettingsFile(); !found.empty()) {
-        return found;
-    }
-    if (platform::NewSettingsBesideExecutable()) {
-        const std::string beside = BesideExecutable();
-        if (beside.empty()) {
-            Err("brantel: %s cannot be written: the folder of the executable is not known\n",
-                Shown(ToolSettingsName()));
-        }
-        return beside;
-    }
-    const std::string user = PerUser();
-    if (user.empty()) {
-        Err("brantel: %s cannot be written: there is no per-user place (neither "
-            "XDG_CONFIG_HOME nor HOME is set)\n",
-            Shown(ToolSettingsName()));
-        return std::string();
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(user).parent_path(), ec);
-    if (ec) {
-        Err("brantel: cannot create the folder of %s: %s\n", Shown(user),
-            Shown(ec.message()));
-        return std::string();
-    }
-    return user;
 }

@@ -21,8 +21,10 @@ int RunUse(const CommandRun& run) {
         return EXIT_FAILED;
     }
     const std::string& path = check.path;
-    const std::string settings = ToolSettingsFileToWrite();
+    Utf8Text problem;
+    const std::string settings = ToolSettingsFileToWrite(problem);
     if (settings.empty()) {
+        Err("brantel: %s\n", problem);
         return EXIT_FAILED;
     }
     CBrantelState state;

@@ -550,8 +550,11 @@ int RunPicker(PickSetup setup) {
     if (run.FileChosen()) {
         CBrantelState state;
         state.m_strConfigFile = run.ConfigPath();
-        const std::string settings = ToolSettingsFileToWrite();
-        if (!settings.empty()) {
+        Utf8Text problem;
+        const std::string settings = ToolSettingsFileToWrite(problem);
+        if (settings.empty()) {
+            Err("brantel: %s\n", problem);
+        } else {
             if (const platform::FileReplaceResult saved = SaveToolSettings(state, settings);
                 !saved) {
                 Err("brantel: %s: cannot write the tool settings file: %s\n", Shown(settings),
