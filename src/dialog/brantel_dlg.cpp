@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "app/app_win.h"
 #include "app/batch.h"
@@ -11,7 +13,25 @@
 #include "dialog/resource.h"
 #include "framework/filedialog.h"
 #include "platform/cursor.h"
+#include "platform/fullpath.h"
 #include "platform/message.h"
+
+namespace {
+
+// Removes the keyboard and mouse messages waiting in this thread's queue, those of the
+// window frames included.
+void DiscardPendingInput() {
+    const std::pair<UINT, UINT> ranges[] = {{WM_KEYFIRST, WM_KEYLAST},
+                                            {WM_MOUSEFIRST, WM_MOUSELAST},
+                                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    MSG msg;
+    for (const auto& [first, last] : ranges) {
+        while (::PeekMessageA(&msg, nullptr, first, last, PM_REMOVE)) {
+        }
+    }
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CBrantelDlg, framework::CDialog)
 ON_WM_SYSCOMMAND()
@@ -68,6 +88,14 @@ BOOL CBrantelDlg::OnInitDialog() {
         UpdateData(FALSE);
         ReadDdrInfoToTree();
     });
+    // The target names are relative to the folder the tool was started in. The file
+    // dialog of "..." moves the current folder to where the user browsed, so they are
+    // made absolute now, before it can.
+    for (std::string* name : {&m_strTargetFile1, &m_strTargetFile2}) {
+        if (std::string absolute = platform::AbsolutePath(*name); !absolute.empty()) {
+            *name = std::move(absolute);
+        }
+    }
     // With a command line but no usable path, no control gets the initial focus;
     // otherwise the write button, the first tab stop, gets it.
     return outcome == StartupOutcome::pathNotUsable ? FALSE : TRUE;
@@ -91,6 +119,21 @@ void CBrantelDlg::ReadDdrInfoToTree() {
         platform::ShowMessage(m_hWnd,
                               "Can not read ddr info from ini file, please check ini file!\r\n");
     }
+}
+
+void CBrantelDlg::ClearDdrItems() {
+    // No entry stays selected while the others go: the tree would move the selection (and
+    // with it the mark) from one doomed entry to the next.
+    m_treeOptions.SelectItem(nullptr);
+    m_treeOptions.SetRedraw(FALSE);
+    for (HTREEITEM& hItem : m_hDdrItems) {
+        if (hItem != nullptr) {
+            m_treeOptions.DeleteItem(hItem);
+            hItem = nullptr;
+        }
+    }
+    m_treeOptions.SetRedraw(TRUE);
+    ::InvalidateRect(m_treeOptions.m_hWnd, nullptr, TRUE);
 }
 
 void CBrantelDlg::FillDdrItems() {
@@ -122,10 +165,10 @@ void CBrantelDlg::FillDdrItems() {
 void CBrantelDlg::OnWriteDdr() {
     HTREEITEM hItem = m_treeOptions.GetSelectedItem();
     if (hItem == nullptr) {
-        // Nothing selected: the entry shown right below the topmost visible item.
-        if (const HTREEITEM hFirst = m_treeOptions.GetFirstVisibleItem()) {
-            hItem = m_treeOptions.GetNextVisibleItem(hFirst);
-        }
+        // Nothing selected: the entry that shows the mark, the one the user sees chosen;
+        // with none marked, none.
+        int position = 0;
+        m_treeOptions.FindCheckedRadio(m_hRootItem, position, hItem);
     }
     const std::string text = hItem != nullptr ? m_treeOptions.GetItemText(hItem) : std::string();
     if (text.empty()) {
@@ -152,8 +195,11 @@ void CBrantelDlg::OnBrowseConfigFile() {
     m_editConfigFile.SetWindowText(m_strConfigFile);
     m_editConfigFile.SetSel(0, -1);
     m_editConfigFile.ScrollCaret();
+    // The entries of the old file go first: under the new path they would be taken for
+    // the new file's.
+    ClearDdrItems();
     // The window paints nothing while the file loads: paint it now, so the file dialog's
-    // image is gone and the new path shows during the load.
+    // image is gone and the new path and the empty list show during the load.
     ::RedrawWindow(m_hWnd, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // The thread takes in its pending input (the pointer now over this window, where the
@@ -162,6 +208,9 @@ void CBrantelDlg::OnBrowseConfigFile() {
     MSG msg;
     ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     ReadDdrInfoToTree();
+    // Clicks and keys that came during the load were aimed at the window as it was then,
+    // not at the list that is shown now.
+    DiscardPendingInput();
 }
 
 void CBrantelDlg::OnSysCommand(UINT nID, LPARAM) {

@@ -49,10 +49,12 @@ protected:
     // Called on the IDOK command: does nothing, so the dialog never ends through IDOK.
     void OnOK() override;
 
-    // Called when the write button (1001) is pressed, also by Enter.
+    // Called when the write button (1001) is pressed, also by Enter: writes every record
+    // named as the selected entry or, with none selected, as the marked one.
     void OnWriteDdr();
-    // Called when "..." (1006) is pressed: chooses and loads another configuration file;
-    // the window is repainted with the new path before the load.
+    // Called when "..." (1006) is pressed: chooses and loads another configuration file.
+    // The old entries go and the window is repainted with the new path before the load;
+    // input that came during the load is dropped.
     void OnBrowseConfigFile();
     // Called on a system-menu command: the About item opens the About box.
     void OnSysCommand(UINT nID, LPARAM lParam);
@@ -64,6 +66,8 @@ protected:
     void OnDestroy();
 
 private:
+    // Deletes the entries of the last fill, with none selected afterwards.
+    void ClearDdrItems();
     // The rebuild of the entries from g_DdrInfo (see ReadDdrInfoToTree).
     void FillDdrItems();
 

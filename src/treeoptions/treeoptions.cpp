@@ -92,17 +92,20 @@ bool CTreeOptionsCtrl::ToggleItem(HTREEITEM hItem, int image) {
 void CTreeOptionsCtrl::OnLButtonDown(UINT, POINT point) {
     UINT flags = 0;
     const HTREEITEM hItem = HitTest(point, &flags);
-    if (hItem != nullptr && (flags & TOGGLE_HIT_MASK) != 0) {
-        const int image = ItemImage(hItem);
+    const bool onRow = hItem != nullptr && (flags & TOGGLE_HIT_MASK) != 0;
+    const int image = onRow ? ItemImage(hItem) : -1;
+    if (onRow) {
         ToggleItem(hItem, image);
-        if (image == TOI_RADIO_OFF) {
-            // The tree view selects nothing on a press in the indentation or right of the
-            // label: without this the mark would move while the selection, which an owner
-            // acts on, stayed on another item.
-            SelectItem(hItem);
-        }
     }
     Default();
+    // The tree view selects nothing on a press in the indentation or right of the label:
+    // without this the mark could stand on one radio while the selection, which an owner
+    // acts on, stayed on another. It comes after the tree view's own handling: selecting
+    // a row at the bottom scrolls it into view, and the tree view would then act on the
+    // row that came under the pointer.
+    if (onRow && (image == TOI_RADIO_OFF || image == TOI_RADIO_ON) && GetSelectedItem() != hItem) {
+        SelectItem(hItem);
+    }
 }
 
 void CTreeOptionsCtrl::OnChar(UINT nChar, UINT, UINT) {
@@ -298,6 +301,11 @@ void CTreeOptionsCtrl::OnSelChanged(NMHDR* pHeader, LRESULT* pResult) {
     if (m_hEditItem != nullptr) {
         CommitItemEditor();
         DestroyItemEditors();
+    }
+    // The mark follows the selection onto an enabled radio, as in a group of radio
+    // buttons: what shows checked is what the selection makes the choice.
+    if (hNew != nullptr && ItemImage(hNew) == TOI_RADIO_OFF) {
+        CheckRadioItem(hNew);
     }
     if (hNew != nullptr && GetItemData(hNew) != 0) {
         OpenItemEditor(hNew);

@@ -2,9 +2,10 @@
 // picture. An item's kind and state are its image index in the twelve-picture strip;
 // image and selected image always hold the same index. A click or the space bar toggles
 // a check box or moves the check inside a radio group (all children of one parent);
-// disabled items and picture items never change. A click that checks a radio also
-// makes it the caret item, wherever on the row it lands, so the checked radio and the
-// selection an owner acts on never disagree.
+// disabled items and picture items never change. The selection and the mark of a radio
+// group go together: a click anywhere on the row of an enabled radio checks it and makes
+// it the caret item, and the selection moving onto an enabled radio (arrow keys, typing,
+// an owner's SelectItem) checks it.
 //
 // An item whose data (lParam) is the address of an editor class's run-time class record
 // gets an in-place editor right of its label when it is selected or clicked: its text
@@ -101,8 +102,8 @@ protected:
     // Builds the image list when the object is bound to its window.
     void PreSubclassWindow() override;
 
-    // Called on a left button press: toggles the hit item (a radio it checks becomes the
-    // caret item), then the tree view's own handling.
+    // Called on a left button press: toggles the hit item, then the tree view's own
+    // handling; an enabled radio pressed anywhere on its row is then the caret item.
     void OnLButtonDown(UINT nFlags, POINT point);
     // Called on a character: the space bar toggles the caret item.
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -110,7 +111,8 @@ protected:
     // its value back, then the tree view's own handling.
     void OnDestroy();
     // Called when the selection has moved (reflected TVN_SELCHANGED): commits and closes
-    // an open editor, then opens the new item's editor.
+    // an open editor, checks the new item when it is an unchecked enabled radio, then
+    // opens the new item's editor.
     void OnSelChanged(NMHDR* pHeader, LRESULT* pResult);
     // Called on a click (reflected NM_CLICK): opens the editor of the item clicked on its
     // icon, label or state icon, unless an editor is open.

@@ -303,27 +303,34 @@ public:
         return items;
     }
 
-    // The screen point in the middle of the item's label.
-    POINT LabelCentre(HTREEITEM item) const {
+    // The item's rectangle in the tree's client coordinates: the label's (`label`) or the
+    // whole row's.
+    RECT ItemRect(HTREEITEM item, bool label) const {
         RECT rect = {};
         std::memcpy(&rect, &item, sizeof item);  // the message takes the item in the rectangle
         ::WriteProcessMemory(m_process, m_remote, &rect, sizeof rect, nullptr);
-        ::SendMessageA(m_tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(m_remote));
+        ::SendMessageA(m_tree, TVM_GETITEMRECT, label ? TRUE : FALSE,
+                       reinterpret_cast<LPARAM>(m_remote));
         ::ReadProcessMemory(m_process, m_remote, &rect, sizeof rect, nullptr);
+        return rect;
+    }
+
+    // The screen point in the middle of the item's label.
+    POINT LabelCentre(HTREEITEM item) const {
+        const RECT rect = ItemRect(item, true);
         POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         ::ClientToScreen(m_tree, &point);
         return point;
     }
 
     // A screen point on the item's row whose hit test has `flag` (TVHT_ONITEMINDENT,
-    // TVHT_ONITEMRIGHT ...), searched along the row's middle; {-1, -1} when there is none.
+    // TVHT_ONITEMRIGHT ...), searched along the middle of the row's visible part; {-1, -1}
+    // when there is none.
     POINT PointOn(HTREEITEM item, UINT flag) const {
-        RECT row = {};
-        std::memcpy(&row, &item, sizeof item);
-        ::WriteProcessMemory(m_process, m_remote, &row, sizeof row, nullptr);
-        ::SendMessageA(m_tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(m_remote));
-        ::ReadProcessMemory(m_process, m_remote, &row, sizeof row, nullptr);
-        const LONG y = (row.top + row.bottom) / 2;
+        const RECT row = ItemRect(item, false);
+        RECT client = {};
+        ::GetClientRect(m_tree, &client);
+        const LONG y = (std::max(row.top, client.top) + std::min(row.bottom, client.bottom)) / 2;
         for (LONG x = row.left; x < row.right; ++x) {
             TVHITTESTINFO hit = {};
             hit.pt = POINT{x, y};
@@ -337,6 +344,19 @@ public:
             }
         }
         return POINT{-1, -1};
+    }
+
+    // The items with a row in the tree's client area, top to bottom; the last may be
+    // shown in part.
+    std::vector<HTREEITEM> VisibleRows() const {
+        RECT client = {};
+        ::GetClientRect(m_tree, &client);
+        std::vector<HTREEITEM> rows;
+        for (HTREEITEM h = Next(nullptr, TVGN_FIRSTVISIBLE);
+             h != nullptr && ItemRect(h, false).top < client.bottom; h = Next(h, TVGN_NEXTVISIBLE)) {
+            rows.push_back(h);
+        }
+        return rows;
     }
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,449 @@ TEST_F(BrantelExeTest, TheEntryAClickAnywhereOnItsRowChecksIsTheOneOkWrites) {
         EXPECT_TRUE(ReadBytes(m_first) == Patched(m_original1, 16, c.block));
         EXPECT_TRUE(ReadBytes(m_second) == Patched(m_original2, 3840, c.block));
     }
+}
+
+// --- A list longer than the window -----------------------------------------------------
+
+constexpr char kNoDdr[] = "You have not selected one ddr, please select one.\n";
+
+// `count` set-ups named "<prefix> NNN" in the sections 1 to count, DDR_MODE `mode` + n and
+// DDR_DDRC_SIZE n; with `firstNamed` false the first section has no name.
+std::string NumberedDdrFile(const char* prefix, int count, unsigned mode, bool firstNamed = true) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) {
+        char section[160];
+        std::snprintf(section, sizeof section, "[DDR_CONFIG_%04d]\r\n", n);
+        text += section;
+        if (n > 1 || firstNamed) {
+            std::snprintf(section, sizeof section, "DDR_NAME=%s %03d\r\n", prefix, n);
+            text += section;
+        }
+        text += "DDR_MODE=" + std::to_string(mode + static_cast<unsigned>(n)) +
+                "\r\nDDR_DDRC_SIZE=" + std::to_string(n) + "\r\n";
+    }
+    return text;
+}
+
+// The block an entry of NumberedDdrFile writes, from the number in its text.
+std::string BlockOfEntry(const std::string& text, unsigned mode) {
+    const unsigned n = static_cast<unsigned>(std::stoul(text.substr(text.rfind(' ') + 1)));
+    return BlockOf(mode + n, n);
+}
+
+// Every file below a folder, by path, with its bytes.
+using Files = std::map<std::string, std::string>;
+
+Files Snapshot(const std::filesystem::path& dir) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadBytes(entry.path().string());
+    }
+    return files;
+}
+
+// True while the thread of `hWnd` does not answer messages (it is loading).
+bool Busy(HWND hWnd) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 150, &result) == 0;
+}
+
+// The window of `process`'s thread `hWnd` belongs to that has the keyboard focus.
+HWND FocusOf(HWND hWnd) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// The rows of a window's client area that show text, counted as bands of pixel rows
+// with dark pixels, read from the screen as the user sees it.
+int TextBands(HWND hWnd) {
+    RECT client = {};
+    ::GetClientRect(hWnd, &client);
+    POINT origin = {0, 0};
+    ::ClientToScreen(hWnd, &origin);
+    const int width = client.right, height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC screen = ::GetDC(nullptr);
+    const HDC memory = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    int bands = 0;
+    bool inBand = false;
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    for (int y = 0; y < height; ++y) {
+        bool dark = false;
+        for (int x = 0; x < width && !dark; ++x) {
+            const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+            dark = p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+        if (dark && !inBand)
+            ++bands;
+        inBand = dark;
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return bands;
+}
+
+// Waits up to `ms` milliseconds for `done`.
+template <class Done>
+bool WaitFor(Done done, int ms = 2000) {
+    for (int i = 0; i < ms / 20; ++i) {
+        if (done())
+            return true;
+        ::Sleep(20);
+    }
+    return done();
+}
+
+// Forty set-ups, more than the tree shows, and targets that hold both blocks' places.
+class LongListTest : public BrantelExeTest {
+protected:
+    static constexpr unsigned kMode = 0x1000;
+    static constexpr int kCount = 40;
+
+    void SetUp() override {
+        BrantelExeTest::SetUp();
+        m_ddr = m_dir.Write("long.ini", NumberedDdrFile("Setup", kCount, kMode));
+        m_first = m_dir.Write("u-boot.bin", testing_support::PatternBytes(4096, 1));
+        m_second = m_dir.Write("spl.bin", testing_support::PatternBytes(4096, 2));
+        m_original1 = ReadBytes(m_first);
+        m_original2 = ReadBytes(m_second);
+        Remember(m_ddr);
+    }
+
+    // Each file as in `before`, but the two targets hold `block` at 16 and 3840 (none:
+    // unchanged) and the tool settings file remembers `remembered`.
+    void ExpectOnlyTargetsChanged(const Files& before, const std::string& block,
+                                  const std::string& remembered) const {
+        Files expected = before;
+        if (!block.empty()) {
+            expected[m_first] = Patched(before.at(m_first), 16, block);
+            expected[m_second] = Patched(before.at(m_second), 3840, block);
+        }
+        Files after = Snapshot(m_dir.Path());
+        EXPECT_EQ(after.count(m_settings), 1u);
+        char path[600] = {};
+        ::GetPrivateProfileStringA("BrantelCfgFile", "Path", "", path, sizeof path,
+                                   m_settings.c_str());
+        EXPECT_EQ(path, remembered);
+        expected.erase(m_settings);
+        after.erase(m_settings);
+        for (const auto& [name, bytes] : after) {
+            const auto it = expected.find(name);
+            if (it == expected.end()) {
+                ADD_FAILURE() << "new file " << name;
+            } else {
+                EXPECT_TRUE(bytes == it->second)
+                    << name << (name == m_first || name == m_second ? " (a target)" : "");
+            }
+        }
+        for (const auto& [name, bytes] : expected) {
+            EXPECT_EQ(after.count(name), 1u) << "file gone: " << name;
+        }
+    }
+
+    // Brantel.exe started in its folder with both targets named relative to it, and its
+    // list of `count` entries filled.
+    struct Session {
+        Session(const LongListTest& test, std::size_t count)
+            : run(test.m_exe, test.Dir(), "u-boot.bin,spl.bin,"),
+              dlg(run.WaitForDialog(kCaptionStart)),
+              treeWnd(::GetDlgItem(dlg, 1000)),
+              tree(run.Process(), treeWnd),
+              entries(Entries(tree, count)) {}
+        BrantelRun run;
+        HWND dlg;
+        HWND treeWnd;
+        RemoteTree tree;
+        std::vector<RemoteTree::Item> entries;
+    };
+
+    // Enter gives the write command: the run ends with no message, only the targets
+    // changed, holding `block`. The targets are then put back as they were.
+    void ExpectEnterWrites(Session& session, const Files& before, const std::string& block,
+                           const std::string& remembered) {
+        ASSERT_TRUE(testing_support::PressKey("Return"));
+        EXPECT_EQ(session.run.Wait(10000), 0);
+        EXPECT_TRUE(session.run.Boxes().empty());
+        ExpectOnlyTargetsChanged(before, block, remembered);
+        m_dir.Write("u-boot.bin", m_original1);
+        m_dir.Write("spl.bin", m_original2);
+    }
+
+    // Clicks the middle of `item`'s label and waits until it is the caret item.
+    static bool ClickLabel(const RemoteTree& tree, HTREEITEM item) {
+        return testing_support::ClickAt(tree.LabelCentre(item)) &&
+               WaitFor([&] { return tree.Next(nullptr, TVGN_CARET) == item; });
+    }
+
+    // The entries under the root, waited for until there are `count` (a load after "..."
+    // takes seconds: the file dialog itself takes two to close under Wine).
+    static std::vector<RemoteTree::Item> Entries(const RemoteTree& tree, std::size_t count) {
+        const HTREEITEM root = tree.Next(nullptr, TVGN_ROOT);
+        WaitFor([&] { return tree.Children(root).size() == count; }, 30000);
+        return tree.Children(root);
+    }
+
+    // Clicks the vertical scroll bar of the tree below its thumb: the list scrolls down
+    // by a page.
+    static void PageDownByScrollBar(HWND treeWnd) {
+        RECT client = {};
+        ::GetClientRect(treeWnd, &client);
+        POINT corner = {client.right, client.bottom};
+        ::ClientToScreen(treeWnd, &corner);
+        const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+        ASSERT_TRUE(testing_support::ClickAt(
+            POINT{corner.x + ::GetSystemMetrics(SM_CXVSCROLL) / 2, corner.y - arrow - 4}));
+    }
+
+    // Where the mark and the selection stand: `chosen` is the caret item and the only
+    // checked entry.
+    static void ExpectChosen(const RemoteTree& tree, HTREEITEM chosen) {
+        EXPECT_EQ(tree.Next(nullptr, TVGN_CARET), chosen) << "the selection";
+        std::vector<std::string> marked;
+        for (const auto& entry : tree.Children(tree.Next(nullptr, TVGN_ROOT))) {
+            if (entry.image == 3)
+                marked.push_back(entry.text);
+        }
+        EXPECT_EQ(marked, std::vector<std::string>{tree.Get(chosen).text}) << "the marks";
+    }
+};
+
+// A click on any part of the first, a middle or the last visible row, with the list at
+// its top or a page down, marks and selects that entry, and OK writes it.
+TEST_F(LongListTest, ARowClickedAnywhereIsTheEntryMarkedSelectedAndWritten) {
+    const struct {
+        const char* name;
+        UINT flag;
+    } zones[] = {{"indentation", TVHT_ONITEMINDENT},
+                 {"icon", TVHT_ONITEMICON},
+                 {"label", TVHT_ONITEMLABEL},
+                 {"right of the label", TVHT_ONITEMRIGHT}};
+    const char* rowNames[] = {"first", "middle", "last"};
+    for (const bool scrolled : {false, true}) {
+        for (int row = 0; row < 3; ++row) {
+            for (const auto& zone : zones) {
+                SCOPED_TRACE(std::string(scrolled ? "scrolled, " : "") + rowNames[row] +
+                             " row, " + zone.name);
+                const Files before = Snapshot(m_dir.Path());
+                Session session(*this, kCount);
+                const RemoteTree& tree = session.tree;
+                ASSERT_EQ(session.entries.size(), static_cast<std::size_t>(kCount));
+                const HTREEITEM root = tree.Next(nullptr, TVGN_ROOT);
+                if (scrolled) {
+                    PageDownByScrollBar(session.treeWnd);
+                    ASSERT_TRUE(WaitFor([&] { return tree.Next(nullptr, TVGN_FIRSTVISIBLE) != root; }));
+                }
+                std::vector<HTREEITEM> rows = tree.VisibleRows();
+                rows.erase(std::remove(rows.begin(), rows.end(), root), rows.end());
+                ASSERT_GE(rows.size(), 5u);
+                const HTREEITEM target = row == 0   ? rows.front()
+                                         : row == 1 ? rows[rows.size() / 2]
+                                                    : rows.back();
+                const std::string text = tree.Get(target).text;
+                const POINT point = tree.PointOn(target, zone.flag);
+                ASSERT_NE(point.x, -1);
+                ASSERT_TRUE(testing_support::ClickAt(point));
+                WaitFor([&] { return tree.Next(nullptr, TVGN_CARET) == target; });
+                ::Sleep(200);
+                ExpectChosen(tree, target);
+                ExpectEnterWrites(session, before, BlockOfEntry(text, kMode), m_ddr);
+            }
+        }
+    }
+}
+
+// With the selection moved away from the marked entry (arrow keys, Home to the root), a
+// click in the indentation or right of the label of the entry marked before selects and
+// marks it, and OK writes it.
+TEST_F(LongListTest, AClickOnTheRowOfTheEntryMarkedBeforeSelectsIt) {
+    const struct {
+        const char* keys;
+        UINT flag;
+    } cases[] = {{"Down Down", TVHT_ONITEMINDENT},
+                 {"Down Down", TVHT_ONITEMRIGHT},
+                 {"Home", TVHT_ONITEMINDENT},
+                 {"Home", TVHT_ONITEMRIGHT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.flag == TVHT_ONITEMINDENT ? ", indentation"
+                                                                        : ", right of the label"));
+        const Files before = Snapshot(m_dir.Path());
+        Session session(*this, kCount);
+        const RemoteTree& tree = session.tree;
+        const auto& entries = session.entries;
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kCount));
+        ASSERT_TRUE(ClickLabel(tree, entries[1].handle));
+        ASSERT_TRUE(testing_support::RunX(std::string("/usr/bin/xdotool key --delay 150 ") + c.keys));
+        ASSERT_TRUE(WaitFor([&] { return tree.Next(nullptr, TVGN_CARET) != entries[1].handle; }));
+        const POINT point = tree.PointOn(entries[1].handle, c.flag);
+        ASSERT_NE(point.x, -1);
+        ASSERT_TRUE(testing_support::ClickAt(point));
+        WaitFor([&] { return tree.Next(nullptr, TVGN_CARET) == entries[1].handle; });
+        ::Sleep(200);
+        ExpectChosen(tree, entries[1].handle);
+        ExpectEnterWrites(session, before, BlockOfEntry(entries[1].text, kMode), m_ddr);
+    }
+}
+
+// The mark follows the selection made with the keys, and OK writes it; with nothing
+// selected OK writes the marked entry wherever the list is scrolled, and with nothing
+// marked either it asks for a choice and writes nothing.
+TEST_F(LongListTest, TheMarkFollowsTheSelectionAndOkWritesOnlyTheEntryShownChosen) {
+    const std::string unnamedFirst =
+        m_dir.Write("first-unnamed.ini", NumberedDdrFile("Setup", kCount, kMode, false));
+    const struct {
+        const char* what;
+        const std::string* ddr;
+        const char* keys;   // after a click on the second entry; null: no click, a page down
+        int written;        // index of the entry written; -1: none
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"arrow keys", &m_ddr, "Down Down Down", 4, {}},
+        {"End", &m_ddr, "End", kCount - 1, {}},
+        {"scrolled, nothing selected", &m_ddr, nullptr, 0, {}},
+        {"scrolled, nothing selected or marked", &unnamedFirst, nullptr, -1, {kNoDdr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Remember(*c.ddr);
+        const Files before = Snapshot(m_dir.Path());
+        const std::size_t count = c.ddr == &m_ddr ? kCount : kCount - 1;
+        Session session(*this, count);
+        const RemoteTree& tree = session.tree;
+        const auto& entries = session.entries;
+        const HWND dlg = session.dlg;
+        ASSERT_EQ(entries.size(), count);
+        const HTREEITEM root = tree.Next(nullptr, TVGN_ROOT);
+        if (c.keys != nullptr) {
+            ASSERT_TRUE(ClickLabel(tree, entries[1].handle));
+            ASSERT_TRUE(testing_support::RunX(std::string("/usr/bin/xdotool key --delay 150 ") + c.keys));
+            const HTREEITEM chosen = entries[static_cast<std::size_t>(c.written)].handle;
+            WaitFor([&] { return tree.Next(nullptr, TVGN_CARET) == chosen; });
+            ::Sleep(200);
+            ExpectChosen(tree, chosen);
+        } else {
+            PageDownByScrollBar(session.treeWnd);
+            ASSERT_TRUE(WaitFor([&] { return tree.Next(nullptr, TVGN_FIRSTVISIBLE) != root; }));
+            EXPECT_EQ(tree.Next(nullptr, TVGN_CARET), nullptr);
+            EXPECT_EQ(FocusOf(dlg), ::GetDlgItem(dlg, 1001)) << "OK keeps the focus";
+        }
+        if (c.written >= 0) {
+            ExpectEnterWrites(session, before,
+                              BlockOfEntry(entries[static_cast<std::size_t>(c.written)].text, kMode),
+                              *c.ddr);
+            continue;
+        }
+        ASSERT_TRUE(testing_support::PressKey("Return"));
+        ASSERT_TRUE(WaitFor([&] { return !session.run.Boxes().empty(); }));
+        ::Sleep(300);
+        ASSERT_TRUE(
+            testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, IDCANCEL))));
+        EXPECT_EQ(session.run.Wait(10000), 0);
+        std::vector<std::string> texts;
+        for (const auto& box : session.run.Boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.boxes);
+        ExpectOnlyTargetsChanged(before, std::string(), *c.ddr);
+    }
+}
+
+// Target names given relative to the start folder name files there, also after "..."
+// has chosen a file in another folder, with or without files of the same names there.
+TEST_F(LongListTest, TheTargetsAreTheFilesNamedAtStartWhicheverFolderTheFileDialogVisits) {
+    std::filesystem::create_directory(m_dir.Path() / "other");
+    const std::string other = m_dir.Write("other\\other.ini", NumberedDdrFile("Other", 3, 0x3000));
+    for (const bool decoys : {true, false}) {
+        SCOPED_TRACE(decoys ? "same names in the other folder" : "no such names there");
+        std::error_code ec;
+        std::filesystem::remove(m_dir.File("other/u-boot.bin"), ec);
+        std::filesystem::remove(m_dir.File("other/spl.bin"), ec);
+        if (decoys) {
+            m_dir.Write("other/u-boot.bin", testing_support::PatternBytes(4096, 5));
+            m_dir.Write("other/spl.bin", testing_support::PatternBytes(4096, 6));
+        }
+        Remember(m_ddr);
+        const Files before = Snapshot(m_dir.Path());
+        Session session(*this, kCount);
+        const RemoteTree& tree = session.tree;
+        const HWND dlg = session.dlg;
+        ASSERT_EQ(session.entries.size(), static_cast<std::size_t>(kCount));
+        ASSERT_TRUE(testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, 1006))));
+        const HWND open = session.run.WaitForDialog("Open", 20000);
+        ASSERT_NE(open, nullptr);
+        // The user browses into the other folder (its name and Enter), then chooses the file.
+        ::Sleep(500);
+        ASSERT_TRUE(testing_support::RunX("/usr/bin/xdotool type --delay 50 other"));
+        ASSERT_TRUE(testing_support::PressKey("Return"));
+        ::Sleep(1500);
+        ASSERT_TRUE(::IsWindow(open));
+        ASSERT_TRUE(testing_support::RunX("/usr/bin/xdotool type --delay 50 other.ini"));
+        ASSERT_TRUE(testing_support::PressKey("Return"));
+        const auto entries = Entries(tree, 3);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(testing_support::TextOf(::GetDlgItem(dlg, 1007)), other);
+        ASSERT_TRUE(ClickLabel(tree, entries[1].handle));
+        ExpectEnterWrites(session, before, BlockOfEntry(entries[1].text, 0x3000), other);
+    }
+}
+
+// During the load after "..." the old list is gone from the screen, and a click on a row
+// and Enter given then write nothing: the user never saw the list they would act on.
+// Input after the load works as usual.
+TEST_F(LongListTest, InputDuringTheLoadAfterBrowseIsDroppedAndTheOldListIsGone) {
+    const std::string full = m_dir.Write("full.ini", NumberedDdrFile("Board", 256, 0x2000));
+    const Files before = Snapshot(m_dir.Path());
+    Session session(*this, kCount);
+    BrantelRun& run = session.run;
+    const HWND dlg = session.dlg;
+    const HWND treeWnd = session.treeWnd;
+    const RemoteTree& tree = session.tree;
+    const auto& oldEntries = session.entries;
+    ASSERT_EQ(oldEntries.size(), static_cast<std::size_t>(kCount));
+    const POINT sixthRow = tree.LabelCentre(oldEntries[5].handle);
+    EXPECT_GE(TextBands(treeWnd), 6) << "the list is on the screen";
+
+    ASSERT_TRUE(testing_support::ClickAt(testing_support::CentreOf(::GetDlgItem(dlg, 1006))));
+    const HWND open = run.WaitForDialog("Open", 20000);
+    ASSERT_NE(open, nullptr);
+    ::Sleep(500);
+    ASSERT_TRUE(testing_support::RunX("/usr/bin/xdotool type --delay 50 full.ini"));
+    ASSERT_TRUE(testing_support::PressKey("Return"));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(open); }, 20000));
+    // The file dialog's window goes, then the dialog's thread is busy with the load.
+    ASSERT_TRUE(WaitFor([&] { return Busy(dlg); }, 1000)) << "the load is under way";
+    const int bands = TextBands(treeWnd);
+    ASSERT_TRUE(testing_support::ClickAt(sixthRow));
+    ASSERT_TRUE(testing_support::PressKey("Return"));
+    ASSERT_TRUE(Busy(dlg)) << "the click and the key came during the load";
+    EXPECT_LE(bands, 1) << "only the root is shown during the load";
+
+    DWORD_PTR result = 0;
+    ASSERT_NE(::SendMessageTimeoutA(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result), 0u);
+    ::Sleep(1000);
+    EXPECT_EQ(::WaitForSingleObject(run.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "nothing was written, the dialog is open";
+    EXPECT_TRUE(run.Boxes().empty());
+    const auto entries = Entries(tree, 256);
+    ASSERT_EQ(entries.size(), 256u);
+    EXPECT_EQ(tree.Next(nullptr, TVGN_CARET), nullptr);
+    EXPECT_EQ(tree.Get(entries[0].handle).image, 3);
+    EXPECT_EQ(ReadBytes(m_first), m_original1);
+    EXPECT_EQ(ReadBytes(m_second), m_original2);
+
+    ASSERT_TRUE(ClickLabel(tree, entries[2].handle));
+    ExpectEnterWrites(session, before, BlockOfEntry(entries[2].text, 0x2000), full);
 }
 
 }  // namespace

@@ -483,26 +483,29 @@ TEST_F(DialogTest, OneTargetNamedIsASuccessThatCloses) {
     EXPECT_EQ(Difference(ReadBytes(m_target2), Patched(m_original2, 3840, BlockOf(0x33, 3))), "");
 }
 
-TEST_F(DialogTest, WriteWithNothingSelectedTakesTheEntryBelowTheTopmostVisible) {
-    // Forty sections, more than the tree shows; the first has no name, so the first
-    // entry listed is record 1 (section 2).
+// With nothing selected the write takes the marked entry, wherever the list is scrolled;
+// with no entry marked (record 0 has no name) it asks for a choice and writes nothing.
+TEST_F(DialogTest, WriteWithNothingSelectedTakesTheMarkedEntryOrAsksForOne) {
+    // Forty sections, more than the tree shows.
     std::vector<std::string> names;
     for (int n = 1; n <= 40; ++n) names.push_back("Setup " + std::to_string(n));
-    std::vector<Section> sections;
-    for (int n = 1; n <= 40; ++n) {
-        sections.push_back({n, n == 1 ? nullptr : names[n - 1].c_str(), 0x1000u + n});
-    }
-    const std::string ddr = m_dir.Write("ddr_config.ini", DdrFile(sections));
-    Remember(ddr);
     TargetsOnCommandLine();
     struct Case {
+        bool firstNamed;
         int topRecord;  // the record whose entry is scrolled to the top; -1: not scrolled
-        int written;    // the section number that lands in the targets
-    } cases[] = {{-1, 2}, {10, 12}, {25, 27}};
+        int written;    // the section number that lands in the targets; 0: none
+    } cases[] = {{true, -1, 1}, {true, 10, 1}, {true, 25, 1}, {false, -1, 0}, {false, 25, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.topRecord);
+        SCOPED_TRACE(std::to_string(c.firstNamed) + " " + std::to_string(c.topRecord));
+        std::vector<Section> sections;
+        for (int n = 1; n <= 40; ++n) {
+            sections.push_back(
+                {n, n == 1 && !c.firstNamed ? nullptr : names[n - 1].c_str(), 0x1000u + n});
+        }
+        Remember(m_dir.Write("ddr_config.ini", DdrFile(sections)));
         m_dir.Write("u-boot.bin", m_original1);
         m_dir.Write("spl.bin", m_original2);
+        MessageRecorder messages;
         CBrantelDlg dlg;
         HTREEITEM firstVisible = nullptr;
         ModalDriver driver;
@@ -518,8 +521,15 @@ TEST_F(DialogTest, WriteWithNothingSelectedTakesTheEntryBelowTheTopmostVisible) 
         if (c.topRecord >= 0) {
             EXPECT_EQ(firstVisible, dlg.m_hDdrItems[c.topRecord]);
         }
-        EXPECT_FALSE(driver.closedByDriver);
-        ExpectTargetsHold(0x1000u + static_cast<unsigned>(c.written), c.written);
+        if (c.written == 0) {
+            EXPECT_TRUE(driver.closedByDriver) << "the dialog stays open";
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoDdr});
+            ExpectTargetsUntouched();
+        } else {
+            EXPECT_FALSE(driver.closedByDriver);
+            EXPECT_TRUE(messages.Texts().empty());
+            ExpectTargetsHold(0x1000u + static_cast<unsigned>(c.written), c.written);
+        }
     }
 }
 
@@ -687,6 +697,7 @@ TEST_F(DialogTest, BrowseLoadsTheChosenFileAndReloadsDropNames) {
 // What the window held when the fill of the tree began, right after a load.
 struct FillStart {
     bool seen = false;
+    int entries = -1;            // entries under the root (the old ones are gone before the load)
     std::string path;            // text of control 1007
     std::vector<int> unpainted;  // ids of windows with a pending update (0: the dialog)
     bool busyCursor = false;     // the cursor is the busy (wait) cursor
@@ -696,8 +707,8 @@ struct FillStart {
     bool drawnAtEnd = true;
 };
 
-// Records a FillStart at the first TVM_DELETEITEM or TVM_INSERTITEM sent to the tree once
-// armed, and how the tree is drawn from then on.
+// Records a FillStart at the first TVM_INSERTITEM sent to the tree once armed, and how the
+// tree is drawn from then on.
 class FillStartWatch {
 public:
     using Seen = FillStart;
@@ -727,8 +738,18 @@ private:
         }
         if (code == HC_ACTION && s_armed && !s_seen.seen &&
             cwp->hwnd == ::GetDlgItem(s_dialog, IDC_TREE_OPTIONS) &&
-            (cwp->message == TVM_DELETEITEM || cwp->message == TVM_INSERTITEMA)) {
+            cwp->message == TVM_INSERTITEMA) {
             s_seen.seen = true;
+            const HWND tree = ::GetDlgItem(s_dialog, IDC_TREE_OPTIONS);
+            const auto root = reinterpret_cast<HTREEITEM>(
+                ::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            s_seen.entries = 0;
+            for (auto h = reinterpret_cast<HTREEITEM>(::SendMessageA(
+                     tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
+                 h != nullptr; h = reinterpret_cast<HTREEITEM>(::SendMessageA(
+                                   tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h)))) {
+                ++s_seen.entries;
+            }
             s_seen.path = WindowText(::GetDlgItem(s_dialog, IDC_CONFIG_FILE));
             RECT r;
             if (::GetUpdateRect(s_dialog, &r, FALSE))
@@ -748,9 +769,9 @@ private:
     HHOOK m_hook;
 };
 
-// A load keeps the window from handling messages; before it starts the window is painted
-// with the new path, the busy cursor shows until the fill is done, and the tree is drawn
-// once the fill is done, not for every entry.
+// A load keeps the window from handling messages; before it starts the old entries are
+// gone and the window is painted with the new path, the busy cursor shows until the fill
+// is done, and the tree is drawn once the fill is done, not for every entry.
 TEST_F(DialogTest, BrowsePaintsTheNewPathBeforeTheLoadWithTheBusyCursorUntilTheFill) {
     const std::string first = m_dir.Write("first.ini", DdrFile({{1, "Alpha", 1}, {2, "Beta", 2}}));
     const std::string second = m_dir.Write("second.ini", DdrFile({{1, "Gamma", 3}}));
@@ -776,6 +797,7 @@ TEST_F(DialogTest, BrowsePaintsTheNewPathBeforeTheLoadWithTheBusyCursorUntilTheF
     const FillStartWatch::Seen& atFill = FillStartWatch::Result();
     ASSERT_TRUE(atFill.seen);
     EXPECT_EQ(atFill.path, second) << "the new path is shown during the load";
+    EXPECT_EQ(atFill.entries, 0) << "the old entries are gone before the load";
     EXPECT_EQ(atFill.unpainted, std::vector<int>{}) << "windows still to be painted";
     EXPECT_TRUE(atFill.busyCursor);
     // A visible tree drawn after every change takes seconds for a full file: it is drawn
@@ -836,7 +858,10 @@ TEST_F(DialogTest, RememberedPathMustContainLowerCaseIni) {
         if (c.defaultFocus) {
             EXPECT_EQ(focus, IDC_WRITE);
         }
-        EXPECT_EQ(dlg.m_strTargetFile1, c.commandLine.empty() ? "" : "a.bin");
+        // Target names are made absolute at start, in the folder the tool was started in.
+        char absolute[MAX_PATH] = {};
+        ::GetFullPathNameA("a.bin", MAX_PATH, absolute, nullptr);
+        EXPECT_EQ(dlg.m_strTargetFile1, c.commandLine.empty() ? "" : absolute);
         EXPECT_EQ(RememberedPath(), c.path) << "written back unchanged";
     }
 }

@@ -188,10 +188,11 @@ TEST_F(TreeOptions, AClickOnAnUncheckedRadioMovesTheCheckWithinItsGroupOnly) {
     EXPECT_TRUE(HaveKinds(m_tree, {group, other}, {TOI_WINDOW, TOI_WINDOW}));
 }
 
-// A click that checks a radio makes it the caret item wherever on its row it lands, so
-// the mark and the selection agree; a click that checks nothing leaves the selection to
-// the tree view, which selects nothing in the indentation or right of the label.
-TEST_F(TreeOptions, AClickThatChecksARadioMakesItTheCaretItemAnywhereOnTheRow) {
+// A click anywhere on the row of an enabled radio, checked or not, makes it the caret item
+// and the checked radio, so the mark and the selection agree; a click that checks nothing
+// leaves the selection to the tree view, which selects nothing in the indentation or right
+// of the label.
+TEST_F(TreeOptions, AClickOnAnEnabledRadioMakesItTheCaretItemAnywhereOnTheRow) {
     struct Case {
         const char* where;
         UINT flag;
@@ -203,23 +204,56 @@ TEST_F(TreeOptions, AClickThatChecksARadioMakesItTheCaretItemAnywhereOnTheRow) {
         {"icon", TVHT_ONITEMICON, TOI_RADIO_OFF, true},
         {"indentation", TVHT_ONITEMINDENT, TOI_RADIO_OFF, true},
         {"right of the label", TVHT_ONITEMRIGHT, TOI_RADIO_OFF, true},
-        {"indentation, checked radio", TVHT_ONITEMINDENT, TOI_RADIO_ON, false},
-        {"right of the label, checked radio", TVHT_ONITEMRIGHT, TOI_RADIO_ON, false},
+        {"indentation, checked radio", TVHT_ONITEMINDENT, TOI_RADIO_ON, true},
+        {"right of the label, checked radio", TVHT_ONITEMRIGHT, TOI_RADIO_ON, true},
         {"indentation, check box", TVHT_ONITEMINDENT, TOI_CHECK_OFF, false},
         {"right of the label, disabled radio", TVHT_ONITEMRIGHT, TOI_RADIO_OFF_DISABLED, false},
     };
     for (const Case& c : cases) {
+        const HTREEITEM other = Insert("other", TOI_WINDOW);
         const HTREEITEM group = Insert("group", TOI_WINDOW);
         const std::vector<HTREEITEM> items = InsertChildren(group, {TOI_RADIO_OFF, c.kind});
-        m_tree.SelectItem(items[0]);
+        m_tree.SelectItem(other);
         ClickOn(items[1], c.flag);
         const int after = c.kind == TOI_RADIO_OFF ? TOI_RADIO_ON
                           : c.kind == TOI_CHECK_OFF ? TOI_CHECK_ON
                                                     : c.kind;
         EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, after})) << c.where;
-        EXPECT_EQ(m_tree.GetSelectedItem(), c.selects ? items[1] : items[0]) << c.where;
+        EXPECT_EQ(m_tree.GetSelectedItem(), c.selects ? items[1] : other) << c.where;
         m_tree.DeleteItem(group);
+        m_tree.DeleteItem(other);
     }
+}
+
+// The mark follows the selection onto an enabled radio, however the selection moves (the
+// owner's SelectItem, the arrow keys); a disabled radio or an item of another kind that
+// gets the selection leaves the mark where it is.
+TEST_F(TreeOptions, TheSelectionMovingOntoAnEnabledRadioChecksIt) {
+    const HTREEITEM group = Insert("group", TOI_WINDOW);
+    const std::vector<HTREEITEM> items =
+        InsertChildren(group, {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED, TOI_RADIO_OFF});
+    const HTREEITEM check = Insert("check", TOI_CHECK_OFF);
+    const auto down = [&] {
+        m_tree.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+        m_tree.SendMessage(WM_KEYUP, VK_DOWN, 0xC0000001);
+    };
+    m_tree.SelectItem(items[1]);
+    EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED,
+                                          TOI_RADIO_OFF}));
+    down();
+    ASSERT_EQ(m_tree.GetSelectedItem(), items[2]);
+    EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, TOI_RADIO_ON, TOI_RADIO_OFF_DISABLED,
+                                          TOI_RADIO_OFF}))
+        << "a disabled radio is not checked";
+    down();
+    ASSERT_EQ(m_tree.GetSelectedItem(), items[3]);
+    EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+                                          TOI_RADIO_ON}));
+    down();
+    ASSERT_EQ(m_tree.GetSelectedItem(), check);
+    EXPECT_TRUE(HaveKinds(m_tree, items, {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF_DISABLED,
+                                          TOI_RADIO_ON}));
+    EXPECT_TRUE(HaveKinds(m_tree, {check}, {TOI_CHECK_OFF})) << "selecting toggles no check box";
 }
 
 TEST_F(TreeOptions, AClickOnACheckedRadioADisabledItemOrAPictureChangesNoImage) {
