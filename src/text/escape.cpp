@@ -8,16 +8,6 @@
 
 namespace {
 
-// The code point of the well-formed sequence of `len` bytes at `pos`.
-std::uint32_t CodePointAt(std::string_view s, std::size_t pos, std::size_t len) {
-    static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    std::uint32_t cp = static_cast<unsigned char>(s[pos]) & kLeadMask[len];
-    for (std::size_t k = 1; k < len; ++k) {
-        cp = cp << 6 | (static_cast<unsigned char>(s[pos + k]) & 0x3F);
-    }
-    return cp;
-}
-
 bool IsEscapedCodePoint(std::uint32_t cp) {
     return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
            (cp >= 0x2066 && cp <= 0x2069);

@@ -14,6 +14,14 @@
 // 0 when none starts there.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos);
 
+// The code point of the well-formed sequence of `len` bytes (Utf8SequenceLength) at
+// byte `pos` of `s`.
+std::uint32_t CodePointAt(std::string_view s, std::size_t pos, std::size_t len);
+
+// Appends code point `cp` to `out` in UTF-8; a surrogate or a value past U+10FFFF is
+// appended as U+FFFD.
+void AppendUtf8(std::string& out, std::uint32_t cp);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most
 // U+10FFFF).
 bool IsValidUtf8(std::string_view text);

@@ -1,6 +1,7 @@
 // The portable text of src/text: UTF-8, the output type, escaping, JSON strings and hex.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "text/editdistance.h"
@@ -32,6 +33,30 @@ TEST(Utf8Test, ValidityAndSanitising) {
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.name;
         EXPECT_EQ(SanitizeUtf8(c.bytes).str(), c.sanitised) << c.name;
         EXPECT_TRUE(IsValidUtf8(SanitizeUtf8(c.bytes).str())) << c.name;
+    }
+}
+
+TEST(Utf8Test, CodePointsBothWays) {
+    struct Case {
+        std::uint32_t cp;
+        std::string utf8;  // what AppendUtf8 writes
+    } cases[] = {
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x4E2D, "\xE4\xB8\xAD"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},    // a surrogate is no character
+        {0x110000, "\xEF\xBF\xBD"},  // past the last one
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendUtf8(out, c.cp);
+        EXPECT_EQ(out, c.utf8) << c.cp;
+        const std::size_t len = Utf8SequenceLength(out, 0);
+        ASSERT_EQ(len, out.size()) << c.cp;
+        const bool replaced = c.cp == 0xD800 || c.cp == 0x110000;
+        EXPECT_EQ(CodePointAt(out, 0, len), replaced ? 0xFFFDu : c.cp) << c.cp;
     }
 }
 
