@@ -87,8 +87,14 @@ int LoadDdrInfo(const platform::IniFile& file) {
 }
 
 int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
+    ReadDdrRecords(file, g_DdrInfo, present);
+    return 1;
+}
+
+void ReadDdrRecords(const platform::IniFile& file, std::span<DDR_INFO, MAX_DDR_CONFIG> table,
+                    DdrSectionSet& present) {
     present.reset();
-    for (DDR_INFO& info : g_DdrInfo) {
+    for (DDR_INFO& info : table) {
         info.szName[0] = '\0';
         std::memset(info.dwReg, 0, sizeof info.dwReg);
     }
@@ -102,9 +108,9 @@ int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
     }());
     // The name as read with a buffer of DDR_NAME_SIZE bytes; a register as GetInt reads
     // it, with a 30-byte buffer: an empty value is the default 0.
-    file.ReadTable(sections, keys, [&present](std::size_t s, platform::IniFile::TableRow row) {
+    file.ReadTable(sections, keys, [&](std::size_t s, platform::IniFile::TableRow row) {
         present.set(s);
-        DDR_INFO& info = g_DdrInfo[s];
+        DDR_INFO& info = table[s];
         if (row[0]) {
             const std::size_t n = std::min<std::size_t>(row[0]->size(), DDR_NAME_SIZE - 1);
             std::memcpy(info.szName, row[0]->data(), n);
@@ -112,11 +118,11 @@ int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
         }
         for (std::size_t k = 0; k < DDR_REG_COUNT; ++k) {
             if (row[k + 1]) {
-                info.dwReg[k] = platform::ParseProfileInt(row[k + 1]->substr(0, 29));
+                info.dwReg[k] = platform::ParseProfileInt(
+                    row[k + 1]->substr(0, platform::kProfileIntBufferSize - 1));
             }
         }
     });
-    return 1;
 }
 
 void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_SIZE]) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "text/utf8.h"
@@ -64,6 +65,12 @@ using DdrSectionSet = std::bitset<MAX_DDR_CONFIG>;
 // LoadDdrInfo(file), and the records whose section the file has into `present`, from the
 // same pass over its text.
 int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present);
+
+// The records a file has, read into `table` (any table of 256 records, g_DdrInfo or
+// another) by the same look-ups as LoadDdrInfo in the same one pass, and the records
+// whose section the file has into `present`.
+void ReadDdrRecords(const platform::IniFile& file, std::span<DDR_INFO, MAX_DDR_CONFIG> table,
+                    DdrSectionSet& present);
 
 // The register block of a record: its sixteen values as unsigned 32-bit little-endian
 // integers in register key order, nothing else.

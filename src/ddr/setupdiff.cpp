@@ -1,5 +1,7 @@
 #include "ddr/setupdiff.h"
 
+#include <span>
+#include <vector>
 #include <cstdio>
 
 #include "text/hex.h"
@@ -25,31 +27,32 @@ bool SetUpRecord::IsEmpty() const {
     return true;
 }
 
-SetUpTable LoadedSetUps() {
+namespace {
+
+SetUpTable TableOf(std::span<const DDR_INFO, MAX_DDR_CONFIG> records) {
     SetUpTable table;
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        SetUpRecord& record = table[static_cast<std::size_t>(i)];
-        record.name = g_DdrInfo[i].szName;
-        for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            record.regs[static_cast<std::size_t>(k)] = g_DdrInfo[i].dwReg[k];
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SetUpRecord& record = table[i];
+        record.name = records[i].szName;
+        for (std::size_t k = 0; k < record.regs.size(); ++k) {
+            record.regs[k] = records[i].dwReg[k];
         }
     }
     return table;
 }
 
+}  // namespace
+
+SetUpTable LoadedSetUps() {
+    return TableOf(g_DdrInfo);
+}
+
 SetUpTable ReadSetUps(const platform::IniFile& file) {
-    SetUpTable table;
-    char name[DDR_NAME_SIZE];
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const platform::IniFile::Section* section = file.FindSection(g_pszDdrSections[i]);
-        SetUpRecord& record = table[i];
-        file.GetString(section, DDR_NAME_KEY, "", name, DDR_NAME_SIZE);
-        record.name = name;
-        for (std::size_t k = 0; k < record.regs.size(); ++k) {
-            record.regs[k] = file.GetInt(section, g_pszDdrRegKeys[k], 0);
-        }
-    }
-    return table;
+    std::vector<DDR_INFO> records(MAX_DDR_CONFIG);
+    DdrSectionSet present;
+    ReadDdrRecords(file, std::span<DDR_INFO, MAX_DDR_CONFIG>(records.data(), MAX_DDR_CONFIG),
+                   present);
+    return TableOf(std::span<const DDR_INFO, MAX_DDR_CONFIG>(records.data(), MAX_DDR_CONFIG));
 }
 
 std::vector<SetUpChange> DiffSetUps(const SetUpTable& oldTable, const SetUpTable& newTable) {

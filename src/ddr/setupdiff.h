@@ -32,9 +32,8 @@ using SetUpTable = std::array<SetUpRecord, MAX_DDR_CONFIG>;
 // The records g_DdrInfo holds now.
 SetUpTable LoadedSetUps();
 
-// The records LoadDdrInfo reads from a file with these contents: the same lookups
-// (DDR_NAME with a 1024-byte buffer and default "", each register key as an integer
-// with default 0), answered by `file`.
+// The records LoadDdrInfo reads from a file with these contents (ReadDdrRecords: the
+// same look-ups in the same pass), without touching g_DdrInfo.
 SetUpTable ReadSetUps(const platform::IniFile& file);
 
 enum class SetUpChangeKind {
