@@ -444,8 +444,8 @@ void PickRun::Write() {
                    : target.failed ? where + ": not written\n"
                                    : where + ": written\n";
     }
-    m_notes = grew;
     if (!everyTarget) {
+        // The notes go with the summary, which is printed again once the screen has gone.
         for (const Utf8Text& note : grew) {
             summary += note.str() + "\n";
         }
@@ -453,6 +453,7 @@ void PickRun::Write() {
         m_nExitCode = EXIT_FAILED;
         return;
     }
+    m_notes = grew;
     m_strWritten.clear();
     for (const int i : records) {
         m_strWritten += (m_strWritten.empty() ? "" : ", ") + DescribeSetUp(m_config, i).str();

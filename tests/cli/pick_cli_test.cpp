@@ -573,6 +573,41 @@ TEST_F(PickTest, GrowingTargetIsNoted) {
     EXPECT_EQ(ReadBytes(dir.File("short.bin")).size(), 3904u);
 }
 
+// A target that grew in a write that failed for the other one is noted once, in the
+// summary of what was written.
+TEST_F(PickTest, GrowingTargetOfAFailedWriteIsNotedOnce) {
+    dir.Write("short.bin", spl.substr(0, 3000));
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "missing.bin",
+                       "--second", "short.bin", "--yes"},
+                      100, 30);
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("Could not open file.")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("short.bin grew from 3000 to 3904 bytes")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("Enter write")) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
+    const std::string history = term->History();
+    const std::string note = "short.bin grew from 3000 to 3904 bytes";
+    const std::size_t first = history.find(note);
+    ASSERT_NE(first, std::string::npos) << history;
+    EXPECT_EQ(history.find(note, first + 1), std::string::npos) << history;
+    EXPECT_EQ(ReadBytes(dir.File("short.bin")).size(), 3904u);
+}
+
+// pick --help tells the keys and exit codes that the README's key table and the manual
+// page give.
+TEST_F(PickTest, HelpTellsTheKeysAndExitCodes) {
+    const testing_support::RunResult help = Brantel({"pick", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* said : {"the radio mark on the entry of DDR_CONFIG_0001 (none when",
+                             "j/k", "Ctrl-N/Ctrl-P", "g/G", "Ctrl-C", "Ctrl-Z",
+                             "two clicks on one", "3 left", "128+N ended by signal N"}) {
+        EXPECT_TRUE(Contains(help.out, said)) << said << "\n" << help.out;
+    }
+}
+
 // Leaving: q and Escape end without writing (3), also after a question answered no.
 TEST_F(PickTest, LeavingWritesNothing) {
     const std::vector<std::vector<std::string>> ways = {
