@@ -109,6 +109,11 @@ constexpr char kExitHelp[] =
     "an unknown set-up, a finding of check, no match for read), 2 usage error, also when\n"
     "no DDR configuration file is given or remembered.\n";
 
+// Whether this build can run `command`: the full help lists only those.
+bool InThisBuild(const Command& command) {
+    return &command != &kPickCommand || kPickUnavailable == nullptr;
+}
+
 const Command* FindCommand(std::string_view word) {
     for (const Command* command : kCommands) {
         if (command->name == word) {
@@ -126,6 +131,10 @@ bool IsGlobalOptionWithValue(std::string_view name) {
 }  // namespace
 
 void PrintHelp(std::string_view command) {
+    if (const Command* found = FindCommand(command); found != nullptr && !InThisBuild(*found)) {
+        Out("brantel: %s\n", Utf8Text::Ascii(kPickUnavailable));
+        return;
+    }
     if (const Command* found = FindCommand(command)) {
         Out("usage: brantel %s\n\n%s\n%s%s%s", SynopsisOf(*found), SanitizeUtf8(found->help),
             kSetUpHelp, ConfigHelpOf(*found), kCommonHelp);
@@ -136,12 +145,16 @@ void PrintHelp(std::string_view command) {
     }
     Out("usage: brantel %s\n", kBatchSynopsis);
     for (const Command* c : kCommands) {
-        Out("       brantel %s\n", SynopsisOf(*c));
+        if (InThisBuild(*c)) {
+            Out("       brantel %s\n", SynopsisOf(*c));
+        }
     }
     Out("       brantel --help | --version | COMMAND --help\n\n");
     Out("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
     for (const Command* c : kCommands) {
-        Out("%s\n%s", SynopsisOf(*c), SanitizeUtf8(c->help));
+        if (InThisBuild(*c)) {
+            Out("%s\n%s", SynopsisOf(*c), SanitizeUtf8(c->help));
+        }
     }
     Out("\n%s%s%s\n%s\n%s", kSetUpHelp, SanitizeUtf8(kConfigOption.help), kCommonHelp,
         kSettingsHelp, kExitHelp);
@@ -153,6 +166,9 @@ std::string_view ClosestCommand(std::string_view word) {
     std::string_view best;
     std::size_t bestDistance = allowed + 1;
     for (const Command* c : kCommands) {
+        if (!InThisBuild(*c)) {
+            continue;
+        }
         const std::size_t distance = EditDistance(word, c->name, allowed);
         if (distance < bestDistance) {
             best = c->name;

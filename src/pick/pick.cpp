@@ -574,6 +574,8 @@ int RunPicker(PickSetup setup) {
 
 }  // namespace
 
+extern const char* const kPickUnavailable = nullptr;
+
 bool OnTerminal() {
     return ::isatty(0) != 0 && ::isatty(1) != 0;
 }

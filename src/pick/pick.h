@@ -26,3 +26,7 @@ int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& optio
 
 // True when standard input and standard output are both a terminal.
 bool OnTerminal();
+
+// Why pick cannot run in this build (it has no terminal library: the console tool on
+// Windows), or null when it can. The help of such a build does not list pick.
+extern const char* const kPickUnavailable;

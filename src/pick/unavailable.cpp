@@ -7,9 +7,11 @@
 #include "cli/print.h"
 #include "pick/pick.h"
 
+extern const char* const kPickUnavailable =
+    "pick is not available in this build; Brantel.exe is the interactive way here";
+
 int RunPick(const ParsedOptions&) {
-    Err("brantel: pick is not available in this build; Brantel.exe is the interactive "
-        "way here\n");
+    Err("brantel: %s\n", Utf8Text::Ascii(kPickUnavailable));
     return EXIT_USAGE;
 }
 

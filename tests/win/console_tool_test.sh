@@ -94,6 +94,7 @@ unknown option|2||brantel: list: |list	--bogus
 bad encoding|2||--encoding takes gbk, utf-8 or auto|list	--encoding	latin1
 unknown option|2||brantel: unknown command or option '--bogus'|--bogus
 pick is for Brantel.exe|2||Brantel.exe is the interactive way|pick
+pick help on Brantel.com|0|pick is not available in this build||pick	--help
 batch: no section field|2||brantel: no section field|a.bin,b.bin
 batch: not a section|2||'DDR_CONFIG_1' is not a section name|a.bin,b.bin,DDR_CONFIG_1,
 batch: both names empty|1||brantel: File is  not found.|,,DDR_CONFIG_0003,
@@ -103,6 +104,13 @@ batch: dry run before the line|0|would be written; nothing is written now.||--dr
 batch: missing first file|1||brantel: Could not open file.|missing.bin,spl.bin,DDR_CONFIG_0003,
 config missing|1||brantel: missing.ini: cannot read the DDR configuration file|list	--config	missing.ini
 EOF
+
+# The help lists what Brantel.com has: every command but pick, which it does not have.
+com --help
+for word in use list show check write read diff set import; do
+    grep -q "^       brantel $word" "$work/out" || fail "--help: no usage line for $word"
+done
+grep -q "pick" "$work/out" && fail "--help describes pick: $(grep pick "$work/out" | head -3)"
 
 # A display name given as an argument is in the ANSI code page: typed in code page 936
 # (a batch file in GBK, run by the command interpreter), it finds the UTF-8 name.
