@@ -159,6 +159,16 @@ void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],
     }
 }
 
+std::vector<int> RecordsNamed(std::string_view name) {
+    std::vector<int> records;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (name == g_DdrInfo[i].szName) {
+            records.push_back(i);
+        }
+    }
+    return records;
+}
+
 int FindDdrSection(const std::string& section) {
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (section == g_pszDdrSections[static_cast<std::size_t>(i)]) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+#include <string_view>
 
 #include "text/utf8.h"
 
@@ -82,6 +84,10 @@ std::string BlockOf(int index);
 // The values of a register block, the inverse of EncodeRegisterBlock.
 void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],
                          std::uint32_t (&values)[DDR_REG_COUNT]);
+
+// The records of g_DdrInfo whose display name is `name`, byte for byte, in table order:
+// the set-ups a choice by name writes.
+std::vector<int> RecordsNamed(std::string_view name);
 
 // Table index of the section named exactly (case-sensitively) `section`, or -1.
 int FindDdrSection(const std::string& section);

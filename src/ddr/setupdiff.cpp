@@ -1,8 +1,8 @@
 #include "ddr/setupdiff.h"
 
+#include <cstdio>
 #include <span>
 #include <vector>
-#include <cstdio>
 
 #include "text/hex.h"
 #include "text/utf8.h"

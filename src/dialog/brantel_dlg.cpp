@@ -176,9 +176,8 @@ void CBrantelDlg::OnWriteDdr() {
         return;
     }
     // Every record of that name is written, in table order; a file error ends the walk.
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (text == g_DdrInfo[i].szName &&
-            WriteDdrConfig(m_hWnd, i, m_strTargetFile1, m_strTargetFile2) != 0) {
+    for (const int i : RecordsNamed(text)) {
+        if (WriteDdrConfig(m_hWnd, i, m_strTargetFile1, m_strTargetFile2) != 0) {
             SendMessage(WM_CLOSE);
         }
     }

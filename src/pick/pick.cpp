@@ -353,12 +353,7 @@ void PickRun::Write() {
     }
     const PickEntry& entry = m_list.Entries()[static_cast<std::size_t>(selected)];
     // Every record of that name, compared as the file holds it, in table order.
-    std::vector<int> records;
-    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (entry.raw == g_DdrInfo[i].szName) {
-            records.push_back(i);
-        }
-    }
+    const std::vector<int> records = RecordsNamed(entry.raw);
     if (records.empty()) {
         return;
     }
