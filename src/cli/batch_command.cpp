@@ -1,4 +1,5 @@
-// The batch line of brantel: "brantel FIRST,SECOND,SECTION, [options]".
+#include "cli/batch_command.h"
+
 #include <cctype>
 #include <cstdio>
 #include <string>

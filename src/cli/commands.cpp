@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build_commit.h"
+#include "cli/batch_command.h"
 #include "cli/command.h"
 #include "cli/common.h"
 #include "cli/options.h"

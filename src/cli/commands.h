@@ -21,14 +21,6 @@ constexpr int EXIT_USAGE = 2;
 //    is close to a command word is taken for a mistyped command instead, whatever follows.
 int RunBrantel(int argc, char** argv);
 
-// The batch run: `args` holds the batch line (joined with single blanks up to the first
-// later argument that starts with '-') and then its options (--config, --encoding,
-// --dry-run, --verify, --help, -q); `globals` the global options given before it. An
-// option inside the line's text after its last comma is refused. Returns the exit code:
-// 0 written, 1 a target not written, the DDR configuration file unreadable or without
-// the section, 2 not a batch run or a usage error (nothing written).
-int RunBatchLine(std::span<char* const> args, std::span<char* const> globals);
-
 // Prints the help of `command` on standard output: the whole usage for "" (the batch
 // line and every command), else the synopsis and description of that command.
 void PrintHelp(std::string_view command);
