@@ -73,7 +73,6 @@ extern const Command kDiffCommand = {
     .options = kOptions,
     .operands = "OLD NEW",
     .operandCount = kAnyPositionalCount,
-    .loadFailureExit = EXIT_USAGE,
     .outputFailureExit = EXIT_USAGE,
     .help =
         "    What the loader reads differently from the DDR configuration files OLD and NEW:\n"

@@ -125,7 +125,7 @@ constexpr OptionSpec kOptions[] = {
     {"--dry-run", false, {}, {}, InSynopsis::optional, 'p'},
     {"--print", false, {}, {}, InSynopsis::optional, 'p'},
     {"--config", true, "FILE", kConfigFileOption.help, InSynopsis::hidden},
-    {"--encoding", true, "E", {}, InSynopsis::hidden},
+    kUnlistedEncodingOption,
 };
 
 }  // namespace

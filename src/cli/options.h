@@ -42,6 +42,9 @@ inline constexpr OptionSpec kConfigFileOption{
     "               (a file: standard input cannot be used here).\n"};
 inline constexpr OptionSpec kEncodingOption{"--encoding", true, "E"};
 inline constexpr OptionSpec kDryRunOption{"--dry-run", false};
+// --encoding where the synopsis leaves it out (the help text names it).
+inline constexpr OptionSpec kUnlistedEncodingOption{"--encoding", true, "E", {},
+                                                    InSynopsis::hidden};
 
 // The options of `specs` as a synopsis shows them, each after a blank:
 // " [--first F] --name NAME [--dry-run | --verify]".

@@ -91,7 +91,7 @@ constexpr OptionSpec kOptions[] = {
     {"--name", true, "NAME"},
     kConfigFileOption,
     kDryRunOption,
-    {"--encoding", true, "E", {}, InSynopsis::hidden},
+    kUnlistedEncodingOption,
 };
 
 }  // namespace

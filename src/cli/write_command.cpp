@@ -226,7 +226,7 @@ constexpr OptionSpec kOptions[] = {
     {"--dry-run", false, {}, {}, InSynopsis::optional, 'v'},
     {"--verify", false, {}, {}, InSynopsis::optional, 'v'},
     {"--allow-device", false},
-    {"--encoding", true, "E", {}, InSynopsis::hidden},
+    kUnlistedEncodingOption,
 };
 
 }  // namespace
