@@ -1,5 +1,7 @@
 #include "framework/dialog.h"
 
+#include <algorithm>
+
 namespace framework {
 namespace {
 
@@ -71,6 +73,73 @@ void CDialog::CenterWindow() {
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The rectangle of a child window in its parent's client coordinates.
+RECT ChildRect(HWND child) {
+    RECT rect = {};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The width the text of a static control takes on one line in its font.
+int TextWidth(HWND label) {
+    char text[512] = {};
+    ::GetWindowTextA(label, text, sizeof text);
+    const HDC dc = ::GetDC(label);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+    RECT needed = {};
+    const UINT prefix = (::GetWindowLongA(label, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    ::DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_SINGLELINE | prefix);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(label, dc);
+    return needed.right;
+}
+
+}  // namespace
+
+void CDialog::FitStaticTexts() {
+    for (HWND label = ::GetWindow(m_hWnd, GW_CHILD); label != nullptr;
+         label = ::GetWindow(label, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        ::GetClassNameA(label, cls, sizeof cls);
+        const LONG type = ::GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK;
+        if (::lstrcmpiA(cls, "Static") != 0 ||
+            (type != SS_LEFT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE)) {
+            continue;
+        }
+        RECT client = {};
+        ::GetClientRect(label, &client);
+        int grow = TextWidth(label) - client.right;
+        if (grow <= 0) {
+            continue;
+        }
+        const RECT rect = ChildRect(label);
+        // The nearest control that starts right of the label on its row.
+        HWND neighbour = nullptr;
+        RECT room = {};
+        for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            const RECT r = ChildRect(c);
+            if (c != label && r.left >= rect.right && r.top < rect.bottom && r.bottom > rect.top &&
+                (neighbour == nullptr || r.left < room.left)) {
+                neighbour = c;
+                room = r;
+            }
+        }
+        if (neighbour != nullptr) {
+            // It moves over by as much, keeping the gap, and keeps half its width at least.
+            const int width = static_cast<int>(room.right - room.left);
+            grow = std::min(grow, width - width / 2);
+            ::SetWindowPos(neighbour, nullptr, room.left + grow, room.top, width - grow,
+                           room.bottom - room.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ::SetWindowPos(label, nullptr, 0, 0, rect.right - rect.left + grow, rect.bottom - rect.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate != FALSE);
     DoDataExchange(&dx);
@@ -100,6 +169,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RECT before = {};
         ::GetWindowRect(m_hWnd, &before);
         BOOL focusSet = FALSE;
+        FitStaticTexts();
         try {
             focusSet = OnInitDialog();
         } catch (...) {

@@ -40,6 +40,12 @@ public:
     // area. Done after WM_INITDIALOG for every dialog that OnInitDialog did not move.
     void CenterWindow();
 
+    // Widens each left-aligned static text whose text, in the font it is drawn with, is
+    // wider than its control (a template sized for one font cuts or wraps it in another);
+    // the nearest control right of it on its row gives up that room, its right edge kept,
+    // down to half its width. Done on WM_INITDIALOG, before OnInitDialog.
+    void FitStaticTexts();
+
     // Runs the data exchange in one direction; always TRUE here (no validation).
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,53 @@ ModalDriver::Answer AnswerFileDialog(HWND owner, std::string name, FileDialogSee
         }
         return true;
     };
+}
+
+// What is wrong with the layout of `dialog` in the fonts its texts are drawn with: a text
+// of a static control or push button wider than its control (on one line, as the label
+// and button heights allow), or two controls that overlap.
+std::vector<std::string> LayoutProblems(HWND dialog) {
+    std::vector<std::string> problems;
+    std::vector<std::pair<HWND, RECT>> controls;
+    for (HWND c = ::GetWindow(dialog, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        RECT rect = {};
+        ::GetWindowRect(c, &rect);
+        controls.emplace_back(c, rect);
+        char cls[32] = {};
+        ::GetClassNameA(c, cls, sizeof cls);
+        const LONG style = ::GetWindowLongA(c, GWL_STYLE);
+        const bool text = std::strcmp(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT;
+        const bool button = std::strcmp(cls, "Button") == 0;
+        const std::string caption = WindowText(c);
+        if ((!text && !button) || caption.empty())
+            continue;
+        const HDC dc = ::GetDC(c);
+        const HGDIOBJ old =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(c, WM_GETFONT, 0, 0)));
+        RECT needed = {};
+        ::DrawTextA(dc, caption.c_str(), -1, &needed,
+                    DT_CALCRECT | DT_SINGLELINE | ((style & SS_NOPREFIX) && text ? DT_NOPREFIX : 0));
+        ::SelectObject(dc, old);
+        ::ReleaseDC(c, dc);
+        RECT client = {};
+        ::GetClientRect(c, &client);
+        const int margin = button ? 6 : 0;  // a button's frame and focus rectangle
+        if (needed.right + margin > client.right || needed.bottom > client.bottom) {
+            problems.push_back("'" + caption + "' needs " + std::to_string(needed.right) + "x" +
+                               std::to_string(needed.bottom) + ", has " +
+                               std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        }
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            RECT overlap = {};
+            if (::IntersectRect(&overlap, &controls[i].second, &controls[j].second)) {
+                problems.push_back("'" + WindowText(controls[i].first) + "' overlaps '" +
+                                   WindowText(controls[j].first) + "'");
+            }
+        }
+    }
+    return problems;
 }
 
 // The main dialog, remembering what its WM_INITDIALOG handler returned: FALSE keeps the
@@ -866,7 +914,7 @@ TEST_F(DialogTest, RememberedPathMustContainLowerCaseIni) {
     }
 }
 
-TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
+TEST_F(DialogTest, TextsFitTheirControlsAndTheAboutBoxOpensFromTheSystemMenu) {
     const std::string ddr = m_dir.Write("ddr_config.ini", DdrFile({{1, "Alpha", 1}}));
     Remember(ddr);
     CBrantelDlg dlg;
@@ -876,7 +924,9 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
         std::vector<std::string> texts;
         bool icon = false;
         HWND owner = nullptr;
+        std::vector<std::string> layout;
     } about;
+    std::vector<std::string> layout;
     HWND mainWnd = nullptr;
     std::vector<std::string> before, after;
     HICON bigIcon = nullptr, smallIcon = nullptr, dragIcon = nullptr;
@@ -885,6 +935,7 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
         {
             [&] {
                 before = Texts(Children(dlg.m_treeOptions, dlg.m_hRootItem));
+                layout = LayoutProblems(dlg.m_hWnd);
                 mainWnd = dlg.m_hWnd;
                 bigIcon =
                     reinterpret_cast<HICON>(::SendMessageA(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0));
@@ -899,6 +950,7 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
                     if (box == nullptr)
                         return false;
                     about.seen = true;
+                    about.layout = LayoutProblems(box);
                     about.caption = WindowText(box);
                     about.owner = ::GetWindow(box, GW_OWNER);
                     for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
@@ -918,6 +970,9 @@ TEST_F(DialogTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(m_driver.unanswered, 0);
     ASSERT_TRUE(about.seen);
     EXPECT_EQ(about.caption, "About Brantel");
+    // Each text fits its control in the font it is drawn with (in every code page).
+    EXPECT_EQ(layout, std::vector<std::string>{}) << "the main dialog";
+    EXPECT_EQ(about.layout, std::vector<std::string>{}) << "the About box";
     EXPECT_EQ(about.owner, mainWnd);
     EXPECT_TRUE(about.icon);
     ASSERT_EQ(about.texts.size(), 3u);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialog.h"
 #include "framework/wnd.h"
 #include "messages.h"
 #include "platform/fileerror.h"
@@ -294,4 +295,61 @@ TEST(Binding, PreSubclassWindowRunsBeforeTheFirstHandledMessageEitherWay) {
     EXPECT_EQ(own.m_hWnd, nullptr);
     EXPECT_EQ(system.m_hWnd, nullptr);
     EXPECT_EQ(subclassed.m_hWnd, nullptr);
+}
+
+namespace {
+
+// Dialog 300: records where its controls stand when OnInitDialog runs, then ends.
+class CFitDialog : public framework::CDialog {
+public:
+    CFitDialog() : CDialog(300) {}
+    RECT label = {}, field = {}, button = {};
+    RECT fieldTemplate = {26, 6, 166, 20}, buttonTemplate = {170, 6, 194, 20};  // in pixels
+    int textWidth = 0, labelWidth = 0;
+
+protected:
+    BOOL OnInitDialog() override {
+        const auto rectOf = [this](int id) {
+            RECT r = {};
+            ::GetWindowRect(GetDlgItem(id), &r);
+            return r;
+        };
+        for (RECT* r : {&fieldTemplate, &buttonTemplate}) {
+            ::MapDialogRect(m_hWnd, r);
+            ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
+        }
+        label = rectOf(301);
+        field = rectOf(302);
+        button = rectOf(303);
+        const HWND hLabel = GetDlgItem(301);
+        const HDC dc = ::GetDC(hLabel);
+        const HGDIOBJ old =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hLabel, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        ::GetTextExtentPoint32A(dc, "Configuration File:", 19, &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(hLabel, dc);
+        textWidth = size.cx;
+        RECT client = {};
+        ::GetClientRect(hLabel, &client);
+        labelWidth = client.right;
+        PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// A static text sized for another font is widened to its text in the font it is drawn
+// with; the field beside it gives up the room and keeps its right edge; the button
+// beyond stays where it was.
+TEST(DialogLayout, AStaticTextTooNarrowForItsFontIsWidenedIntoTheFieldBesideIt) {
+    InitControls();
+    CFitDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_GE(dialog.labelWidth, dialog.textWidth) << "the label shows its whole text";
+    EXPECT_LE(dialog.label.right, dialog.field.left) << "the label stands clear of the field";
+    EXPECT_GT(dialog.field.left, dialog.fieldTemplate.left) << "the field gave up room";
+    EXPECT_EQ(dialog.field.right, dialog.fieldTemplate.right);
+    EXPECT_TRUE(::EqualRect(&dialog.button, &dialog.buttonTemplate)) << "the button stays";
 }
