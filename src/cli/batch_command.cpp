@@ -91,8 +91,8 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
         return parsed.exitCode;
     }
     const ParsedOptions& options = *parsed.options;
-    if (options.Has("--dry-run") && options.Has("--verify")) {
-        return UsageError("", "--dry-run writes nothing, so there is nothing to --verify");
+    if (const int rc = DryRunOrVerify("", options); rc != EXIT_OK) {
+        return rc;
     }
     if (text.empty()) {
         return UsageError("",

@@ -15,6 +15,13 @@
 #include "text/escape.h"
 #include "text/utf8.h"
 
+int DryRunOrVerify(std::string_view command, const ParsedOptions& options) {
+    if (options.Has("--dry-run") && options.Has("--verify")) {
+        return UsageError(command, "--dry-run writes nothing, so there is nothing to --verify");
+    }
+    return EXIT_OK;
+}
+
 int EncodingOption(std::string_view command, const ParsedOptions& options,
                    NameEncoding& encoding) {
     if (!options.Has("--encoding")) {

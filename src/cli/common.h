@@ -11,6 +11,10 @@
 class DdrConfig;
 struct ParsedOptions;
 
+// --dry-run and --verify exclude each other: EXIT_OK, or EXIT_USAGE after a message when
+// both are given.
+int DryRunOrVerify(std::string_view command, const ParsedOptions& options);
+
 // The value of --encoding in `encoding` (unchanged when it is not given): EXIT_OK, or
 // EXIT_USAGE after a message for a word that names no encoding.
 int EncodingOption(std::string_view command, const ParsedOptions& options,

@@ -172,8 +172,8 @@ int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
 
 int RunWrite(const CommandRun& run) {
     const ParsedOptions& options = run.options;
-    if (options.Has("--dry-run") && options.Has("--verify")) {
-        return UsageError("write", "--dry-run writes nothing, so there is nothing to --verify");
+    if (const int rc = DryRunOrVerify("write", options); rc != EXIT_OK) {
+        return rc;
     }
     DdrConfig config;
     if (const int rc = LoadConfig("write", options, config, true); rc != EXIT_OK) {
