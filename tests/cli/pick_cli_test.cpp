@@ -218,6 +218,19 @@ bool WaitForSelected(const TmuxTerminal& term, const std::string& text) {
     return false;
 }
 
+// Waits until the tmux format `format` of the pane reads `expected` (the cursor is placed
+// after the rows of a screen are drawn); false when it did not within ten seconds.
+bool WaitForFormat(const TmuxTerminal& term, const std::string& format,
+                   const std::string& expected) {
+    for (int i = 0; i < 300; ++i) {
+        if (term.Format(format) == expected) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return false;
+}
+
 class PickTest : public BrantelFolderTest {
 protected:
     void SetUp() override {
@@ -232,11 +245,13 @@ protected:
     }
 
     // Runs brantel with `args` on a terminal of `width` x `height` and waits for its
-    // list; the test fails when the list does not show.
+    // whole first screen: the screen goes out row by row, and the line of keys is its
+    // last row. The test fails when the list does not show.
     std::unique_ptr<TmuxTerminal> Start(const std::vector<std::string>& args, int width = 80,
                                         int height = 24) {
         auto term = Run(Command(args), width, height);
         EXPECT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+        EXPECT_TRUE(term->WaitFor("Enter write")) << term->Screen();
         return term;
     }
 
@@ -329,15 +344,9 @@ TEST_F(PickTest, MovingSelectsTheSetUpThatIsWrittenIntoBothTargets) {
             80, 12);
         term->Keys(c.keys);
         // The selection is drawn once the keys are handled.
-        for (int i = 0;
-             i < 100 && SelectedRow(term->Screen(true)).find(c.selected) == std::string::npos;
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        EXPECT_NE(SelectedRow(term->Screen(true)).find(c.selected), std::string::npos)
-            << term->Screen();
+        EXPECT_TRUE(WaitForSelected(*term, c.selected)) << term->Screen();
         KeysUntil(*term, {"Enter"}, "Write this into the target files? (y/n)");
-        EXPECT_TRUE(Contains(term->Screen(), c.section)) << term->Screen();
+        EXPECT_TRUE(term->WaitFor(c.section)) << term->Screen();
         term->Keys({"y"});
         EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
         EXPECT_TRUE(Contains(term->History(), std::string(c.section) + " (")) << term->History();
@@ -408,14 +417,17 @@ TEST_F(PickTest, FilterNarrowsTheListAsItIsTyped) {
     auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
     term->Keys({"/"});
     term->Type("ddr3l");
+    // Each typed letter is drawn: the list of "ddr3" (with DDR3 128MB) comes before that
+    // of "ddr3l". The filter line is the last row drawn.
+    EXPECT_TRUE(term->WaitFor("Filter: ddr3l")) << term->Screen();
     EXPECT_TRUE(term->WaitFor("DDR2 64MB", false)) << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "DDR3L 256MB 800MHz x16"));
-    EXPECT_TRUE(Contains(term->Screen(), "DDR3L 512MB 1066MHz x16"));
+    EXPECT_TRUE(term->WaitFor("DDR3L 256MB 800MHz x16"));
+    EXPECT_TRUE(term->WaitFor("DDR3L 512MB 1066MHz x16"));
     EXPECT_FALSE(Contains(term->Screen(), "DDR3 128MB"));
     KeysUntil(*term, {"BSpace"}, "DDR3 128MB 800MHz x16");
     EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
-    KeysUntil(*term, {"Escape"}, "DDR2 64MB 400MHz x16");
-    EXPECT_TRUE(Contains(term->Screen(), "Enter write"));
+    KeysUntil(*term, {"Escape"}, "Enter write");
+    EXPECT_TRUE(term->WaitFor("DDR2 64MB 400MHz x16")) << term->Screen();
 
     // A kept filter: Enter ends the typing, the keys move and write in what is shown.
     term->Keys({"/"});
@@ -460,7 +472,7 @@ TEST_F(PickTest, EnterWithNothingSelectedAsksForASelection) {
         // The key line stays visible under the message: wait for the message to go.
         term->Keys({"x"});
         EXPECT_TRUE(term->WaitFor("You have not selected", false)) << term->Screen();
-        EXPECT_TRUE(Contains(term->Screen(), "Enter write")) << term->Screen();
+        EXPECT_TRUE(term->WaitFor("Enter write")) << term->Screen();
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 3);
     }
@@ -479,7 +491,7 @@ TEST_F(PickTest, DuplicateNamesAreListedTwiceAndBothWritten) {
     EXPECT_NE(screen.find("( ) Same", first + 1), std::string::npos) << screen;
     EXPECT_LT(screen.find("Beta"), screen.find("( ) Same", first + 1));
     KeysUntil(*term, {"Down", "Enter"}, "Write this into");
-    EXPECT_TRUE(Contains(term->Screen(), "DDR_CONFIG_0002, DDR_CONFIG_0005")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("DDR_CONFIG_0002, DDR_CONFIG_0005")) << term->Screen();
     term->Keys({"y"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
@@ -525,7 +537,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         args.insert(args.end(), c.targets.begin(), c.targets.end());
         auto term = Start(args, 100, 30);
         if (c.targets.empty()) {
-            EXPECT_TRUE(Contains(term->Screen(), "(none given)"));
+            EXPECT_TRUE(term->WaitFor("(none given)"));
         }
         term->Keys({"Down", "Enter"});
         if (!c.preview.empty()) {
@@ -536,7 +548,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
         }
         EXPECT_TRUE(term->WaitFor("┌─ brantel")) << term->Screen();
         EXPECT_TRUE(term->WaitFor(c.message)) << term->Screen();
-        EXPECT_TRUE(Contains(term->Screen(), "[ OK ]"));
+        EXPECT_TRUE(term->WaitFor("[ OK ]"));
         term->Keys({"Enter"});
         EXPECT_TRUE(term->WaitFor(c.message, false)) << term->Screen();
         for (const std::string& line : c.summary) {
@@ -546,7 +558,7 @@ TEST_F(PickTest, FailedWritesShowThePatchersMessages) {
             term->Keys({"Enter"});
             EXPECT_TRUE(term->WaitFor(c.summary.front(), false)) << term->Screen();
         }
-        EXPECT_TRUE(Contains(term->Screen(), "Enter write")) << term->Screen();
+        EXPECT_TRUE(term->WaitFor("Enter write")) << term->Screen();
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
         EXPECT_TRUE(Contains(term->History(), std::string("brantel: ") + c.message))
@@ -634,12 +646,12 @@ TEST_F(PickTest, LeavingWritesNothing) {
 TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
     auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"}, 80, 24);
     term->Keys({"End"});
-    EXPECT_TRUE(term->WaitFor("(byte 16)"));
+    EXPECT_TRUE(WaitForSelected(*term, "x16 \xE4\xBD\x8E")) << term->Screen();
     term->Resize(26, 9);
     // Nine rows leave two rows of list; the selected last entry is the lower one, cut.
     EXPECT_TRUE(term->WaitFor("  ( ) DDR3 256MB 800MHz \xE2\x80\xA6")) << term->Screen();
     EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR3 256MB 800MHz \xE2\x80\xA6"));
-    EXPECT_TRUE(Contains(term->Screen(), "( ) LPDDR2 128MB 533MH\xE2\x80\xA6")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("( ) LPDDR2 128MB 533MH\xE2\x80\xA6")) << term->Screen();
     std::istringstream rows(term->Screen());
     std::string row;
     int count = 0;
@@ -652,7 +664,7 @@ TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
     term->Resize(100, 30);
     EXPECT_TRUE(term->WaitFor("( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97"))
         << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "DDR2 64MB 400MHz x16"));
+    EXPECT_TRUE(term->WaitFor("DDR2 64MB 400MHz x16"));
     term->Keys({"Enter", "y"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
@@ -667,11 +679,11 @@ TEST_F(PickTest, QuestionScrollsInASmallTerminal) {
         {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"}, 60,
         12);
     KeysUntil(*term, {"Enter"}, "Write this into the target files? (y/n)");
-    EXPECT_TRUE(Contains(term->Screen(), "u-boot.bin: byte 16 (0x10), 64 bytes"));
+    EXPECT_TRUE(term->WaitFor("u-boot.bin: byte 16 (0x10), 64 bytes"));
     EXPECT_FALSE(Contains(term->Screen(), "spl.bin: byte 3840"));
     KeysUntil(*term, {"NPage"}, "spl.bin: byte 3840 (0xF00), 64 bytes");
-    EXPECT_FALSE(Contains(term->Screen(), "u-boot.bin: byte 16")) << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "(y/n)"));
+    EXPECT_TRUE(term->WaitFor("u-boot.bin: byte 16", false)) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("(y/n)"));
     KeysUntil(*term, {"Home"}, "u-boot.bin: byte 16 (0x10), 64 bytes");
     term->Keys({"y"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
@@ -716,9 +728,9 @@ TEST_F(PickTest, NamesOfGbkAndUtf8FilesAreShownRight) {
 TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
     Remember(dir.File("ddr_config.ini"));
     auto term = Start({"u-boot.bin,spl.bin,"});
-    EXPECT_TRUE(Contains(term->Screen(), "u-boot.bin  (byte 16)")) << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "spl.bin  (byte 3840)"));
-    EXPECT_TRUE(Contains(term->Screen(), dir.File("ddr_config.ini")));
+    EXPECT_TRUE(term->WaitFor("u-boot.bin  (byte 16)")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("spl.bin  (byte 3840)"));
+    EXPECT_TRUE(term->WaitFor(dir.File("ddr_config.ini")));
     KeysUntil(*term, {"End", "Enter"}, "(y/n)");
     term->Keys({"y"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
@@ -782,14 +794,14 @@ TEST_F(PickTest, OpenAnotherFileCompletesReloadsAndRemembers) {
     KeysUntil(*term, {"Tab"}, "boards/second_board.ini");
     KeysUntil(*term, {"Enter"}, "( ) Second board");
     // The first record has the mark again after the reload; the others are gone.
-    EXPECT_TRUE(Contains(term->Screen(), "(\xE2\x80\xA2) First")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("(\xE2\x80\xA2) First")) << term->Screen();
     EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
-    EXPECT_TRUE(Contains(term->Screen(), dir.File("boards/second_board.ini")));
+    EXPECT_TRUE(term->WaitFor(dir.File("boards/second_board.ini")));
     // Escape in the prompt changes nothing.
     KeysUntil(*term, {"o"}, "Tab completes");
     term->Keys({"Escape"});
     EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "( ) Second board"));
+    EXPECT_TRUE(term->WaitFor("( ) Second board"));
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3);
     EXPECT_TRUE(Contains(ReadBytes(dir.File("BrantelCfg.ini")),
@@ -818,9 +830,9 @@ TEST_F(PickTest, NoFileRememberedAndTheKeys) {
         }
         auto term = Start({"pick"});
         EXPECT_TRUE(term->WaitFor(c.shown)) << term->Screen();
-        EXPECT_TRUE(Contains(term->Screen(), "(no set-up with a name)"));
+        EXPECT_TRUE(term->WaitFor("(no set-up with a name)"));
         KeysUntil(*term, {"?"}, "3 left without writing");
-        EXPECT_TRUE(Contains(term->Screen(), "filter the names as you type"));
+        EXPECT_TRUE(term->WaitFor("filter the names as you type"));
         KeysUntil(*term, {"Space"}, "Enter write");
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 3);
@@ -834,16 +846,16 @@ TEST_F(PickTest, ClickSelectsAndDoubleClickWrites) {
     auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
     // A press and a release as the terminal reports them (ESC [ M, button, column and
     // row, each plus 32; columns and rows count from 1: the title, the root, the entries).
-    const auto press = [&](int column, int row) {
+    const auto click = [](int column, int row) {
         const std::string at{static_cast<char>(32 + column), static_cast<char>(32 + row)};
-        term->Bytes("\x1b[M " + at);
-        term->Bytes("\x1b[M#" + at);
+        return "\x1b[M " + at + "\x1b[M#" + at;
     };
-    press(10, 5);
+    term->Bytes(click(10, 5));
     EXPECT_TRUE(WaitForSelected(*term, "DDR2 128MB 533MHz x16")) << term->Screen();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    press(10, 6);
-    press(10, 6);
+    // The two clicks of the double-click reach the terminal together: sent one by one, a
+    // busy machine can put more than the double-click interval between them.
+    term->Bytes(click(10, 6) + click(10, 6));
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
                          UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0004"))),
@@ -911,7 +923,7 @@ TEST_F(PickTest, UnknownKeySequencesAreReadWholeAndIgnored) {
         }
         term->Keys({"End", "Home"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_TRUE(Contains(term->Screen(), "(y/n)")) << term->Screen();
+        EXPECT_TRUE(term->WaitFor("(y/n)")) << term->Screen();
         term->Keys({"n"});
         EXPECT_TRUE(term->WaitFor("(y/n)", false)) << term->Screen();
         term->Keys({"Escape"});
@@ -1009,13 +1021,14 @@ TEST_F(PickTest, StoppedAndContinuedPickTakesTheTerminalAgain) {
 TEST_F(PickTest, HiddenCursorSitsOnTheSelectedEntry) {
     auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"});
     // Rows from 0: the caption, the root, then the entries.
-    EXPECT_EQ(term->Format("#{cursor_y} #{cursor_flag}"), "2 0");
+    EXPECT_TRUE(WaitForFormat(*term, "#{cursor_y} #{cursor_flag}", "2 0"))
+        << term->Format("#{cursor_y} #{cursor_flag}");
     term->Keys({"Down", "Down"});
     EXPECT_TRUE(WaitForSelected(*term, "DDR2 128MB 533MHz x16")) << term->Screen();
-    EXPECT_EQ(term->Format("#{cursor_y}"), "4");
+    EXPECT_TRUE(WaitForFormat(*term, "#{cursor_y}", "4")) << term->Format("#{cursor_y}");
     term->Keys({"End"});
     EXPECT_TRUE(WaitForSelected(*term, "x16 \xE4\xBD\x8E")) << term->Screen();
-    EXPECT_EQ(term->Format("#{cursor_y}"), "13");
+    EXPECT_TRUE(WaitForFormat(*term, "#{cursor_y}", "13")) << term->Format("#{cursor_y}");
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3);
 }
@@ -1043,17 +1056,30 @@ TEST_F(PickTest, UnknownTermFallsBackAndNoColorDrawsWithoutColours) {
         ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
         term->Keys({"Down"});
         EXPECT_TRUE(term->WaitFor("(byte 16)")) << term->Screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const std::string escaped = term->Screen(true);
-        EXPECT_EQ(HasColour(escaped), c.colours) << escaped;
-        if (!c.colours) {
-            bool reversed = false;
+        // The row drawn in reverse video, the selection without colours.
+        const auto reversedRow = [](const std::string& escaped) {
             std::istringstream rows(escaped);
             for (std::string row; std::getline(rows, row);) {
-                reversed = reversed || ((Contains(row, "\x1b[7m") || Contains(row, ";7m")) &&
-                                        Contains(row, "DDR2 128MB 400MHz x16"));
+                if ((Contains(row, "\x1b[7m") || Contains(row, ";7m")) &&
+                    Contains(row, "DDR2 128MB 400MHz x16")) {
+                    return true;
+                }
             }
-            EXPECT_TRUE(reversed) << escaped;
+            return false;
+        };
+        // The screen once the Down is drawn: in colours the selected row, else (or if the
+        // colours are missing) the row in reverse video.
+        std::string escaped;
+        for (int i = 0; i < 300; ++i) {
+            escaped = term->Screen(true);
+            if (Contains(SelectedRow(escaped), "DDR2 128MB 400MHz x16") || reversedRow(escaped)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(HasColour(escaped), c.colours) << escaped;
+        if (!c.colours) {
+            EXPECT_TRUE(reversedRow(escaped)) << escaped;
         }
         term->Keys({"q"});
         EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
@@ -1103,7 +1129,7 @@ TEST_F(PickTest, OpenJudgesAFileAsUseDoes) {
         EXPECT_FALSE(Contains(term->Screen(), "brantel: ")) << term->Screen();
         term->Keys({"Escape"});
         EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
-        EXPECT_TRUE(Contains(term->Screen(), "( ) DDR2 128MB 400MHz x16")) << term->Screen();
+        EXPECT_TRUE(term->WaitFor("( ) DDR2 128MB 400MHz x16")) << term->Screen();
     }
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
@@ -1144,14 +1170,14 @@ TEST_F(PickTest, SmallTerminalKeepsNamesAndScrollsItsBoxes) {
     auto term = Start(
         {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"}, 20,
         8);
-    EXPECT_TRUE(Contains(term->Screen(), "First: u-boot.bin")) << term->Screen();
-    EXPECT_TRUE(Contains(term->Screen(), "Second: spl.bin")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("First: u-boot.bin")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("Second: spl.bin")) << term->Screen();
     KeysUntil(*term, {"?"}, "move the");
-    EXPECT_TRUE(Contains(term->Screen(), "\xE2\x86\x93")) << term->Screen();  // ↓
+    EXPECT_TRUE(term->WaitFor("\xE2\x86\x93")) << term->Screen();  // ↓
     EXPECT_FALSE(Contains(term->Screen(), "signal N")) << term->Screen();
     KeysUntil(*term, {"End"}, "signal N.");
-    EXPECT_TRUE(Contains(term->Screen(), "\xE2\x86\x91")) << term->Screen();  // ↑
-    EXPECT_FALSE(Contains(term->Screen(), "\xE2\x86\x93")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("\xE2\x86\x91")) << term->Screen();  // ↑
+    EXPECT_TRUE(term->WaitFor("\xE2\x86\x93", false)) << term->Screen();
     KeysUntil(*term, {"Home"}, "move the");
     KeysUntil(*term, {"Down"}, "selection");
     term->Keys({"Enter"});
@@ -1179,7 +1205,7 @@ TEST_F(PickTest, RadioMarkStartsOnTheFirstRecordOnlyWhenItHasAName) {
         auto term = Start({"pick", "--config", "marks.ini"});
         EXPECT_TRUE(term->WaitFor("( ) ")) << term->Screen();
         if (c.marked != nullptr) {
-            EXPECT_TRUE(Contains(term->Screen(), c.marked)) << term->Screen();
+            EXPECT_TRUE(term->WaitFor(c.marked)) << term->Screen();
         } else {
             EXPECT_FALSE(Contains(term->Screen(), "\xE2\x80\xA2")) << term->Screen();
         }
