@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package of a build tree, made as a release makes it (target deb), checked as
-# a user meets it: lintian reports no error and no missing hardening flag; unpacked into
+# The Debian package of a build tree, made as a release makes it (target deb, by the test
+# brantel_packages_made before this one), checked as a user meets it: lintian reports no error and no missing hardening flag; unpacked into
 # a temporary root (dpkg-deb -x) it holds the files the README names, its brantel calls
 # the stack protector, runs the example batch write and writes the right bytes, its
 # manual page renders, and its bash completion loads and completes a set-up name from
@@ -13,8 +13,6 @@ source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target deb >"$work/deb.log" 2>&1 ||
-    { cat "$work/deb.log"; fail "making the package (target deb) failed"; }
 deb=$build/brantel_${version}_amd64.deb
 [ -f "$deb" ] || { fail "$deb was not made"; exit 1; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Linux tarball of a build tree, made as a release makes it (target tarball), used as
-# on a system without dpkg: it holds exactly the files the README lists; its brantel
+# The Linux tarball of a build tree, made as a release makes it (target tarball, by the
+# test brantel_packages_made before this one), used as on a system without dpkg: it holds exactly the files the README lists; its brantel
 # needs no shared library but the C library's; run from the unpacked tree it prints its
 # version, runs the example batch write with the right bytes and remembers the DDR file
 # per user, never beside itself; its manual page renders and its bash completion loads.
@@ -12,8 +12,6 @@ source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target tarball >"$work/tarball.log" 2>&1 ||
-    { cat "$work/tarball.log"; fail "making the tarball (target tarball) failed"; }
 name=brantel-$version-x86_64-linux
 tarball=$build/$name.tar.gz
 [ -f "$tarball" ] || { fail "$tarball was not made"; exit 1; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows packages of a build tree, made as a release makes them and used as a user
-# uses them:
+# The Windows packages of a build tree, made as a release makes them (targets zip and
+# installer, by the test brantel_packages_made before this one) and used as a user uses
+# them:
 # - the zip (target zip) holds exactly the files the README's Install section lists,
 #   and its programs carry the ASLR and DEP marks;
 # - the installer (target `installer`) installs silently into a fresh Wine prefix, for
@@ -22,9 +23,6 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 # --- The zip -----------------------------------------------------------------------
-# Both packages, as a release makes them (targets zip and installer, from one stage).
-cmake --build "$build" --target zip installer >"$work/packages.log" 2>&1 ||
-    { cat "$work/packages.log"; fail "zip, installer: making them failed"; }
 zip=$build/Brantel-$version-win64.zip
 if [ -f "$zip" ]; then
     # The README lists the zip's files in a block that starts with the zip's folder.
