@@ -100,6 +100,9 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
                           "command");
     }
 
+    if (const int rc = CheckArgumentsInCodePage(""); rc != EXIT_OK) {
+        return rc;
+    }
     if (const std::string_view option = OptionAfterLastComma(text); !option.empty()) {
         return UsageError("", "'" + EscapeControlBytes(option) +
                                   "' stands inside the batch line, after its last comma, "

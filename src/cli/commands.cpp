@@ -53,6 +53,10 @@ int RunCommand(const Command& command, std::span<char* const> args) {
     if (!parsed.options) {
         return parsed.exitCode;
     }
+    // Before anything is read or written.
+    if (const int rc = CheckArgumentsInCodePage(command.name); rc != EXIT_OK) {
+        return rc;
+    }
     DdrConfig config;
     if (command.needs != Needs::nothing) {
         const bool table = command.needs != Needs::file;
@@ -101,8 +105,8 @@ constexpr char kSettingsHelp[] =
     "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini:\n"
     "the one beside the brantel executable when there is one, else\n"
     "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini (default ~/.config/brantel/BrantelCfg.ini).\n"
-    "'use' writes the one that was found; with none, the one beside the executable when\n"
-    "that folder takes new files, else the per-user one.\n";
+    "'use' writes the one that was found; with none, the per-user one (its folder is\n"
+    "made), for root too: 'use' never makes one beside the executable.\n";
 #endif
 
 constexpr char kExitHelp[] =

@@ -12,6 +12,7 @@
 #include "cli/toolsettings.h"
 #include "ddr/config.h"
 #include "ddr/values.h"
+#include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
@@ -117,6 +118,16 @@ NameToUtf8 NamesOf(const DdrConfig& config) {
 
 NameToUtf8 JsonNamesOf(const DdrConfig& config) {
     return [&config](std::string_view raw) { return config.ToUtf8(raw); };
+}
+
+int CheckArgumentsInCodePage(std::string_view command) {
+    const std::optional<std::string> lost = platform::ArgumentNotInCodePage();
+    if (!lost) {
+        return EXIT_OK;
+    }
+    return UsageError(command, "the argument '" + EscapeControlBytes(*lost) +
+                                   "' has characters the code page of this system cannot "
+                                   "hold; nothing was done");
 }
 
 int CheckWritable(std::string_view command, const DdrConfig& config) {

@@ -15,6 +15,11 @@ struct ParsedOptions;
 // both are given.
 int DryRunOrVerify(std::string_view command, const ParsedOptions& options);
 
+// EXIT_OK when the code page of this system holds every argument of the process, else
+// EXIT_USAGE after a message naming the first it cannot hold: its narrow form would name
+// another file or write another name ('?' or a look-alike letter in its place).
+int CheckArgumentsInCodePage(std::string_view command);
+
 // The value of --encoding in `encoding` (unchanged when it is not given): EXIT_OK, or
 // EXIT_USAGE after a message for a word that names no encoding.
 int EncodingOption(std::string_view command, const ParsedOptions& options,

@@ -68,7 +68,8 @@ void PrintConsoleHelp() {
         "Brantel.com is this tool for the Windows console; Brantel.exe is the dialog. Both\n"
         "use BrantelCfg.ini beside them. On a console, text is written as wide characters\n"
         "and shows right in any code page; redirected to a file or a pipe, it is written\n"
-        "as UTF-8 bytes.\n");
+        "as UTF-8 bytes. An argument with a character the ANSI code page does not have\n"
+        "is refused (exit 2), as it would arrive as '?' or another letter.\n");
     OutText(platform::IsConsole(platform::Stream::out)
                 ? Utf8Text("Standard output is a console now: wide characters.\n")
                 : Utf8Text("Standard output is redirected now: UTF-8 bytes.\n"));

@@ -21,6 +21,12 @@ std::optional<std::string> Utf8ToGbk(std::string_view text);
 // page (GetACP) and is converted; on POSIX it is returned as it is.
 std::string NativeToUtf8(std::string_view text);
 
+// The first argument of this process that the ANSI code page cannot hold, in UTF-8:
+// its narrow form (what main() and every file function see) is another text, '?' or a
+// look-alike letter in place of a character. nullopt when every argument is held. On
+// POSIX arguments are the bytes given: always nullopt.
+std::optional<std::string> ArgumentNotInCodePage();
+
 // `text` (in the process code page) as the Windows profile functions give it back: they
 // hold a file's text in UTF-16, so on Windows it is converted to UTF-16 and back (in a
 // double-byte code page a lead byte with a byte that is no trail byte comes back as '?').

@@ -91,4 +91,8 @@ std::string ThroughProfileText(std::string_view text) {
     return std::string(text);
 }
 
+std::optional<std::string> ArgumentNotInCodePage() {
+    return std::nullopt;
+}
+
 }  // namespace platform

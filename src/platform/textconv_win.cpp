@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shellapi.h>
 
 #include "platform/codepage.h"
 #include "platform/textconv.h"
@@ -39,6 +40,22 @@ bool ToWide(UINT cp, std::string_view text, std::wstring& wide) {
     }
     wide.resize(static_cast<std::size_t>(size));
     return MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text.data(), n, wide.data(), size) == size;
+}
+
+// `wide` in the ANSI code page as the system converts a command line: a character the
+// code page does not have becomes a look-alike or '?'.
+std::string ThroughCodePage(const std::wstring& wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int n = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return {};
+    }
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), n, out.data(), size, nullptr, nullptr);
+    return out;
 }
 
 }  // namespace
@@ -123,14 +140,29 @@ std::string ThroughProfileText(std::string_view text) {
     }
     std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), wideSize);
-    const int size =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) {
-        return std::string(text);
+    std::string out = ThroughCodePage(wide);
+    return out.empty() ? std::string(text) : out;
+}
+
+std::optional<std::string> ArgumentNotInCodePage() {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == nullptr) {
+        return std::nullopt;
     }
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), wideSize, out.data(), size, nullptr, nullptr);
-    return out;
+    std::optional<std::string> lost;
+    // The program name is not an argument of the tool.
+    for (int i = 1; i < count && !lost; ++i) {
+        const std::wstring wide(args[i]);
+        // Held when the narrow form, as the system makes it, reads back as the same text.
+        std::wstring back;
+        if (!ToWide(CP_ACP, ThroughCodePage(wide), back) || back != wide) {
+            lost.emplace();
+            AppendUtf8(wide, *lost);
+        }
+    }
+    LocalFree(args);
+    return lost;
 }
 
 }  // namespace platform

@@ -120,6 +120,16 @@ TEST_F(SettingsCliTest, UseWritesWhereTheFileWasFound) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadBytes(perUser), Settings(dir.File("user.ini")));
+
+    // The help of use and the full help tell the same choice.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"use", "--help"}, std::vector<std::string>{"--help"}}) {
+        r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, "'use' writes the one that was found; with none, the per-user one"))
+            << r.out;
+        EXPECT_TRUE(Contains(r.out, "'use' never makes one beside the executable")) << r.out;
+    }
 }
 
 TEST_F(SettingsCliTest, UseRefusesASettingsFileNoRunCouldReadBack) {

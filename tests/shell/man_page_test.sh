@@ -74,6 +74,12 @@ for option in $(printf '%s\n' "$help" | options_in); do
     has_option "$option" <<<"$text" || fail "the page does not name $option"
 done
 
+# The batch line of SYNOPSIS is the one of the help, word for word.
+help_batch=$(printf '%s\n' "$help" | sed -n '1s/^usage: *//p')
+page_batch=$(section SYNOPSIS | sed -n 's/^ *\(brantel [^[ ]*,.*\)$/\1/p' | head -1)
+[ "$page_batch" = "$help_batch" ] ||
+    fail "the batch line of SYNOPSIS is '$page_batch', the help's is '$help_batch'"
+
 # The sections a reader looks for.
 for heading in NAME SYNOPSIS DESCRIPTION "BATCH LINE" COMMANDS OPTIONS "EXIT STATUS" \
     ENVIRONMENT FILES EXAMPLES; do

@@ -204,6 +204,37 @@ check "a file that cannot be read (code page 936)" 1 "" "missing.ini: cannot rea
 iconv -f UTF-8 -t UTF-8 "$work/err" >/dev/null 2>&1 ||
     fail "a file that cannot be read (code page 936): the cause is not UTF-8: $(od -c "$work/err" | head -3)"
 
+# An argument the ANSI code page (1252 here) cannot hold reaches the program as '?' or a
+# look-alike letter: refused, naming it, before any file is read or written (a name
+# would be written as '???', a path would name another file: ā.bin is a.bin).
+fresh
+com use ddr_config.ini
+cp "$run/ddr_config.ini" "$run/a.ini"
+cp "$run/ddr_config.ini" "$work/ddr_before.ini"
+cp "$run/BrantelCfg.ini" "$work/cfg_before.ini"
+cp "$run/u-boot.bin" "$run/a.bin"
+cp "$run/u-boot.bin" "$work/a_before.bin"
+while IFS='|' read -r name lost args; do
+    [ -n "$name" ] || continue
+    IFS=$'\t' read -r -a argv <<<"$args"
+    com "${argv[@]}"
+    check "$name" 2 "" "the argument '$lost' has characters the code page of this system cannot hold"
+    cmp -s "$run/ddr_config.ini" "$work/ddr_before.ini" || fail "$name: the DDR file changed"
+    cmp -s "$run/a.bin" "$work/a_before.bin" || fail "$name: a.bin changed"
+    cmp -s "$run/BrantelCfg.ini" "$work/cfg_before.ini" ||
+        fail "$name: the settings file changed: $(cat "$run/BrantelCfg.ini")"
+done <<'EOF'
+set --name outside the code page|低功耗|set	DDR_CONFIG_0002	--name	低功耗
+set --name= outside the code page|--name=低功耗|set	DDR_CONFIG_0002	--name=低功耗
+import --name outside the code page|低功耗|import	u-boot.bin	--section	DDR_CONFIG_0009	--name	低功耗
+write to a path outside the code page|ā.bin|write	DDR_CONFIG_0003	--first	ā.bin
+use of a path outside the code page|ā.ini|use	ā.ini
+batch line with a path outside the code page|,ā.bin,DDR_CONFIG_0003,|,ā.bin,DDR_CONFIG_0003,
+EOF
+# A name the code page holds is written as before.
+com set DDR_CONFIG_0002 --name café
+check "set --name inside the code page" 0 '-> "café"' ""
+
 # --- Edits: the file's own line ends, the file named, parallel edits all kept ----------
 fresh
 printf '[DDR_CONFIG_0001]\nDDR_NAME=One\nDDR_MODE=1\n[DDR_CONFIG_0002]\nDDR_NAME=Two\n' >"$run/lf.ini"
