@@ -65,8 +65,8 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
         platform::IniFile::FromOwnedBytes(std::move(edit.Content()), codePage);
     const SetUpTable oldTable = ReadSetUps(oldFile);
     if (!SameSetUpAsFound(oldTable, index)) {
-        Err("brantel: %s: not changed: %s was changed by another program after this run "
-            "read the file; run the command again\n",
+        Err("brantel: %s: not changed: %s was changed by another edit or program after this "
+            "run read the file; run the command again\n",
             shown, SectionName(index));
         return EXIT_FAILED;
     }

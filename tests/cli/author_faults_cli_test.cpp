@@ -180,7 +180,7 @@ TEST_F(AuthorFaultsTest, AnEditBetweenTheFirstReadAndTheLockIsKeptOrRefused) {
         if (c.exitCode != 0) {
             EXPECT_EQ(r.err,
                       "brantel: ddr.ini: not changed: DDR_CONFIG_0003 was changed by another "
-                      "program after this run read the file; run the command again\n");
+                      "edit or program after this run read the file; run the command again\n");
             EXPECT_EQ(r.out, "");
         }
         const std::string after = ReadBytes(dir.File("ddr.ini"));
