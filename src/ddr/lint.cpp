@@ -224,6 +224,15 @@ private:
             return;
         }
         const IniFile::Section* first = m_file.FindSection(section.name);
+        if (first == nullptr) {
+            // A blank kept before a NUL that cuts the header ends the name, and a look-up
+            // trims its name: no look-up reaches this section.
+            Add(section.line, kNeverRead,
+                "[" + Utf8(section.name) +
+                    "] is never read: a blank ends its name, which no look-up of a section "
+                    "matches");
+            return;
+        }
         if (first != &section) {
             Add(section.line, kDuplicateSection,
                 "[" + Utf8(section.name) + "] repeats the section of line " +

@@ -426,6 +426,16 @@ TEST_F(CheckCliTest, NulBytesThatCutWhatTheReaderSeesAreReported) {
           "[DDR_CONFIG_0001]"},
          "DDR_MODE = 0x00000001"},
         {"a comment", withLine(Bytes("; DDR_MODE\0=9")), {}, "DDR_MODE = 0x00000001"},
+        // The blank before the NUL stays in the name, and no look-up matches it.
+        {"a section header cut after a blank",
+         Bytes("[DDR_CONFIG_0001\v\0 old]\nDDR_NAME=N\n") + kAllRegisters,
+         {" no set-up in ddr.ini: it has none of the sections DDR_CONFIG_0001 to "
+          "DDR_CONFIG_0256",
+          "1: a NUL byte cuts this section header: the reader sees only the section "
+          "[DDR_CONFIG_0001\\x0B]",
+          "1: [DDR_CONFIG_0001\\x0B] is never read: a blank ends its name, which no look-up "
+          "of a section matches"},
+         "DDR_MODE = 0x00000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
