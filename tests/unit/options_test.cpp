@@ -1,4 +1,4 @@
-// The synopsis of a command, made from its option specs.
+// The synopsis of a command, made from its option declarations.
 #include <gtest/gtest.h>
 
 #include <string>
