@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "ddr/ddrinfo.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 
 #include "fuzz_check.h"
 #include "fuzz_tempfile.h"

@@ -15,8 +15,8 @@
 #include "ddr/ddrinfo.h"
 #include "ddr/setupdiff.h"
 #include "platform/codepage.h"
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 
 #include "fuzz_check.h"
 

@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 
 using platform::IniFile;
 

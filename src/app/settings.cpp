@@ -5,7 +5,7 @@
 
 #include "platform/codepage.h"
 #include "platform/module.h"
-#include "platform/profile.h"
+#include "ini/profile.h"
 #include "platform/userconfig.h"
 #include "text/escape.h"
 

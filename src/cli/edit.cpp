@@ -15,8 +15,8 @@
 #include "ddr/setupdiff.h"
 #include "platform/filereplace.h"
 #include "platform/fullpath.h"
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 #include "platform/textconv.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "cli/edit.h"
 #include "ddr/imageblock.h"
 #include "ddr/values.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/hex.h"

@@ -4,8 +4,8 @@
 #include "cli/print.h"
 #include "ddr/ddrinfo.h"
 #include "platform/fullpath.h"
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 
 namespace {
 

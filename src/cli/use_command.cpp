@@ -11,7 +11,7 @@
 #include "cli/print.h"
 #include "cli/toolsettings.h"
 #include "platform/fullpath.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 
 int RunUse(const CommandRun& run) {
     const ParsedOptions& options = run.options;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ddr/ddrinfo.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "text/utf8.h"
 
 class DdrConfig {

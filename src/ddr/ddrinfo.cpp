@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/inifile.h"
-#include "platform/profile.h"
+#include "ini/inifile.h"
+#include "ini/profile.h"
 
 DDR_INFO g_DdrInfo[MAX_DDR_CONFIG];
 

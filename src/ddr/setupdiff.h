@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ddr/ddrinfo.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "text/utf8.h"
 
 // One record as the loader reads it.

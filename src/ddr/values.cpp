@@ -4,7 +4,7 @@
 #include "text/escape.h"
 
 #include "ddr/ddrinfo.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "text/escape.h"
 #include "text/hex.h"
 

@@ -7,7 +7,7 @@
 
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "messages.h"
 #include "testfiles.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "testfiles.h"
 
 namespace {

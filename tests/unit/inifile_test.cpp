@@ -1,7 +1,7 @@
 // The INI engine answers lookups and writes as the Windows profile functions do.
-#include "platform/inifile.h"
-#include "platform/inifile_text.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_text.h"
+#include "ini/inifile_write.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 #include "testfiles.h"
 
 using platform::ApplyProfileWrite;

@@ -1,5 +1,5 @@
-#include "platform/inifile.h"
-#include "platform/profile.h"
+#include "ini/inifile.h"
+#include "ini/profile.h"
 
 namespace platform {
 

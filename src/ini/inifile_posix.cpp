@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/inifile.h"
-#include "platform/inifile_write.h"
+#include "ini/inifile.h"
+#include "ini/inifile_write.h"
 #include "platform/inputfile.h"
 
 namespace platform {

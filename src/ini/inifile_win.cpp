@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 #include "platform/fileerror.h"
 
 namespace platform {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/inifile.h"
-#include "platform/inifile_int.h"
+#include "ini/inifile.h"
+#include "ini/inifile_int.h"
 
 namespace platform::ini {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/inifile.h"
-#include "platform/profile.h"
+#include "ini/inifile.h"
+#include "ini/profile.h"
 
 namespace platform {
 

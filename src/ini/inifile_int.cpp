@@ -1,4 +1,4 @@
-#include "platform/inifile_int.h"
+#include "ini/inifile_int.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/inifile_text.h"
+#include "ini/inifile_text.h"
 
 namespace platform::ini {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/filereplace.h"
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/inifile_text.h"
+#include "ini/inifile_text.h"
 
 #include <random>
 

@@ -47,7 +47,7 @@
 
 #include "platform/codepage.h"
 #include "platform/filereplace.h"
-#include "platform/inifile_int.h"
+#include "ini/inifile_int.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/inifile.h"
+#include "ini/inifile.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,8 @@
 #endif
 
 
-#include "platform/inifile_scan.h"
-#include "platform/inifile_text.h"
+#include "ini/inifile_scan.h"
+#include "ini/inifile_text.h"
 
 namespace platform {
 

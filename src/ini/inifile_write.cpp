@@ -1,6 +1,6 @@
-#include "platform/inifile_write.h"
+#include "ini/inifile_write.h"
 
-#include "platform/inifile_text.h"
+#include "ini/inifile_text.h"
 
 #include <algorithm>
 #include <vector>
