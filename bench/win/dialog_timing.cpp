@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_win.h"
+#include "dialog/app_win.h"
 #include "app/settings.h"
 #include "ddr/ddrinfo.h"
 #include "dialog/brantel_dlg.h"

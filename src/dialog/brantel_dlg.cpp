@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/app_win.h"
+#include "dialog/app_win.h"
 #include "app/batch.h"
 #include "app/settings.h"
 #include "ddr/ddrwrite.h"

@@ -1,4 +1,4 @@
-#include "app/app_win.h"
+#include "dialog/app_win.h"
 
 #include <commctrl.h>
 
