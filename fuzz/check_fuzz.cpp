@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/common.h"
 #include "ddr/config.h"
 #include "ddr/lint.h"
+#include "frontend/common.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/common.h"
 #include "ddr/config.h"
 #include "ddr/setupdiff.h"
+#include "frontend/common.h"
 
 #include "fuzz_check.h"
 #include "fuzz_tempfile.h"

@@ -14,9 +14,9 @@
 
 #include "ddr/ddrinfo.h"
 #include "ddr/setupdiff.h"
-#include "platform/codepage.h"
 #include "ini/inifile.h"
 #include "ini/inifile_write.h"
+#include "platform/codepage.h"
 
 #include "fuzz_check.h"
 

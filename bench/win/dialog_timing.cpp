@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog/app_win.h"
 #include "app/settings.h"
 #include "ddr/ddrinfo.h"
+#include "dialog/app_win.h"
 #include "dialog/brantel_dlg.h"
 #include "dialog/resource.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ini/profile.h"
 #include "platform/codepage.h"
 #include "platform/module.h"
-#include "ini/profile.h"
 #include "platform/userconfig.h"
 #include "text/escape.h"
 

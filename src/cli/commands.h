@@ -6,10 +6,7 @@
 #include <string>
 #include <string_view>
 
-// Exit codes of brantel.
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
+#include "frontend/usage.h"
 
 // Runs brantel with the arguments of main() (argv[0] is the program) and returns the
 // exit code, after standard output was closed and checked (FinishOutput):

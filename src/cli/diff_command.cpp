@@ -4,12 +4,12 @@
 
 #include "cli/command.h"
 #include "cli/commands.h"
-#include "cli/common.h"
 #include "cli/options.h"
-#include "cli/output.h"
-#include "cli/print.h"
 #include "ddr/config.h"
 #include "ddr/setupdiff.h"
+#include "frontend/common.h"
+#include "frontend/output.h"
+#include "frontend/print.h"
 #include "platform/textconv.h"
 #include "text/escape.h"
 

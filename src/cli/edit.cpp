@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/common.h"
-#include "cli/output.h"
-#include "cli/print.h"
 #include "ddr/config.h"
 #include "ddr/ddrwrite.h"
 #include "ddr/setupdiff.h"
-#include "platform/filereplace.h"
-#include "platform/fullpath.h"
+#include "frontend/common.h"
+#include "frontend/output.h"
+#include "frontend/print.h"
 #include "ini/inifile.h"
 #include "ini/inifile_write.h"
+#include "platform/filereplace.h"
+#include "platform/fullpath.h"
 #include "platform/textconv.h"
 
 namespace {

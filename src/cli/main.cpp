@@ -2,7 +2,7 @@
 // run ("brantel u-boot.bin,spl.bin,DDR_CONFIG_0003,"); a first argument that is a
 // command word or starts with '-' selects one of the commands.
 #include "cli/commands.h"
-#include "cli/print.h"
+#include "frontend/print.h"
 #include "platform/cmdline.h"
 #include "platform/process.h"
 

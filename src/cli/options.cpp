@@ -3,18 +3,8 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/print.h"
-
-int UsageError(std::string_view command, const Utf8Text& problem) {
-    if (command.empty()) {
-        Err("brantel: %s\nTry 'brantel --help'.\n", problem);
-    } else {
-        const Utf8Text word = Utf8Text::Ascii(command);
-        Err("brantel: %s: %s\nTry 'brantel %s --help'.\n", word, problem, word);
-    }
-    return EXIT_USAGE;
-}
+#include "frontend/output.h"
+#include "frontend/print.h"
 
 ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
                          std::span<const OptionSpec> specs, std::size_t positionalCount,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/usage.h"
 #include "text/utf8.h"
 
 // How an option stands in the synopsis of its command.
@@ -81,8 +82,3 @@ inline constexpr std::size_t kAnyPositionalCount = static_cast<std::size_t>(-1);
 ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
                          std::span<const OptionSpec> specs, std::size_t positionalCount,
                          std::string_view positionalName);
-
-// Prints "brantel: COMMAND: PROBLEM" and the hint "Try 'brantel COMMAND --help'." on
-// standard error and returns the usage exit code. An empty `command` leaves out both
-// mentions of it.
-int UsageError(std::string_view command, const Utf8Text& problem);

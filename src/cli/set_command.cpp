@@ -4,13 +4,13 @@
 
 #include "cli/command.h"
 #include "cli/commands.h"
-#include "cli/common.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/print.h"
-#include "ddr/config.h"
 #include "cli/edit.h"
+#include "cli/options.h"
+#include "ddr/config.h"
 #include "ddr/values.h"
+#include "frontend/common.h"
+#include "frontend/output.h"
+#include "frontend/print.h"
 #include "platform/textconv.h"
 #include "text/escape.h"
 

@@ -7,11 +7,11 @@
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "cli/output.h"
-#include "cli/print.h"
-#include "cli/toolsettings.h"
-#include "platform/fullpath.h"
+#include "frontend/output.h"
+#include "frontend/print.h"
+#include "frontend/toolsettings.h"
 #include "ini/inifile.h"
+#include "platform/fullpath.h"
 
 int RunUse(const CommandRun& run) {
     const ParsedOptions& options = run.options;

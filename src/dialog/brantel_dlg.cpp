@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "dialog/app_win.h"
 #include "app/batch.h"
 #include "app/settings.h"
 #include "ddr/ddrwrite.h"
 #include "dialog/about_dlg.h"
+#include "dialog/app_win.h"
 #include "dialog/resource.h"
 #include "framework/filedialog.h"
 #include "platform/cursor.h"

@@ -45,9 +45,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ini/inifile_int.h"
 #include "platform/codepage.h"
 #include "platform/filereplace.h"
-#include "ini/inifile_int.h"
 
 namespace platform {
 

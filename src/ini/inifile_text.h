@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/codepage.h"
 #include "ini/inifile.h"
 #include "ini/inifile_int.h"
+#include "platform/codepage.h"
 
 namespace platform::ini {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/filereplace.h"
 #include "ini/inifile.h"
+#include "platform/filereplace.h"
 
 namespace platform {
 

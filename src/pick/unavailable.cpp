@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/print.h"
+#include "frontend/print.h"
 #include "pick/pick.h"
 
 extern const char* const kPickUnavailable =

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "ini/inifile.h"
 #include "ini/inifile_write.h"
+#include "platform/codepage.h"
 #include "testfiles.h"
 
 using platform::ApplyProfileWrite;

@@ -1,12 +1,12 @@
-#include "cli/output.h"
+#include "frontend/output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/print.h"
+#include "frontend/print.h"
+#include "frontend/usage.h"
 #include "platform/console.h"
 #include "platform/fileerror.h"
 

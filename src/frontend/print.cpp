@@ -1,4 +1,4 @@
-#include "cli/print.h"
+#include "frontend/print.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "cli/toolsettings.h"
+#include "frontend/toolsettings.h"
 
 #include "app/settings.h"
-#include "cli/print.h"
 #include "ddr/ddrinfo.h"
-#include "platform/fullpath.h"
+#include "frontend/print.h"
 #include "ini/inifile.h"
 #include "ini/inifile_write.h"
+#include "platform/fullpath.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "cli/common.h"
+#include "frontend/common.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
-#include "cli/commands.h"
 #include "cli/options.h"
-#include "cli/output.h"
-#include "cli/print.h"
-#include "cli/toolsettings.h"
 #include "ddr/config.h"
 #include "ddr/values.h"
+#include "frontend/output.h"
+#include "frontend/print.h"
+#include "frontend/toolsettings.h"
+#include "frontend/usage.h"
 #include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/utf8.h"
