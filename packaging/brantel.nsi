@@ -3,7 +3,7 @@
 ; writes its settings file BrantelCfg.ini beside the programs, so they must live where the
 ; user may write; no administrator rights are asked for.
 ;
-; makensis -DVERSION=1.0.0 -DVERSION_QUAD=1.0.0.0 -DSTAGE=<install tree> -DHELPER=<userpath.exe>
+; makensis -DVERSION=1.0.0 -DVERSION_QUAD=1.0.0.0 "-DCOPYRIGHT=Copyright ..." -DSTAGE=<install tree> -DHELPER=<userpath.exe>
 ;          -DOUTFILE=<setup.exe>
 ;
 ; Command line: /S installs or uninstalls silently; /NOPATH leaves the user's PATH alone
@@ -35,7 +35,7 @@ VIAddVersionKey "ProductName" "Brantel"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "Brantel ${VERSION} setup"
-VIAddVersionKey "LegalCopyright" "Brantel maintainers"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
 Page components
 Page directory
@@ -65,7 +65,7 @@ Section "Brantel (required)" SecProgram
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Brantel"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Brantel maintainers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Brantel authors"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Brantel.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'

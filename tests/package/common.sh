@@ -43,3 +43,15 @@ example_batch_write() { # BRANTEL RUN_DIR
     cmp -s <(tail -c +3841 "$2/spl.bin" | head -c 64) "$2/expected" ||
         fail "batch write: wrong block at byte 3840"
 }
+
+# True when COPYRIGHT is the project's copyright file: DEP-5, the MIT licence of the
+# Brantel authors, its licence text word for word that of LICENSE at the top of the tree.
+carries_licence() { # COPYRIGHT
+    local licence
+    licence=$(dirname "${BASH_SOURCE[0]}")/../../LICENSE
+    grep -qx 'Copyright: 2026 The Brantel authors' "$1" && grep -qx 'License: MIT' "$1" &&
+        ! grep -qi 'example\.org\|all rights reserved' "$1" &&
+        [ "$(awk 'on { print } prev == "" && $0 == "License: MIT" { on = 1 } { prev = $0 }' "$1" |
+             sed 's/^ //; s/^\.$//' | tr -s ' \n' ' ')" = \
+          "$(sed -n '/^Permission/,$p' "$licence" | tr -s ' \n' ' ')" ]
+}

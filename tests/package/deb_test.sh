@@ -29,6 +29,9 @@ grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$work/lintian.log"
   "Package: brantel Version: $version Architecture: amd64 " ] ||
     fail "control: $(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "control: Depends does not name libc6"
+# No placeholder contact or home page: the control file names the authors alone.
+dpkg-deb -f "$deb" Maintainer Homepage | grep -qi 'example' &&
+    fail "control: a placeholder contact or home page: $(dpkg-deb -f "$deb" Maintainer Homepage)"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -41,6 +44,8 @@ for f in usr/bin/brantel usr/share/man/man1/brantel.1.gz \
          usr/share/doc/brantel/examples/u-boot.bin usr/share/doc/brantel/examples/spl.bin; do
     [ -f "$root/$f" ] || fail "the package has no /$f"
 done
+carries_licence "$root/usr/share/doc/brantel/copyright" ||
+    fail "the package's copyright file is not the MIT licence of LICENSE"
 
 # The example batch write, with the unpacked brantel and a private settings location.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config

@@ -24,6 +24,7 @@ held=$(tar -tzf "$tarball" | grep -v '/$' | sort)
 
 tar -xzf "$tarball" -C "$work"
 tree=$work/$name
+carries_licence "$tree/copyright" || fail "the tarball's copyright file is not the MIT licence of LICENSE"
 brantel=$tree/brantel
 needed=$(readelf -d "$brantel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
 [ "$needed" = "ld-linux-x86-64.so.2 libc.so.6 " ] || [ "$needed" = "libc.so.6 " ] ||

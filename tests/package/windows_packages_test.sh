@@ -45,6 +45,10 @@ for name in ("Brantel.exe", "Brantel.com"):
             ok = False
 sys.exit(0 if ok else 1)
 EOF
+    python3 -c 'import sys, zipfile
+sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' "$zip" \
+        "Brantel-$version-win64/copyright.txt" >"$work/copyright.txt"
+    carries_licence "$work/copyright.txt" || fail "zip: copyright.txt is not the MIT licence of LICENSE"
 else
     fail "zip: $zip was not made"
 fi
@@ -52,6 +56,17 @@ fi
 # --- The installer -----------------------------------------------------------------
 setup=$build/Brantel-$version-setup.exe
 [ -f "$setup" ] || { fail "installer: $setup was not made"; exit 1; }
+
+# The programs and the installer carry the copyright line in their version blocks.
+for exe in "$build/src/Brantel.exe" "$build/src/Brantel.com" "$setup"; do
+    python3 - "$exe" <<'EOF' || fail "$(basename "$exe"): no LegalCopyright 'Copyright 2026 The Brantel authors'"
+import re, sys
+utf16 = lambda text: text.encode("utf-16-le")
+data = open(sys.argv[1], "rb").read()
+sys.exit(0 if re.search(re.escape(utf16("LegalCopyright\0")) + b"(?:\0\0)*" +
+                        re.escape(utf16("Copyright 2026 The Brantel authors\0")), data) else 1)
+EOF
+done
 
 wineboot -i >/dev/null 2>&1
 wineserver -w
