@@ -7,7 +7,15 @@
 ;          -DOUTFILE=<setup.exe>
 ;
 ; Command line: /S installs or uninstalls silently; /NOPATH leaves the user's PATH alone
-; when installing; /REMOVESETTINGS also removes BrantelCfg.ini when uninstalling.
+; when installing; /DOWNGRADE lets a silent install put this version over a newer one;
+; /REMOVESETTINGS also removes BrantelCfg.ini when uninstalling.
+; Exit status of the installer: 0 installed; 1 cancelled; 2 stopped (a downgrade refused,
+; a folder refused); 3 installed, but the folder could not be put on PATH (the user is told
+; how to add it by hand).
+;
+; The programs take their folder and the settings file beside them through the ANSI
+; functions of Windows, so a folder whose name the ANSI code page cannot hold is refused
+; (with a message that names it) before anything is installed.
 
 ; The programs are 64-bit; so is the installer (it also runs where no 32-bit layer is).
 Target amd64-unicode
@@ -20,6 +28,7 @@ SetDateSave off
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
 !include "Sections.nsh"
+!include "WordFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel"
 
@@ -37,15 +46,76 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "Brantel ${VERSION} setup"
 VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
+Var PathLeftAlone
+
 Page components
-Page directory
+Page directory "" "" DirectoryLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage components
 UninstPage instfiles
 
+; Sets $0 to 1 when the ANSI code page holds every letter of $INSTDIR, else to 0.
+Function InstDirIsAnsi
+    System::Call 'kernel32::GetACP() i .r1'
+    ${If} $1 == 65001
+        StrCpy $0 1
+        Return
+    ${EndIf}
+    ; WC_NO_BEST_FIT_CHARS: a letter only like one of the code page counts as missing.
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, m .r3, \
+        i ${NSIS_MAX_STRLEN}, p 0, *i 0 r2) i .r1'
+    ${If} $1 != 0
+    ${AndIf} $2 == 0
+        StrCpy $0 1
+    ${Else}
+        StrCpy $0 0
+    ${EndIf}
+FunctionEnd
+
+!macro RefuseNonAnsiFolder
+    Call InstDirIsAnsi
+    ${If} $0 == 0
+        MessageBox MB_OK|MB_ICONSTOP "Brantel cannot be installed into $INSTDIR: its name has \
+            letters that the ANSI code page of this Windows cannot hold, and the programs \
+            would not find their settings file there. Choose a folder whose name has none, \
+            such as C:\Tools\Brantel." /SD IDOK
+!macroend
+
+Function DirectoryLeave
+    !insertmacro RefuseNonAnsiFolder
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Section "Brantel (required)" SecProgram
     SectionIn RO
+    !insertmacro RefuseNonAnsiFolder
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+
+    ; An earlier install into another folder is taken away first, with its PATH entry,
+    ; by its own uninstaller; its settings file comes along when this folder has none.
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R0 != ""
+    ${AndIf} $R0 != $INSTDIR
+    ${AndIf} ${FileExists} "$R0\Uninstall.exe"
+        DetailPrint "Removing the earlier install in $R0"
+        CreateDirectory "$INSTDIR"
+        ${If} ${FileExists} "$R0\BrantelCfg.ini"
+        ${AndIfNot} ${FileExists} "$INSTDIR\BrantelCfg.ini"
+            Rename "$R0\BrantelCfg.ini" "$INSTDIR\BrantelCfg.ini"
+        ${EndIf}
+        ExecWait '"$R0\Uninstall.exe" /S _?=$R0' $R1
+        ${If} $R1 != 0
+            DetailPrint "The uninstaller of $R0 ended with $R1"
+        ${EndIf}
+        ; Run in place, the uninstaller cannot remove itself.
+        Delete "$R0\Uninstall.exe"
+        RMDir "$R0"
+    ${EndIf}
+
     SetOutPath "$INSTDIR"
     File "${STAGE}\Brantel.exe"
     File "${STAGE}\Brantel.com"
@@ -80,7 +150,7 @@ SectionEnd
 ; reads and writes the whole value (the installer's own strings end at 1023 characters)
 ; and touches no entry but the folder's; when it cannot, PATH stays as it was and the
 ; user is told how to add the folder by hand.
-Section "Put the folder on my PATH (for Brantel.com)" SecPath
+Section "Brantel.com on my PATH" SecPath
     InitPluginsDir
     File "/oname=$PLUGINSDIR\userpath.exe" "${HELPER}"
     nsExec::ExecToStack '"$PLUGINSDIR\userpath.exe" add "$INSTDIR"'
@@ -95,6 +165,7 @@ Section "Put the folder on my PATH (for Brantel.com)" SecPath
     ${ElseIf} $0 == 1
         DetailPrint "$INSTDIR is on your PATH already."
     ${Else}
+        StrCpy $PathLeftAlone 1
         DetailPrint "$1"
         MessageBox MB_OK|MB_ICONEXCLAMATION "$1$\r$\n$\r$\n$INSTDIR was not put on your PATH; \
             README.md says how to add it by hand." /SD IDOK
@@ -102,11 +173,40 @@ Section "Put the folder on my PATH (for Brantel.com)" SecPath
 SectionEnd
 
 Function .onInit
+    StrCpy $PathLeftAlone 0
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/NOPATH" $1
     ${IfNot} ${Errors}
         !insertmacro UnselectSection ${SecPath}
+    ${EndIf}
+
+    ; A newer version installed: asked before it is replaced; a silent install refuses
+    ; unless /DOWNGRADE is given.
+    ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} $2 != ""
+        ${VersionCompare} "${VERSION}" "$2" $3
+        ${If} $3 == 2
+            ClearErrors
+            ${GetOptions} $0 "/DOWNGRADE" $1
+            ${If} ${Errors}
+                ${If} ${Silent}
+                    SetErrorLevel 2
+                    Quit
+                ${EndIf}
+                MessageBox MB_YESNO|MB_ICONQUESTION "Brantel $2 is installed, which is newer \
+                    than this ${VERSION}. Replace it with ${VERSION}?" IDYES downgrade
+                SetErrorLevel 2
+                Quit
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    downgrade:
+FunctionEnd
+
+Function .onInstSuccess
+    ${If} $PathLeftAlone == 1
+        SetErrorLevel 3
     ${EndIf}
 FunctionEnd
 

@@ -2,7 +2,10 @@
 # Checks that a release is a function of the commit alone: releases the checked-out
 # commit (tools/release.sh) from two clones, one in a folder of the build tree and one on
 # another file system (/dev/shm, a tmpfs), each with its temporary build trees on its own
-# file system, and compares the two SHA256SUMS. Prints both side by side; exits 1 when
+# file system, and compares the two SHA256SUMS. The second is built by a hostile builder:
+# DEB_BUILD_OPTIONS=noopt and other DEB_* settings, a per-user dpkg configuration and
+# compiler flags in the environment that would change the code, git's core.autocrlf=true
+# (in the clone and in the user's configuration), another umask, locale and time zone. Prints both side by side; exits 1 when
 # they differ, or when the released brantel's --version names more than the version.
 # Only what is committed is checked.
 # Usage: tools/check-reproducible.sh   (JOBS=N builds with N jobs, as release.sh does)
@@ -16,17 +19,33 @@ mkdir -p "$top/build"
 places=("$(mktemp -d "$top/build/reproducible.XXXXXX")" "$(mktemp -d /dev/shm/brantel-reproducible.XXXXXX)")
 trap 'rm -rf "${places[@]}"' EXIT
 
-for place in "${places[@]}"; do
-    echo "=== release of ${commit:0:12} in $place ($(stat -f -c %T "$place"))"
+# The hostile builder's settings, in a home of its own.
+hostile_home=${places[1]}/home
+mkdir -p "$hostile_home/.config/dpkg"
+printf 'APPEND CPPFLAGS -U_FORTIFY_SOURCE\nAPPEND CXXFLAGS -O0\n' >"$hostile_home/.config/dpkg/buildflags.conf"
+printf '[core]\n\tautocrlf = true\n' >"$hostile_home/.gitconfig"
+hostile=(env HOME="$hostile_home" DEB_BUILD_OPTIONS="noopt nostrip" DEB_BUILD_MAINT_OPTIONS=hardening=-all
+         DEB_CXXFLAGS_APPEND=-O0 CXXFLAGS="-O0 -U_FORTIFY_SOURCE" LDFLAGS=-Wl,-z,lazy
+         LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=Asia/Kathmandu)
+
+for i in 0 1; do
+    place=${places[$i]}
+    builder=(env) how="a plain builder"
+    [ "$i" -eq 1 ] && builder=("${hostile[@]}") how="a hostile builder"
+    echo "=== release of ${commit:0:12} in $place ($(stat -f -c %T "$place")), by $how"
     git clone -q --shared --no-checkout "$top" "$place/clone"
     git -C "$place/clone" checkout -q --detach "$commit"
+    [ "$i" -eq 1 ] && git -C "$place/clone" config core.autocrlf true
     mkdir "$place/tmp"
-    TMPDIR=$place/tmp DIST=$place/dist "$place/clone/tools/release.sh" >"$place/release.log" 2>&1 ||
+    (
+        [ "$i" -eq 1 ] && umask 077
+        "${builder[@]}" TMPDIR="$place/tmp" DIST="$place/dist" "$place/clone/tools/release.sh"
+    ) >"$place/release.log" 2>&1 ||
         { cat "$place/release.log"; echo "check-reproducible: the release in $place failed" >&2; exit 1; }
 done
 
 a=${places[0]}/dist/SHA256SUMS b=${places[1]}/dist/SHA256SUMS
-echo "=== SHA256SUMS: $(stat -f -c %T "${places[0]}") | $(stat -f -c %T "${places[1]}")"
+echo "=== SHA256SUMS: $(stat -f -c %T "${places[0]}") | $(stat -f -c %T "${places[1]}"), hostile"
 join -j 2 <(sort -k 2 "$a") <(sort -k 2 "$b") |
     awk '{ printf "%-40s %s %s %s\n", $1, $2, $3, ($2 == $3 ? "same" : "DIFFERENT") }'
 if ! cmp -s "$a" "$b"; then

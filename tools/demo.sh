@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Runs brantel's batch mode on the shipped example: copies the example DDR configuration
-# file and two images into a scratch folder, remembers the DDR file, writes set-up
-# DDR_CONFIG_0003 into both images and shows the bytes that changed.
+# Runs brantel's batch mode on the shipped example: builds brantel alone (what that needs
+# is installed first: tools/install-deps.sh native; no test library), copies it with the
+# example DDR configuration file and two images into a scratch folder, remembers the DDR
+# file, writes set-up DDR_CONFIG_0003 into both images and shows the bytes that changed.
+# The copy remembers beside itself (an empty BrantelCfg.ini there makes it a portable
+# copy): the user's own settings are never read or written.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/install-deps.sh"
+"$top/tools/install-deps.sh" native
 
-cmake --preset native -S "$top" >/dev/null
-cmake --build "$top/build/native" --target brantel -j"$(nproc)" >/dev/null
+build=$top/build/demo
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRANTEL_TESTS=OFF \
+    -DBRANTEL_BENCH=OFF >/dev/null
+cmake --build "$build" --target brantel -j"$(nproc)" >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brantel-demo.XXXXXX")
-cp "$top/build/native/src/brantel" "$top/examples/ddr_config.ini" \
+cp "$build/src/brantel" "$top/examples/ddr_config.ini" \
    "$top/examples/u-boot.bin" "$top/examples/spl.bin" "$work/"
+: >"$work/BrantelCfg.ini"
 cd "$work"
 echo "== in $work"
 set -x

@@ -7,13 +7,20 @@
 # uncommitted changes is refused. The artifacts are a function of the commit alone: the
 # time stamps are the commit's time (SOURCE_DATE_EPOCH), the time zone, locale and umask
 # are fixed, and the packages take nothing of the folder or file system they are built
-# in (tools/check-reproducible.sh checks that).
+# in, nor anything of the builder's settings: the builds run in an environment of their
+# own (no DEB_* variable, no compiler flags, no per-user dpkg or git configuration; the
+# hardening flags are the project's own, in CMakeLists.txt), and the sources are archived
+# with LF line ends whatever git's autocrlf says (tools/check-reproducible.sh checks all
+# of that).
+# DIST gets the artifacts and SHA256SUMS alone: a folder that holds anything else is
+# refused before anything is built, and one that holds only files of these names gets
+# them replaced.
 # Usage: tools/release.sh   (JOBS=N builds with N jobs; default: one per processor;
 #                            DIST=DIR puts the artifacts into DIR instead of dist/)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-"$top/tools/install-deps.sh"
+"$top/tools/install-deps.sh" native windows release
 
 if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
     echo "release: the tree has changes that are not committed; commit them first" >&2
@@ -23,34 +30,63 @@ fi
 commit=$(git rev-parse --short HEAD)
 jobs=${JOBS:-$(nproc)}
 dist=${DIST:-$top/dist}
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)
-export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
-umask 022
+version=$(git show HEAD:src/version.h | sed -n 's/^#define BRANTEL_VERSION_STRING "\(.*\)"$/\1/p')
+artifacts=("brantel_${version}_amd64.deb" "brantel-${version}-x86_64-linux.tar.gz"
+           "Brantel-${version}-win64.zip" "Brantel-${version}-setup.exe")
+
+# DIST holds nothing but what this release writes, or it is refused as it is.
+if [ -e "$dist" ] && [ ! -d "$dist" ]; then
+    echo "release: DIST $dist is not a folder" >&2
+    exit 1
+fi
+if [ -d "$dist" ]; then
+    others=$(cd "$dist" && find . -mindepth 1 -maxdepth 1 -printf '%P\n' |
+             grep -vxF -f <(printf '%s\n' "${artifacts[@]}" SHA256SUMS) || true)
+    if [ -n "$others" ]; then
+        echo "release: DIST $dist holds files that are not this release's; give an empty or new folder:" >&2
+        sed 's/^/  /' <<<"$others" | head -10 >&2
+        exit 1
+    fi
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The builds' environment: the tools and the temporary folder alone, with a home of
+# their own; the time stamps are the commit's.
+mkdir "$work/home"
+clean_env=(env -i "PATH=$PATH" "HOME=$work/home" "TMPDIR=${TMPDIR:-/tmp}"
+           "SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)" TZ=UTC LC_ALL=C
+           GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null)
+umask 022
+
 src=$work/src
 mkdir "$src"
-git archive --format=tar HEAD | tar -x -C "$src"
+"${clean_env[@]}" git -c core.autocrlf=false -c core.eol=lf -c tar.umask=022 \
+    archive --format=tar HEAD | tar -x --no-same-owner --no-same-permissions -C "$src"
 common=(-DCMAKE_BUILD_TYPE=Release -DBRANTEL_TESTS=OFF -DBRANTEL_BENCH=OFF)
+cmake=("${clean_env[@]}" cmake)
 
 echo "=== release of $commit: Linux"
-cmake -S "$src" -B "$work/native" "${common[@]}" >/dev/null
-cmake --build "$work/native" -j"$jobs" --target deb tarball >/dev/null
+"${cmake[@]}" -S "$src" -B "$work/native" "${common[@]}" >/dev/null
+"${cmake[@]}" --build "$work/native" -j"$jobs" --target deb tarball >/dev/null
 
 echo "=== release of $commit: Windows"
-cmake -S "$src" -B "$work/mingw" "${common[@]}" \
+"${cmake[@]}" -S "$src" -B "$work/mingw" "${common[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-mingw-x86_64.cmake" >/dev/null
-cmake --build "$work/mingw" -j"$jobs" >/dev/null
-cmake --build "$work/mingw" -j"$jobs" --target zip installer >/dev/null
+"${cmake[@]}" --build "$work/mingw" -j"$jobs" >/dev/null
+"${cmake[@]}" --build "$work/mingw" -j"$jobs" --target zip installer >/dev/null
 
-version=$(sed -n 's/^#define BRANTEL_VERSION_STRING "\(.*\)"$/\1/p' "$src/src/version.h")
-artifacts=("brantel_${version}_amd64.deb" "brantel-${version}-x86_64-linux.tar.gz"
-           "Brantel-${version}-win64.zip" "Brantel-${version}-setup.exe")
-rm -rf "$dist"
-mkdir -p "$dist"
+# The artifacts and their sums side by side in the work tree first, then into DIST, each
+# file replaced whole.
+mkdir "$work/dist"
 cp "$work/native/${artifacts[0]}" "$work/native/${artifacts[1]}" \
-   "$work/mingw/${artifacts[2]}" "$work/mingw/${artifacts[3]}" "$dist/"
-(cd "$dist" && sha256sum "${artifacts[@]}" >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
+   "$work/mingw/${artifacts[2]}" "$work/mingw/${artifacts[3]}" "$work/dist/"
+(cd "$work/dist" && sha256sum "${artifacts[@]}" >SHA256SUMS)
+mkdir -p "$dist"
+for f in "${artifacts[@]}" SHA256SUMS; do
+    cp "$work/dist/$f" "$dist/.$f.new"
+    mv -f "$dist/.$f.new" "$dist/$f"
+done
+(cd "$dist" && sha256sum -c --quiet SHA256SUMS)
 echo "=== $dist (version $version, commit $commit):"
 (cd "$dist" && ls -l "${artifacts[@]}" SHA256SUMS)

@@ -6,15 +6,18 @@
 //
 //   userpath add DIR      DIR appended as the last entry ("A" -> "A;DIR", "A;" -> "A;DIR;",
 //                         absent or empty -> "DIR", the value then made as REG_EXPAND_SZ)
-//   userpath remove DIR   the first entry that is DIR taken out with the separator before
-//                         it (or, as the first entry, the one after it), which undoes add;
-//                         a value that is then empty is deleted when `--delete-if-empty`
-//                         follows DIR (the installer made it)
+//   userpath remove DIR   every entry that is DIR taken out, each with the separator
+//                         before it (or, as the first entry, the one after it), which
+//                         undoes add; a value that is then empty is deleted when
+//                         `--delete-if-empty` follows DIR (the installer made it)
 //
-// An entry is DIR when it equals DIR ignoring case and one trailing backslash.
+// An entry is DIR when it equals DIR ignoring case, blanks around it, double quotes
+// around it and one trailing backslash, with its %VARIABLES% expanded as Windows expands
+// them: "C:\Dir", ` C:\Dir\ ` and %LOCALAPPDATA%\Programs\Brantel all name that folder.
+// A DIR holding ';' is refused: PATH cannot hold it as one entry.
 // Exit status: 0 the value was changed (add: 3 when the value was made), 1 nothing to do
 // (add: DIR is on PATH already; remove: it is not), 2 PATH was left alone; the cause is
-// one line on standard output, for the installer to show.
+// one line on standard output, without a line end, for the installer to show.
 #include <windows.h>
 
 #include <cstdio>
@@ -30,22 +33,46 @@ constexpr int kCreated = 3;
 // The longest value Windows takes for an environment variable, without its terminator.
 constexpr size_t kMaxPath = 32767 - 1;
 
-std::wstring WithoutTrailingBackslash(std::wstring entry) {
-    if (!entry.empty() && entry.back() == L'\\') {
-        entry.pop_back();
+// The folder an entry of PATH names: variables expanded, blanks and quotes around it and
+// one trailing backslash taken off.
+std::wstring FolderOf(const std::wstring& entry) {
+    std::wstring folder = entry;
+    if (entry.find(L'%') != std::wstring::npos) {
+        const DWORD size = ExpandEnvironmentStringsW(entry.c_str(), nullptr, 0);
+        std::wstring expanded(size, L'\0');
+        if (size != 0 && ExpandEnvironmentStringsW(entry.c_str(), expanded.data(), size) == size) {
+            expanded.resize(size - 1);
+            folder = expanded;
+        }
     }
-    return entry;
+    const auto trim = [&folder](const wchar_t* chars) {
+        const size_t first = folder.find_first_not_of(chars);
+        folder = first == std::wstring::npos
+                     ? std::wstring()
+                     : folder.substr(first, folder.find_last_not_of(chars) - first + 1);
+    };
+    trim(L" \t");
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
+        folder = folder.substr(1, folder.size() - 2);
+        trim(L" \t");
+    }
+    if (!folder.empty() && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    return folder;
 }
 
 bool SameFolder(const std::wstring& entry, const std::wstring& dir) {
-    const std::wstring a = WithoutTrailingBackslash(entry), b = WithoutTrailingBackslash(dir);
+    const std::wstring a = FolderOf(entry), b = FolderOf(dir);
     return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Where the first entry that is `dir` starts in `path`, and its length; npos when none.
-size_t FindEntry(const std::wstring& path, const std::wstring& dir, size_t& length) {
-    size_t start = 0;
+// Where the first entry that is `dir` starts in `path` at `from` or later, and its
+// length; npos when none.
+size_t FindEntry(const std::wstring& path, const std::wstring& dir, size_t& length,
+                 size_t from = 0) {
+    size_t start = from;
     for (;;) {
         const size_t end = path.find(L';', start);
         const size_t stop = end == std::wstring::npos ? path.size() : end;
@@ -82,7 +109,7 @@ int LeftAlone(const char* what, LONG error) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.pop_back();
     }
-    std::printf("PATH left alone: %s%s%s\n", what, text.empty() ? "" : ": ", text.c_str());
+    std::printf("PATH left alone: %s%s%s", what, text.empty() ? "" : ": ", text.c_str());
     return kLeftAlone;
 }
 
@@ -137,7 +164,7 @@ int Add(HKEY key, const std::wstring& dir) {
     }
     const std::wstring added = Added(path, dir);
     if (added.size() > kMaxPath) {
-        std::printf("PATH left alone: with the folder it would be longer than %u characters\n",
+        std::printf("PATH left alone: with the folder it would be longer than %u characters",
                     static_cast<unsigned>(kMaxPath));
         return kLeftAlone;
     }
@@ -156,11 +183,16 @@ int Remove(HKEY key, const std::wstring& dir, bool deleteIfEmpty) {
         return LeftAlone("the user's Path value cannot be read as a string", status);
     }
     size_t length = 0;
-    const size_t start = exists ? FindEntry(path, dir, length) : std::wstring::npos;
+    size_t start = exists ? FindEntry(path, dir, length) : std::wstring::npos;
     if (start == std::wstring::npos) {
         return kNothingToDo;
     }
-    const std::wstring removed = Removed(path, start, length);
+    std::wstring removed = path;
+    while (start != std::wstring::npos) {
+        removed = Removed(removed, start, length);
+        // The entry after the one taken out now starts where that one began.
+        start = FindEntry(removed, dir, length, start);
+    }
     const LONG status = removed.empty() && deleteIfEmpty ? RegDeleteValueW(key, L"Path")
                                                          : WritePath(key, removed, type);
     if (status != ERROR_SUCCESS) {
@@ -176,7 +208,12 @@ int wmain(int argc, wchar_t** argv) {
     const bool add = command == L"add", remove = command == L"remove";
     const bool deleteIfEmpty = argc == 4 && std::wstring(argv[3]) == L"--delete-if-empty";
     if ((!(add && argc == 3) && !(remove && (argc == 3 || deleteIfEmpty))) || argv[2][0] == L'\0') {
-        std::printf("usage: userpath add DIR | userpath remove DIR [--delete-if-empty]\n");
+        std::printf("usage: userpath add DIR | userpath remove DIR [--delete-if-empty]");
+        return kLeftAlone;
+    }
+    if (std::wstring(argv[2]).find(L';') != std::wstring::npos) {
+        std::printf("PATH left alone: the folder's name holds ';', which would split it into "
+                    "two entries of PATH");
         return kLeftAlone;
     }
     HKEY key = nullptr;
