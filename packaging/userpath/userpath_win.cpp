@@ -72,6 +72,9 @@ bool SameFolder(const std::wstring& entry, const std::wstring& dir) {
 // length; npos when none.
 size_t FindEntry(const std::wstring& path, const std::wstring& dir, size_t& length,
                  size_t from = 0) {
+    if (from > path.size()) {
+        return std::wstring::npos;
+    }
     size_t start = from;
     for (;;) {
         const size_t end = path.find(L';', start);

@@ -96,12 +96,14 @@ set_path() { # TYPE VALUE (TYPE absent: no Path value)
 user_path() { path_value | sed 's/^[A-Z_]* //'; }
 windows_dir='C:\users\'"$user"'\AppData\Local\Programs\Brantel'
 
-install() { # [OPTION]
-    timeout 120 wine "$setup" /S "$@" || fail "installer: /S $* exited with $?"
+install() { # [OPTION...]; the exit status expected is $want_rc's (default 0)
+    local rc=0
+    timeout 120 wine "$setup" /S "$@" || rc=$?
+    [ "$rc" = "${want_rc:-0}" ] || fail "installer: /S $* exited with $rc, not ${want_rc:-0}"
     wineserver -w
 }
 uninstall() { # [OPTION]; the uninstaller goes on in a copy of itself, so wait for it
-    timeout 120 wine "$dir/Uninstall.exe" /S "$@" || fail "uninstall: /S $* exited with $?"
+    timeout 120 wine "${from:-$dir}/Uninstall.exe" /S "$@" || fail "uninstall: /S $* exited with $?"
     wineserver -w
 }
 
@@ -185,7 +187,10 @@ uninstall /REMOVESETTINGS
 # (none: left as it is), and after the uninstall (none: no Path value). {N}: a PATH of N
 # characters of entries C:\p\0001;C:\p\0002;...; {DIR}: the folder. A PATH longer than
 # the installer's own strings (1023 characters) is kept whole; the installer adds its own
-# entry alone, and the uninstaller takes out that one entry alone.
+# entry alone, and the uninstaller takes out every entry of the folder alone. The folder
+# is on PATH already when an entry names it quoted, padded with blanks, with a trailing
+# backslash or through %LOCALAPPDATA%. The last column: the installer's exit status (3:
+# PATH left alone).
 long_path() {
     python3 -c 'import sys
 n = int(sys.argv[1])
@@ -202,8 +207,8 @@ expand() {
     done
     printf '%s' "$text"
 }
-while IFS='|' read -r name type before installed grown uninstalled; do
-    name=$(echo $name) type=$(echo $type)
+while IFS='|' read -r name type before installed grown uninstalled want_rc; do
+    name=$(echo $name) type=$(echo $type) want_rc=$(echo $want_rc)
     before=$(expand "$before") installed=$(expand "$installed")
     grown=$(expand "$grown") uninstalled=$(expand "$uninstalled")
     set_path "$type" "$before"
@@ -223,7 +228,7 @@ while IFS='|' read -r name type before installed grown uninstalled; do
     [ "$got" = "$want" ] ||
         fail "PATH $name: after the uninstall it is ${#got} characters '${got:0:60}...${got: -60}', not '${want:0:60}...${want: -60}'"
 done <<'CASES'
-short             |REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |                    |C:\tools
+short             |REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |                    |C:\tools  |0
 978 characters    |REG_EXPAND_SZ|{978}             |{978};{DIR}           |                    |{978}
 979 characters    |REG_EXPAND_SZ|{979}             |{979};{DIR}           |                    |{979}
 1023 characters   |REG_EXPAND_SZ|{1023}            |{1023};{DIR}          |                    |{1023}
@@ -234,7 +239,69 @@ ends in ;         |REG_EXPAND_SZ|C:\tools;         |C:\tools;{DIR};       |     
 absent            |absent       |                  |{DIR}                 |                    |
 REG_SZ            |REG_SZ       |C:\tools          |C:\tools;{DIR}        |                    |C:\tools
 grew after install|REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |{2000};{DIR};C:\y   |{2000};C:\y
-too long to add   |REG_EXPAND_SZ|{32750}           |{32750}               |                    |{32750}
+too long to add   |REG_EXPAND_SZ|{32750}           |{32750}               |                    |{32750}    |3
+quoted            |REG_EXPAND_SZ|C:\tools;"{DIR}"  |C:\tools;"{DIR}"      |                    |C:\tools;"{DIR}"
+blanks, backslash |REG_EXPAND_SZ|C:\tools; {DIR}\ ;C:\x|C:\tools; {DIR}\ ;C:\x|                |C:\tools; {DIR}\ ;C:\x
+through a variable|REG_EXPAND_SZ|C:\tools;%LOCALAPPDATA%\Programs\Brantel|C:\tools;%LOCALAPPDATA%\Programs\Brantel| |C:\tools;%LOCALAPPDATA%\Programs\Brantel
+every entry goes  |REG_EXPAND_SZ|C:\tools          |C:\tools;{DIR}        |"{DIR}";C:\tools;{DIR};%LOCALAPPDATA%\Programs\Brantel\;C:\y|C:\tools;C:\y
 CASES
+unset want_rc
+
+# --- Folders ---------------------------------------------------------------------
+# The helper's message is one line without a line end (the installer shows it as it is);
+# a folder holding ';' is refused, PATH left alone: the install goes on and exits 3.
+out=$(timeout 60 wine "$build/package-stage/userpath.exe" add 'C:\Tools;old\Brantel' 2>/dev/null)
+rc=$?
+[ "$rc" = 2 ] || fail "userpath add 'C:\Tools;old\Brantel' exited with $rc, not 2"
+[[ $out == "PATH left alone: "*";"* ]] || fail "userpath add 'C:\Tools;old\Brantel' said '$out'"
+[[ $out == *$'\r'* || $out == *$'\n'* ]] && fail "userpath's message holds a line end: $(printf '%s' "$out" | od -c | tail -3)"
+set_path REG_EXPAND_SZ 'C:\tools'
+semicolon='C:\Tools;old\Brantel'
+want_rc=3 install "/D=$semicolon"
+from=$WINEPREFIX/drive_c/Tools\;old/Brantel
+[ -f "$from/Brantel.com" ] || fail "install /D=$semicolon: no Brantel.com there"
+[ "$(user_path)" = 'C:\tools' ] || fail "install /D=$semicolon: the user's PATH is '$(user_path)'"
+uninstall
+[ ! -e "$from" ] || fail "uninstall of $semicolon: the folder is still there"
+unset from
+
+# A folder the ANSI code page (1252 here) cannot hold: refused, nothing installed.
+cyrillic=$WINEPREFIX/drive_c/users/$user/Программы
+rc=0
+LC_ALL=C.UTF-8 timeout 120 wine "$setup" /S "/D=C:\users\$user\Программы\Brantel" || rc=$?
+wineserver -w
+[ "$rc" = 2 ] || fail "install into Программы: exited with $rc, not 2"
+[ ! -e "$cyrillic/Brantel/Brantel.com" ] || fail "install into Программы: it installed"
+wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel' >/dev/null 2>&1 &&
+    fail "install into Программы: an uninstall entry was written"
+[ "$(user_path)" = 'C:\tools' ] || fail "install into Программы: the user's PATH is '$(user_path)'"
+
+# An install into another folder takes the earlier one away, with its PATH entry; its
+# settings file comes along.
+other='C:\Tools\Brantel'
+other_dir=$WINEPREFIX/drive_c/Tools/Brantel
+install
+echo '[remembered]' >"$dir/BrantelCfg.ini"
+install "/D=$other"
+[ -f "$other_dir/Brantel.com" ] || fail "install into $other: no Brantel.com there"
+[ ! -e "$dir" ] || fail "install into $other: the earlier folder is still there: $(ls -A "$dir" | tr '\n' ' ')"
+[ "$(cat "$other_dir/BrantelCfg.ini" 2>/dev/null)" = '[remembered]' ] ||
+    fail "install into $other: the earlier settings file did not come along"
+[ "$(user_path)" = "C:\tools;$other" ] || fail "install into $other: the user's PATH is '$(user_path)'"
+from=$other_dir uninstall /REMOVESETTINGS
+[ ! -e "$other_dir" ] || fail "uninstall of $other: the folder is still there"
+[ "$(user_path)" = 'C:\tools' ] || fail "uninstall of $other: the user's PATH is '$(user_path)'"
+
+# --- Versions --------------------------------------------------------------------
+# Over a newer version: a silent install refuses (exit 2) unless told /DOWNGRADE.
+install /NOPATH
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brantel' /v DisplayVersion \
+    /t REG_SZ /d 99.0.0 /f >/dev/null 2>&1
+rm "$dir/README.md"
+want_rc=2 install /NOPATH
+[ ! -e "$dir/README.md" ] || fail "install over 99.0.0: it installed without /DOWNGRADE"
+install /NOPATH /DOWNGRADE
+[ -f "$dir/README.md" ] || fail "install /DOWNGRADE over 99.0.0: it did not install"
+uninstall
 
 finish windows_packages_test
