@@ -6,11 +6,7 @@
 # Usage: build_commit_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../package/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git -C "$source_dir" rev-parse HEAD >/dev/null 2>&1 || { echo "SKIP: $source_dir is no git checkout"; exit 0; }
@@ -44,5 +40,4 @@ mkdir "$work/exported"
 git -C "$source_dir" archive HEAD | tar -x -C "$work/exported"
 [ -z "$(said "$work/exported")" ] || fail "exported sources: '$(said "$work/exported")'"
 
-[ "$failures" -eq 0 ] || { echo "build_commit_test: $failures failure(s)"; exit 1; }
-echo "build_commit_test: all cases passed"
+finish build_commit_test
