@@ -4,6 +4,19 @@
 
 namespace platform {
 
+bool TargetFile::Refuse(long error, std::string text) {
+    Close();
+    m_lOpenError = error;
+    m_strOpenError = std::move(text);
+    return false;
+}
+
+bool TargetFile::RefuseKind(long error, std::string text) {
+    Refuse(error, std::move(text));
+    m_bKindRefused = true;
+    return false;
+}
+
 void TargetFile::WriteBlock(std::uint64_t offset, const void* data, std::size_t size) {
     const bool undoable = m_kind != Kind::other;
     std::string old;

@@ -57,6 +57,10 @@ public:
     long OpenError() const { return m_lOpenError; }
     const std::string& OpenErrorText() const { return m_strOpenError; }
 
+    // True when the last Open refused the file for its kind: TargetKinds::regularFiles
+    // and a device, a FIFO or a socket. The file may well be there and writable.
+    bool OpenRefusedKind() const { return m_bKindRefused; }
+
     // Sets the position to `offset` bytes from the start of the file.
     void Seek(std::uint64_t offset);
 
@@ -82,8 +86,10 @@ public:
     void Close();
 
 private:
-    // Records why Open failed and returns false.
+    // Records why Open failed and returns false; RefuseKind for a file of a kind that
+    // Open's `kinds` does not take.
     bool Refuse(long error, std::string text);
+    bool RefuseKind(long error, std::string text);
 
     // Writes all `size` bytes at the position, counting in `written` what reached the file.
     void Write(const void* data, std::size_t size, std::size_t& written);
@@ -104,6 +110,7 @@ private:
     std::string m_strName;
     long m_lOpenError = 0;
     std::string m_strOpenError;
+    bool m_bKindRefused = false;
     // What Open found the file to be.
     enum class Kind { regular, blockDevice, other };
     Kind m_kind = Kind::regular;

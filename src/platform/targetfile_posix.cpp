@@ -62,6 +62,7 @@ TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)),
       m_lOpenError(other.m_lOpenError),
       m_strOpenError(std::move(other.m_strOpenError)),
+      m_bKindRefused(other.m_bKindRefused),
       m_kind(other.m_kind),
       m_fd(std::exchange(other.m_fd, -1)),
       m_bLease(std::exchange(other.m_bLease, false)) {}
@@ -72,6 +73,7 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
         m_strName = std::move(other.m_strName);
         m_lOpenError = other.m_lOpenError;
         m_strOpenError = std::move(other.m_strOpenError);
+        m_bKindRefused = other.m_bKindRefused;
         m_kind = other.m_kind;
         m_fd = std::exchange(other.m_fd, -1);
         m_bLease = std::exchange(other.m_bLease, false);
@@ -79,23 +81,17 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
     return *this;
 }
 
-bool TargetFile::Refuse(long error, std::string text) {
-    Close();
-    m_lOpenError = error;
-    m_strOpenError = std::move(text);
-    return false;
-}
-
 bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     Close();
     m_lOpenError = 0;
     m_strOpenError.clear();
+    m_bKindRefused = false;
     // A device is not even opened when it is to be refused: opening some (a tape, a
     // modem line) already acts on them. A folder is left to the open, which names it.
     struct stat st {};
     if (kinds == TargetKinds::regularFiles && ::stat(name.c_str(), &st) == 0 &&
         !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        return Refuse(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
+        return RefuseKind(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
     }
     // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; it is cleared again
     // before any write, so a device or a pipe is written the ordinary way.
@@ -114,7 +110,7 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     }
     // Checked again on what was opened: the name may have been pointed elsewhere since.
     if (kinds == TargetKinds::regularFiles && !S_ISREG(st.st_mode)) {
-        return Refuse(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
+        return RefuseKind(EINVAL, std::string(KindText(st.st_mode)) + ", not a regular file");
     }
     m_kind = S_ISREG(st.st_mode) ? Kind::regular
              : S_ISBLK(st.st_mode) ? Kind::blockDevice

@@ -14,6 +14,7 @@ TargetFile::TargetFile(TargetFile&& other) noexcept
     : m_strName(std::move(other.m_strName)),
       m_lOpenError(other.m_lOpenError),
       m_strOpenError(std::move(other.m_strOpenError)),
+      m_bKindRefused(other.m_bKindRefused),
       m_kind(other.m_kind),
       m_hFile(std::exchange(other.m_hFile, nullptr)) {}
 
@@ -23,17 +24,11 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
         m_strName = std::move(other.m_strName);
         m_lOpenError = other.m_lOpenError;
         m_strOpenError = std::move(other.m_strOpenError);
+        m_bKindRefused = other.m_bKindRefused;
         m_kind = other.m_kind;
         m_hFile = std::exchange(other.m_hFile, nullptr);
     }
     return *this;
-}
-
-bool TargetFile::Refuse(long error, std::string text) {
-    Close();
-    m_lOpenError = error;
-    m_strOpenError = std::move(text);
-    return false;
 }
 
 namespace {
@@ -51,8 +46,9 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     Close();
     m_lOpenError = 0;
     m_strOpenError.clear();
+    m_bKindRefused = false;
     if (kinds == TargetKinds::regularFiles && IsDeviceName(name)) {
-        return Refuse(ERROR_INVALID_PARAMETER, "a device, not a regular file");
+        return RefuseKind(ERROR_INVALID_PARAMETER, "a device, not a regular file");
     }
     HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -67,9 +63,9 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     // NUL, CON, COM1 and pipes are no disk files; the device namespace holds the disks.
     const DWORD type = GetFileType(h);
     if (kinds == TargetKinds::regularFiles && type != FILE_TYPE_DISK) {
-        return Refuse(ERROR_INVALID_PARAMETER, type == FILE_TYPE_PIPE
-                                                   ? "a pipe, not a regular file"
-                                                   : "a character device, not a regular file");
+        return RefuseKind(ERROR_INVALID_PARAMETER, type == FILE_TYPE_PIPE
+                                                       ? "a pipe, not a regular file"
+                                                       : "a character device, not a regular file");
     }
     m_kind = type != FILE_TYPE_DISK ? Kind::other
              : IsDeviceName(name)   ? Kind::blockDevice
