@@ -1,5 +1,5 @@
 // Fuzzes the DDR table loader on a real file: the input is written to a temporary file,
-// which LoadDdrInfo reads into g_DdrInfo in one pass over its text. The table must hold
+// which LoadDdrInfo reads into a table in one pass over its text. The table must hold
 // what a walk over the parsed sections gives (the first section of each name, in it the
 // first entry of each key), and loading from an IniFile that has already been looked
 // into, which answers by lookups, must give the same table. Every name ends with a NUL
@@ -97,16 +97,9 @@ void Expected(const platform::IniFile& file, Table& table) {
     }
 }
 
-void Poison(unsigned char pattern) {
-    for (DDR_INFO& info : g_DdrInfo) {
-        std::memset(info.szName, pattern, 64);
-        std::memset(info.dwReg, pattern, sizeof info.dwReg);
-    }
-}
-
-void CheckTable(const Table& expected) {
+void CheckTable(const DdrTable& table, const Table& expected) {
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        const DDR_INFO& info = g_DdrInfo[i];
+        const DDR_INFO& info = table[i];
         const Record& want = expected[static_cast<std::size_t>(i)];
         FUZZ_CHECK(std::memchr(info.szName, '\0', DDR_NAME_SIZE) != nullptr);
         FUZZ_CHECK(want.name == info.szName);
@@ -120,24 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const FuzzTempFile temp;
     temp.Write(data, size);
     const std::string& path = temp.path;
-    // Leftovers of an earlier load must not survive: start every record with a pattern
-    // that holds no NUL.
-    Poison(0xA5);
-    FUZZ_CHECK(LoadDdrInfo(path) == 1);
+    const DdrTable loaded = LoadDdrInfo(path);
 
     const platform::IniFile file = platform::IniFile::FromBytes(
         std::string_view(reinterpret_cast<const char*>(data), size), platform::CodePage::Active());
     static Table expected;
     expected = Table();
     Expected(file, expected);
-    CheckTable(expected);
+    CheckTable(loaded, expected);
 
     // The same table from a file that is parsed already (which answers by 256 lookups):
     // for a quarter of the inputs, chosen by their size.
     if (size % 4 == 0) {
-        Poison(0x5A);
-        FUZZ_CHECK(LoadDdrInfo(file) == 1);
-        CheckTable(expected);
+        CheckTable(LoadDdrInfo(file), expected);
     }
     return 0;
 }

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         visible;
     for (int i = 0; i < rounds; ++i) {
         const double t = Now();
-        LoadDdrInfo(ddr);
+        g_DdrInfo = LoadDdrInfo(ddr);
         load.push_back(Now() - t);
     }
     for (int i = 0; i < rounds; ++i) {
@@ -294,10 +294,10 @@ int main(int argc, char** argv) {
     ::CopyFileA(ddr.c_str(), elsewhere.c_str(), FALSE);
     for (int i = 0; i < rounds; ++i) {
         double t = Now();
-        LoadDdrInfo(ddr);
+        g_DdrInfo = LoadDdrInfo(ddr);
         loadAfter.push_back(Now() - t);
         t = Now();
-        LoadDdrInfo(elsewhere);
+        g_DdrInfo = LoadDdrInfo(elsewhere);
         loadElsewhere.push_back(Now() - t);
     }
     if (!exe.empty()) {

@@ -1,8 +1,6 @@
 #include "app/batch.h"
 
 #include "app/settings.h"
-#include "ddr/ddrinfo.h"
-#include "ddr/ddrwrite.h"
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
 #include "platform/message.h"
@@ -30,31 +28,53 @@ void SplitCommandLine(CBrantelState& state, std::string_view text) {
     }
 }
 
-std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner,
-                                 platform::TargetKinds kinds) {
+void ShowWriteReport(platform::WindowHandle owner, const WriteReport& report) {
+    if (report.NoneNamed()) {
+        platform::ShowMessage(owner, kNoTargetText);
+        return;
+    }
+    for (const TargetWrite& target : report.targets) {
+        switch (target.state) {
+            case TargetWrite::State::couldNotOpen:
+            case TargetWrite::State::refused:
+                platform::ShowMessage(owner, kCouldNotOpenText, platform::MessageIcon::none,
+                                      CouldNotOpenLine(target.name, target.cause));
+                break;
+            case TargetWrite::State::writeFailed:
+                platform::ShowMessage(owner, platform::DescribeFileError(*target.failure),
+                                      platform::MessageIcon::stop,
+                                      platform::DescribeFileErrorLine(*target.failure));
+                break;
+            case TargetWrite::State::written:
+            case TargetWrite::State::notNamed:
+            case TargetWrite::State::notTried:
+                break;
+        }
+    }
+}
+
+std::optional<int> RunBatchWrite(const CBrantelState& state, const DdrTable& table,
+                                 platform::WindowHandle owner, platform::TargetKinds kinds) {
     const int index = FindDdrSection(state.m_strBatchSection);
     if (index < 0) {
         return std::nullopt;
     }
-    try {
-        return WriteDdrConfig(owner, index, state.m_strTargetFile1, state.m_strTargetFile2, kinds)
-                   ? BATCH_EXIT_WRITTEN
-                   : BATCH_EXIT_FAILED;
-    } catch (const platform::CFileException& e) {
-        platform::ShowMessage(owner, platform::DescribeFileError(e), platform::MessageIcon::stop,
-                              platform::DescribeFileErrorLine(e));
-        return BATCH_EXIT_FAILED;
-    }
+    const WriteReport report = WriteDdrConfig(
+        table, index, DdrTargets(state.m_strTargetFile1, state.m_strTargetFile2), kinds);
+    ShowWriteReport(owner, report);
+    return report.AllWritten() ? BATCH_EXIT_WRITTEN : BATCH_EXIT_FAILED;
 }
 
-void RunBatchMode(const CBrantelState& state, platform::WindowHandle owner) {
-    if (const std::optional<int> exitCode = RunBatchWrite(state, owner)) {
+void RunBatchMode(const CBrantelState& state, const DdrTable& table,
+                  platform::WindowHandle owner) {
+    if (const std::optional<int> exitCode = RunBatchWrite(state, table, owner)) {
         platform::EndProcess(*exitCode);
     }
 }
 
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
-                          platform::WindowHandle owner, const std::function<void()>& load) {
+                          platform::WindowHandle owner, const DdrTable& table,
+                          const std::function<void()>& load) {
     InitModuleDir();
     LoadToolSettings(state);
     const bool usable = IsUsablePath(state.m_strConfigFile);
@@ -68,6 +88,6 @@ StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
     if (!usable) {
         return StartupOutcome::pathNotUsable;
     }
-    RunBatchMode(state, owner);
+    RunBatchMode(state, table, owner);
     return StartupOutcome::noBatchSection;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "app/brantelstate.h"
+#include "ddr/ddrinfo.h"
+#include "ddr/ddrwrite.h"
 #include "platform/targetfile.h"
 #include "platform/window.h"
 
@@ -22,17 +24,27 @@ constexpr int BATCH_EXIT_FAILED = 1;   // a target was not written (already repo
 // blank and quote; commas are found as whole characters of the active code page.
 void SplitCommandLine(CBrantelState& state, std::string_view text);
 
+// Shows what a write did as the dialog and its batch run tell it, in messages owned by
+// `owner`, in target order: "File is  not found.\n" when no target is named; "Could not
+// open file.\n" for each target that could not be opened or was refused (its one-line
+// form names the file and the cause); for a write that failed, its file error with a
+// stop icon (DescribeFileError; one line: DescribeFileErrorLine). Nothing for a target
+// that was written.
+void ShowWriteReport(platform::WindowHandle owner, const WriteReport& report);
+
 // When m_strBatchSection names one of the 256 sections (exactly, case-sensitively),
-// writes that record of g_DdrInfo into the two target files and returns the exit code:
-// BATCH_EXIT_WRITTEN, or BATCH_EXIT_FAILED after the patcher's message or, for a file
-// error, after reporting it with a stop icon. nullopt when no section matches. `kinds`:
+// writes that record of `table` into the two target files, shows the report
+// (ShowWriteReport) and returns the exit code: BATCH_EXIT_WRITTEN when every named target
+// received its block, else BATCH_EXIT_FAILED. nullopt when no section matches. `kinds`:
 // which targets may be written (WriteDdrConfig).
-std::optional<int> RunBatchWrite(const CBrantelState& state, platform::WindowHandle owner,
+std::optional<int> RunBatchWrite(const CBrantelState& state, const DdrTable& table,
+                                 platform::WindowHandle owner,
                                  platform::TargetKinds kinds = platform::TargetKinds::any);
 
 // RunBatchWrite, then, when a section matched, ends the process at once with its exit
 // code. Returns only when no section matched.
-void RunBatchMode(const CBrantelState& state, platform::WindowHandle owner);
+void RunBatchMode(const CBrantelState& state, const DdrTable& table,
+                  platform::WindowHandle owner);
 
 // Why a start-up did not end in a batch run.
 enum class StartupOutcome {
@@ -43,8 +55,9 @@ enum class StartupOutcome {
 
 // The start-up, in this order: InitModuleDir, LoadToolSettings, `load` when the
 // remembered path is usable, then with a non-empty command line text SplitCommandLine
-// and, with a usable path, RunBatchMode. Ends the process in a batch run; otherwise
-// returns why not, with `state` filled as far as start-up got. `load` fills g_DdrInfo
-// from state.m_strConfigFile (LoadDdrInfo; the dialog also shows the table).
+// and, with a usable path, RunBatchMode from `table`. Ends the process in a batch run;
+// otherwise returns why not, with `state` filled as far as start-up got. `load` fills
+// `table` from state.m_strConfigFile (LoadDdrInfo; the dialog also shows the table).
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
-                          platform::WindowHandle owner, const std::function<void()>& load);
+                          platform::WindowHandle owner, const DdrTable& table,
+                          const std::function<void()>& load);

@@ -16,7 +16,7 @@ class DdrConfig;
 enum class Needs {
     nothing,     // it finds and checks what it needs itself
     file,        // the DDR configuration file read (--config or the remembered one)
-    table,       // the file read and g_DdrInfo loaded from it
+    table,       // the file read and its set-up table loaded
     tableIfAny,  // the same, but no file given or remembered is no error (config.Loaded())
 };
 

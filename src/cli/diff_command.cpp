@@ -24,7 +24,7 @@ int LoadSetUps(std::string_view command, const ParsedOptions& options, const std
     if (const int rc = LoadConfig(command, withPath, config, true); rc != EXIT_OK) {
         return rc;
     }
-    table = LoadedSetUps();
+    table = SetUpsOf(config.Table());
     return EXIT_OK;
 }
 

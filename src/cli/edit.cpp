@@ -25,8 +25,8 @@ namespace {
 // in what it read before: the record edited must be the same in both, so that a name
 // looked up then still names it. Other records may have changed meanwhile (another
 // edit that has landed); the edit is made on the file as it is now.
-bool SameSetUpAsFound(const SetUpTable& now, int index) {
-    const SetUpTable found = LoadedSetUps();
+bool SameSetUpAsFound(const SetUpTable& now, const DdrConfig& config, int index) {
+    const SetUpTable found = SetUpsOf(config.Table());
     return now[static_cast<std::size_t>(index)] == found[static_cast<std::size_t>(index)];
 }
 
@@ -64,7 +64,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     const platform::IniFile oldFile =
         platform::IniFile::FromOwnedBytes(std::move(edit.Content()), codePage);
     const SetUpTable oldTable = ReadSetUps(oldFile);
-    if (!SameSetUpAsFound(oldTable, index)) {
+    if (!SameSetUpAsFound(oldTable, config, index)) {
         Err("brantel: %s: not changed: %s was changed by another edit or program after this "
             "run read the file; run the command again\n",
             shown, SectionName(index));
@@ -166,7 +166,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     // must read the new content as asked. From the absolute path: they look for a
     // relative name in the Windows folder.
     const std::string absolute = platform::AbsolutePath(path);
-    LoadDdrInfo(absolute.empty() ? path : absolute);
+    const SetUpTable asRead = SetUpsOf(LoadDdrInfo(absolute.empty() ? path : absolute));
     // They give names back through UTF-16: a GBK lead byte without a trail byte as '?'.
     SetUpTable asProfiles = expected;
     if (plain) {
@@ -174,7 +174,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
             record.name = platform::ThroughProfileText(record.name);
         }
     }
-    if (LoadedSetUps() != asProfiles) {
+    if (asRead != asProfiles) {
         const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
         Err("brantel: %s: the file did not read back as written; %s\n", shown,
             restored ? Utf8Text("the old content is back")

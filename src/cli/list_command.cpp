@@ -25,7 +25,7 @@ int RunList(const CommandRun& run) {
                          : Utf8Text();
     int listed = 0;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (g_DdrInfo[i].szName[0] == '\0') {
+        if (config.Table()[i].szName[0] == '\0') {
             continue;
         }
         const Utf8Text section = SectionName(i);

@@ -31,7 +31,7 @@ int ClosestSetUp(const DdrConfig& config, const std::uint32_t (&values)[DDR_REG_
         }
         std::vector<int> keys;
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
-            if (g_DdrInfo[i].dwReg[k] != values[k]) {
+            if (config.Table()[i].dwReg[k] != values[k]) {
                 keys.push_back(k);
             }
         }
@@ -73,7 +73,7 @@ int RunRead(const CommandRun& run) {
     int closest = -1;
     if (config.Loaded()) {
         for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-            if (config.HasSection(i) && BlockOf(i) == bytes) {
+            if (config.HasSection(i) && BlockOf(config.Table(), i) == bytes) {
                 matches.push_back(i);
             }
         }
@@ -142,7 +142,7 @@ int RunRead(const CommandRun& run) {
             const int k = differing[n];
             problem += (n == 0 ? Utf8Text(" ") : Utf8Text(", ")) +
                        RegisterKeyName(k) + " " + Hex32(values[k]) +
-                       " (set-up " + Hex32(g_DdrInfo[closest].dwReg[k]) + ")";
+                       " (set-up " + Hex32(config.Table()[closest].dwReg[k]) + ")";
         }
     }
     Err("brantel: %s\n", problem);

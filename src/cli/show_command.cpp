@@ -18,7 +18,7 @@
 namespace {
 
 void PrintSetUpText(const DdrConfig& config, int index) {
-    const DDR_INFO& info = g_DdrInfo[index];
+    const DDR_INFO& info = config.Table()[index];
     Out("%s", SectionName(index));
     if (info.szName[0] != '\0') {
         Out("  %s", EscapeControlBytes(config.DisplayName(index)));
@@ -28,18 +28,18 @@ void PrintSetUpText(const DdrConfig& config, int index) {
         Out("%s = 0x%08X\n", RegisterKeyName(k),
             static_cast<unsigned>(info.dwReg[k]));
     }
-    Out("block:\n%s", FormatHexLines(BlockOf(index), "  "));
+    Out("block:\n%s", FormatHexLines(BlockOf(config.Table(), index), "  "));
 }
 
 Utf8Text SetUpJson(const DdrConfig& config, int index) {
-    const DDR_INFO& info = g_DdrInfo[index];
+    const DDR_INFO& info = config.Table()[index];
     Utf8Text json = "{\"section\": \"" + SectionName(index) + "\", \"name\": \"" +
                     JsonEscape(config.DisplayName(index)) + "\", \"registers\": {";
     for (int k = 0; k < DDR_REG_COUNT; ++k) {
         json += (k == 0 ? Utf8Text("\"") : Utf8Text(", \"")) + RegisterKeyName(k) + "\": " +
                 Utf8Text::Number(info.dwReg[k]);
     }
-    const std::string block = BlockOf(index);
+    const std::string block = BlockOf(config.Table(), index);
     json += "}, \"block\": \"" +
             HexBytes(reinterpret_cast<const unsigned char*>(block.data()), block.size(), "") +
             "\"}";

@@ -6,6 +6,7 @@
 bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTable,
                      Utf8Text& problem) {
     m_present.reset();
+    m_table = DdrTable();
     m_strPath = path;
     std::string why;
     m_file = m_strPath == "-" ? platform::IniFile::FromStandardInput(why)
@@ -39,7 +40,7 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
         m_file.ReadAs(platform::CodePage(platform::CodePage::kGbk));
     }
     if (loadTable) {
-        LoadDdrInfo(m_file, m_present.emplace());
+        m_table = LoadDdrInfo(m_file, m_present.emplace());
     }
     return true;
 }
@@ -75,7 +76,7 @@ std::vector<int> DdrConfig::FindSetUps(std::string_view setUp) const {
     // An argument is in the narrow code page of the system, a display name in UTF-8.
     const Utf8Text shown = FromNative(setUp);
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        const std::string_view raw = g_DdrInfo[i].szName;
+        const std::string_view raw = m_table[i].szName;
         if (raw == setUp || DisplayName(i) == shown) {
             found.push_back(i);
         }

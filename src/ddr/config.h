@@ -1,6 +1,6 @@
 // A DDR configuration file as the commands and pick read it: its bytes read once, the
-// table loaded from them, its names in UTF-8, and finding a set-up by its section or
-// display name.
+// set-up table loaded from them (its own value, Table()), its names in UTF-8, and
+// finding a set-up by its section or display name.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,8 @@
 class DdrConfig {
 public:
     // Reads the file at `path` ("-": standard input) once into an IniFile and, with
-    // `loadTable`, fills g_DdrInfo from what was read with LoadDdrInfo. Names are read as
+    // `loadTable`, loads Table() from what was read with LoadDdrInfo (else Table() is
+    // every record zero). Names are read as
     // `encoding` says (auto: GBK when the text is not valid UTF-8; a file whose names are
     // GBK is parsed by the double-byte rules of code page 936, as a Chinese Windows reads
     // it; a file with a byte-order mark is always UTF-8). False, with
@@ -34,6 +35,9 @@ public:
     const std::string& Path() const { return m_strPath; }
     const platform::IniFile& File() const { return m_file; }
 
+    // The set-up table read by the last Open with `loadTable`.
+    const DdrTable& Table() const { return m_table; }
+
     // Frees the text of the file and all that was parsed of it, for a caller that has
     // read what it needs (File() is then empty); names still convert as before.
     void ReleaseFile() { m_file = platform::IniFile(); }
@@ -46,8 +50,8 @@ public:
     // has a character the file's encoding cannot hold.
     std::optional<std::string> FromUtf8(std::string_view utf8) const;
 
-    // The display name of record `index` of g_DdrInfo in UTF-8.
-    Utf8Text DisplayName(int index) const { return ToUtf8(g_DdrInfo[index].szName); }
+    // The display name of record `index` of Table() in UTF-8.
+    Utf8Text DisplayName(int index) const { return ToUtf8(m_table[index].szName); }
 
     // The records `setUp` names, in table order: the one section of that exact name
     // (DDR_CONFIG_0001 ... DDR_CONFIG_0256, whether or not the file has it), else every
@@ -62,6 +66,7 @@ public:
 private:
     std::string m_strPath;
     platform::IniFile m_file;
+    DdrTable m_table;
     std::optional<DdrSectionSet> m_present;  // set by an Open with the table
     bool m_bGbkNames = false;
 };

@@ -7,8 +7,6 @@
 #include "ini/inifile.h"
 #include "ini/profile.h"
 
-DDR_INFO g_DdrInfo[MAX_DDR_CONFIG];
-
 namespace {
 
 using SectionName = std::array<char, 16>;
@@ -53,12 +51,13 @@ const std::array<const char*, DDR_REG_COUNT> g_pszDdrRegKeys = {
 #ifdef _WIN32
 namespace {
 
-// Fills g_DdrInfo through `reader`, which answers GetString and GetInt as the profile
-// functions do.
+// The table as `reader`, which answers GetString and GetInt as the profile functions
+// do, gives it.
 template <class Reader>
-void FillDdrInfo(const Reader& reader) {
+DdrTable ReadDdrInfo(const Reader& reader) {
+    DdrTable table;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        DDR_INFO& info = g_DdrInfo[i];
+        DDR_INFO& info = table[i];
         const char* section = g_pszDdrSections[static_cast<std::size_t>(i)];
         reader.GetString(section, DDR_NAME_KEY, "", info.szName, DDR_NAME_SIZE);
         std::uint32_t values[DDR_REG_COUNT] = {};
@@ -67,37 +66,28 @@ void FillDdrInfo(const Reader& reader) {
         }
         std::memcpy(info.dwReg, values, sizeof values);
     }
+    return table;
 }
 
 }  // namespace
 
-int LoadDdrInfo(const std::string& path) {
-    FillDdrInfo(platform::ProfileReader(path));
-    return 1;
+DdrTable LoadDdrInfo(const std::string& path) {
+    return ReadDdrInfo(platform::ProfileReader(path));
 }
 #else
-int LoadDdrInfo(const std::string& path) {
+DdrTable LoadDdrInfo(const std::string& path) {
     return LoadDdrInfo(platform::IniFile::FromFile(path));
 }
 #endif
 
-int LoadDdrInfo(const platform::IniFile& file) {
+DdrTable LoadDdrInfo(const platform::IniFile& file) {
     DdrSectionSet present;
     return LoadDdrInfo(file, present);
 }
 
-int LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
-    ReadDdrRecords(file, g_DdrInfo, present);
-    return 1;
-}
-
-void ReadDdrRecords(const platform::IniFile& file, std::span<DDR_INFO, MAX_DDR_CONFIG> table,
-                    DdrSectionSet& present) {
+DdrTable LoadDdrInfo(const platform::IniFile& file, DdrSectionSet& present) {
+    DdrTable table;
     present.reset();
-    for (DDR_INFO& info : table) {
-        info.szName[0] = '\0';
-        std::memset(info.dwReg, 0, sizeof info.dwReg);
-    }
     // DDR_NAME first, then the register keys: key k + 1 is register k.
     static const platform::IniFile::NameList sections(g_pszDdrSections);
     static const platform::IniFile::NameList keys([] {
@@ -123,6 +113,7 @@ void ReadDdrRecords(const platform::IniFile& file, std::span<DDR_INFO, MAX_DDR_C
             }
         }
     });
+    return table;
 }
 
 void EncodeRegisterBlock(const DDR_INFO& info, unsigned char (&block)[DDR_BLOCK_SIZE]) {
@@ -142,9 +133,9 @@ Utf8Text RegisterKeyName(int k) {
     return Utf8Text::Ascii(g_pszDdrRegKeys[static_cast<std::size_t>(k)]);
 }
 
-std::string BlockOf(int index) {
+std::string BlockOf(const DdrTable& table, int index) {
     unsigned char block[DDR_BLOCK_SIZE];
-    EncodeRegisterBlock(g_DdrInfo[index], block);
+    EncodeRegisterBlock(table[index], block);
     return std::string(reinterpret_cast<const char*>(block), sizeof block);
 }
 
@@ -159,10 +150,10 @@ void DecodeRegisterBlock(const unsigned char (&block)[DDR_BLOCK_SIZE],
     }
 }
 
-std::vector<int> RecordsNamed(std::string_view name) {
+std::vector<int> RecordsNamed(const DdrTable& table, std::string_view name) {
     std::vector<int> records;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (name == g_DdrInfo[i].szName) {
+        if (name == table[i].szName) {
             records.push_back(i);
         }
     }

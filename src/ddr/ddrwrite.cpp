@@ -1,44 +1,82 @@
 #include "ddr/ddrwrite.h"
 
-#include "ddr/ddrinfo.h"
+#include <algorithm>
+
 #include "platform/cursor.h"
-#include "platform/message.h"
-#include "platform/targetfile.h"
 
 namespace {
 
-// Opens `name` and writes `block` at `offset`; false after the message when the file
-// cannot be opened.
-bool WriteBlock(platform::WindowHandle owner, const std::string& name, long offset,
-                const unsigned char (&block)[DDR_BLOCK_SIZE], platform::TargetKinds kinds) {
+// Opens the target and writes `block` at its offset.
+void WriteBlock(TargetWrite& target, const unsigned char (&block)[DDR_BLOCK_SIZE],
+                platform::TargetKinds kinds) {
     platform::TargetFile file;
-    if (!file.Open(name, kinds)) {
-        platform::ShowMessage(owner, "Could not open file.\n", platform::MessageIcon::none,
-                              "Could not open file. (" + name + ": " + file.OpenErrorText() + ")");
-        return false;
+    if (!file.Open(target.name, kinds)) {
+        target.state = file.OpenRefusedKind() ? TargetWrite::State::refused
+                                              : TargetWrite::State::couldNotOpen;
+        target.cause = file.OpenErrorText();
+        return;
     }
-    file.WriteBlock(static_cast<std::uint64_t>(offset), block, sizeof block);
-    file.FlushAndClose();
-    return true;
+    try {
+        file.WriteBlock(static_cast<std::uint64_t>(target.offset), block, sizeof block);
+        file.FlushAndClose();
+        target.state = TargetWrite::State::written;
+    } catch (const platform::CFileException& e) {
+        target.state = TargetWrite::State::writeFailed;
+        target.failure = e;
+    }
 }
 
 }  // namespace
 
-int WriteDdrConfig(platform::WindowHandle owner, int index, std::string first, std::string second,
-                   platform::TargetKinds kinds) {
+std::array<DdrTarget, 2> DdrTargets(std::string first, std::string second) {
+    return {DdrTarget{std::move(first), TARGET1_BLOCK_OFFSET},
+            DdrTarget{std::move(second), TARGET2_BLOCK_OFFSET}};
+}
+
+bool WriteReport::NoneNamed() const {
+    return std::all_of(targets.begin(), targets.end(), [](const TargetWrite& target) {
+        return target.state == TargetWrite::State::notNamed;
+    });
+}
+
+bool WriteReport::AllWritten() const {
+    return !NoneNamed() &&
+           std::all_of(targets.begin(), targets.end(), [](const TargetWrite& target) {
+               return target.state == TargetWrite::State::written ||
+                      target.state == TargetWrite::State::notNamed;
+           });
+}
+
+bool WriteReport::WriteFailed() const {
+    return std::any_of(targets.begin(), targets.end(), [](const TargetWrite& target) {
+        return target.state == TargetWrite::State::writeFailed;
+    });
+}
+
+std::string CouldNotOpenLine(const std::string& name, const std::string& cause) {
+    return "Could not open file. (" + name + ": " + cause + ")";
+}
+
+WriteReport WriteDdrConfig(const DdrTable& table, int index, std::span<const DdrTarget> targets,
+                           platform::TargetKinds kinds) {
     const platform::BusyCursor busy;
-    int result = 1;
-    if (first.empty() && second.empty()) {
-        platform::ShowMessage(owner, "File is  not found.\n");
-        return 0;
-    }
     unsigned char block[DDR_BLOCK_SIZE];
-    EncodeRegisterBlock(g_DdrInfo[index], block);
-    if (!first.empty() && !WriteBlock(owner, first, TARGET1_BLOCK_OFFSET, block, kinds)) {
-        result = 0;
+    EncodeRegisterBlock(table[index], block);
+    WriteReport report;
+    bool stopped = false;
+    for (const DdrTarget& given : targets) {
+        TargetWrite& target = report.targets.emplace_back();
+        target.name = given.name;
+        target.offset = given.offset;
+        if (target.name.empty()) {
+            continue;
+        }
+        if (stopped) {
+            target.state = TargetWrite::State::notTried;
+            continue;
+        }
+        WriteBlock(target, block, kinds);
+        stopped = target.state == TargetWrite::State::writeFailed;
     }
-    if (!second.empty() && !WriteBlock(owner, second, TARGET2_BLOCK_OFFSET, block, kinds)) {
-        result = 0;
-    }
-    return result;
+    return report;
 }

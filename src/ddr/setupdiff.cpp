@@ -43,16 +43,12 @@ SetUpTable TableOf(std::span<const DDR_INFO, MAX_DDR_CONFIG> records) {
 
 }  // namespace
 
-SetUpTable LoadedSetUps() {
-    return TableOf(g_DdrInfo);
+SetUpTable SetUpsOf(const DdrTable& table) {
+    return TableOf(table.Records());
 }
 
 SetUpTable ReadSetUps(const platform::IniFile& file) {
-    std::vector<DDR_INFO> records(MAX_DDR_CONFIG);
-    DdrSectionSet present;
-    ReadDdrRecords(file, std::span<DDR_INFO, MAX_DDR_CONFIG>(records.data(), MAX_DDR_CONFIG),
-                   present);
-    return TableOf(std::span<const DDR_INFO, MAX_DDR_CONFIG>(records.data(), MAX_DDR_CONFIG));
+    return SetUpsOf(LoadDdrInfo(file));
 }
 
 std::vector<SetUpChange> DiffSetUps(const SetUpTable& oldTable, const SetUpTable& newTable) {

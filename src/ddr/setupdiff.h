@@ -29,11 +29,11 @@ struct SetUpRecord {
 
 using SetUpTable = std::array<SetUpRecord, MAX_DDR_CONFIG>;
 
-// The records g_DdrInfo holds now.
-SetUpTable LoadedSetUps();
+// The records of `table`.
+SetUpTable SetUpsOf(const DdrTable& table);
 
-// The records LoadDdrInfo reads from a file with these contents (ReadDdrRecords: the
-// same look-ups in the same pass), without touching g_DdrInfo.
+// The records LoadDdrInfo reads from a file with these contents (the same look-ups in
+// the same pass).
 SetUpTable ReadSetUps(const platform::IniFile& file);
 
 enum class SetUpChangeKind {

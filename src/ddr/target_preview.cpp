@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ddr/ddrinfo.h"
+#include "ddr/ddrwrite.h"
 #include "platform/fileerror.h"
 #include "platform/targetfile.h"
 #include "text/escape.h"
@@ -22,8 +23,7 @@ TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std
     TargetPreview preview;
     platform::TargetFile file;
     if (!file.Open(name, kinds)) {
-        preview.error = "Could not open file. (" + name + ": " + file.OpenErrorText() +
-                        "); the write would fail";
+        preview.error = CouldNotOpenLine(name, file.OpenErrorText()) + "; the write would fail";
         return preview;
     }
     std::string old;

@@ -33,6 +33,8 @@ void DiscardPendingInput() {
 
 }  // namespace
 
+DdrTable g_DdrInfo;
+
 BEGIN_MESSAGE_MAP(CBrantelDlg, framework::CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
@@ -84,10 +86,11 @@ BOOL CBrantelDlg::OnInitDialog() {
     // A batch run ends the process here, before the window is ever shown: exit code 0
     // when every named target got its block, 1 when one did not (reported first; a file
     // error too, so it never falls through to the dialog).
-    const StartupOutcome outcome = RunStartup(*this, theApp.CommandLineText(), m_hWnd, [this] {
-        UpdateData(FALSE);
-        ReadDdrInfoToTree();
-    });
+    const StartupOutcome outcome =
+        RunStartup(*this, theApp.CommandLineText(), m_hWnd, g_DdrInfo, [this] {
+            UpdateData(FALSE);
+            ReadDdrInfoToTree();
+        });
     // The target names are relative to the folder the tool was started in. The file
     // dialog of "..." moves the current folder to where the user browsed, so they are
     // made absolute now, before it can.
@@ -104,21 +107,13 @@ BOOL CBrantelDlg::OnInitDialog() {
 void CBrantelDlg::OnOK() {}
 
 void CBrantelDlg::ReadDdrInfoToTree() {
-    bool loaded = false;
-    {
-        // Loading takes a while (the profile look-ups alone most of a second on a slow
-        // machine), and the window handles no message meanwhile: the busy cursor says so.
-        // It is restored before any message.
-        const platform::BusyCursor busy;
-        loaded = LoadDdrInfo(m_strConfigFile) != 0;
-        if (loaded) {
-            FillDdrItems();
-        }
-    }
-    if (!loaded) {
-        platform::ShowMessage(m_hWnd,
-                              "Can not read ddr info from ini file, please check ini file!\r\n");
-    }
+    // Loading takes a while (the profile look-ups alone most of a second on a slow
+    // machine), and the window handles no message meanwhile: the busy cursor says so. A
+    // file that cannot be read loads as empty names and zero values: there is no failure
+    // to report.
+    const platform::BusyCursor busy;
+    g_DdrInfo = LoadDdrInfo(m_strConfigFile);
+    FillDdrItems();
 }
 
 void CBrantelDlg::ClearDdrItems() {
@@ -175,9 +170,15 @@ void CBrantelDlg::OnWriteDdr() {
         platform::ShowMessage(m_hWnd, "You have not selected one ddr, please select one.\n");
         return;
     }
-    // Every record of that name is written, in table order; a file error ends the walk.
-    for (const int i : RecordsNamed(text)) {
-        if (WriteDdrConfig(m_hWnd, i, m_strTargetFile1, m_strTargetFile2) != 0) {
+    // Every record of that name is written, in table order; a failed write ends the walk.
+    for (const int i : RecordsNamed(g_DdrInfo, text)) {
+        const WriteReport report =
+            WriteDdrConfig(g_DdrInfo, i, DdrTargets(m_strTargetFile1, m_strTargetFile2));
+        ShowWriteReport(m_hWnd, report);
+        if (report.WriteFailed()) {
+            return;
+        }
+        if (report.AllWritten()) {
             SendMessage(WM_CLOSE);
         }
     }

@@ -23,6 +23,10 @@ constexpr char DDR_ROOT_CAPTION[] = "DDR \xC6\xF7\xBC\xFE\xC1\xD0\xB1\xED";
 // The filter of the file-open dialog of "...".
 constexpr char CONFIG_FILE_FILTER[] = "Config Files (*.ini)|*.ini|All Files (*.*)|*.*||";
 
+// The set-up table of Brantel.exe, for the whole run: every record zero before the first
+// load; ReadDdrInfoToTree loads it, the write command and the batch run write from it.
+extern DdrTable g_DdrInfo;
+
 class CBrantelDlg : public framework::CDialog, public CBrantelState {
     DECLARE_MESSAGE_MAP()
 public:

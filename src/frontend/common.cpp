@@ -106,7 +106,7 @@ int FindOneSetUp(const DdrConfig& config, const std::string& setUp, int& index) 
 
 Utf8Text DescribeSetUp(const DdrConfig& config, int index) {
     Utf8Text text = SectionName(index);
-    if (g_DdrInfo[index].szName[0] != '\0') {
+    if (config.Table()[index].szName[0] != '\0') {
         text += " (" + EscapeControlBytes(config.DisplayName(index)) + ")";
     }
     return text;

@@ -28,12 +28,12 @@ int EncodingOption(std::string_view command, const ParsedOptions& options,
 // Loads the DDR configuration file of a command into `config`: the value of --config
 // ("-": standard input), else the path remembered in the tool settings file (which must
 // contain "ini", as for a batch run), read as --encoding says (default auto); with
-// `loadTable` g_DdrInfo is filled from it. Returns EXIT_OK, or after a message on
-// standard error EXIT_USAGE (no file given or remembered, a bad --encoding) or
+// `loadTable` its set-up table is loaded (config.Table()). Returns EXIT_OK, or after a
+// message on standard error EXIT_USAGE (no file given or remembered, a bad --encoding) or
 // EXIT_FAILED (DdrConfig::Open failed).
 //
 // With `optional`, no file given or remembered (or a remembered one without "ini") is
-// no error: EXIT_OK with config.Loaded() false and g_DdrInfo untouched.
+// no error: EXIT_OK with config.Loaded() false.
 int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
                bool loadTable, bool optional = false);
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/batch.h"
 #include "ddr/config.h"
 #include "ddr/ddrwrite.h"
 #include "ddr/target_preview.h"
@@ -20,26 +19,25 @@
 
 namespace {
 
-struct Target {
-    std::string name;
-    long offset;
-};
-
 // The named targets of a write, in the order WriteDdrConfig writes them.
-std::vector<Target> NamedTargets(const std::string& first, const std::string& second) {
-    std::vector<Target> targets;
-    if (!first.empty()) {
-        targets.push_back({first, TARGET1_BLOCK_OFFSET});
-    }
-    if (!second.empty()) {
-        targets.push_back({second, TARGET2_BLOCK_OFFSET});
+std::vector<DdrTarget> NamedTargets(const std::string& first, const std::string& second) {
+    std::vector<DdrTarget> targets;
+    for (DdrTarget& target : DdrTargets(first, second)) {
+        if (!target.name.empty()) {
+            targets.push_back(std::move(target));
+        }
     }
     return targets;
 }
 
+void PrintAllowDeviceHint(const std::string& name) {
+    Err("brantel: %s is not a regular file; give --allow-device to write to it all the same\n",
+        Shown(name));
+}
+
 // Prints what writing `block` into `target` would change; false when the write would
 // fail because the file cannot be opened or read.
-bool DryRunTarget(const Target& target, const std::string& block, platform::TargetKinds kinds) {
+bool DryRunTarget(const DdrTarget& target, const std::string& block, platform::TargetKinds kinds) {
     const TargetPreview preview = PreviewTargetWrite(target.name, target.offset, block, kinds);
     OutText(preview.text);
     if (!preview.ok) {
@@ -53,10 +51,10 @@ bool DryRunTarget(const Target& target, const std::string& block, platform::Targ
 
 // Reads the blocks back after a write; false after a message when one cannot be read
 // back or differs.
-bool VerifyTargets(const std::vector<Target>& targets, const std::string& block,
+bool VerifyTargets(const std::vector<DdrTarget>& targets, const std::string& block,
                    const char* section) {
     bool ok = true;
-    for (const Target& target : targets) {
+    for (const DdrTarget& target : targets) {
         platform::TargetFile file;
         std::string back, problem;
         if (!file.Open(target.name)) {
@@ -116,47 +114,85 @@ void HintAtAllowDevice(const std::string& name) {
     const std::filesystem::file_status status = std::filesystem::status(name, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status)) {
-        Err("brantel: %s is not a regular file; give --allow-device to write to it all the "
-            "same\n",
-            Shown(name));
+        PrintAllowDeviceHint(name);
     }
+}
+
+std::vector<WriteMessage> WriteMessages(const WriteReport& report, FileErrorForm form) {
+    if (report.NoneNamed()) {
+        return {{platform::WithoutTrailingLineBreak(kNoTargetText)}};
+    }
+    std::vector<WriteMessage> messages;
+    for (const TargetWrite& target : report.targets) {
+        if (target.state == TargetWrite::State::couldNotOpen ||
+            target.state == TargetWrite::State::refused) {
+            messages.push_back({CouldNotOpenLine(target.name, target.cause)});
+        } else if (target.state == TargetWrite::State::writeFailed) {
+            messages.push_back({form == FileErrorForm::oneLine
+                                    ? platform::DescribeFileErrorLine(*target.failure)
+                                    : platform::DescribeFileError(*target.failure),
+                                true});
+        }
+    }
+    return messages;
+}
+
+Utf8Text TargetSummary(const TargetWrite& target) {
+    const Utf8Text where = Shown(target.name) + " (byte " + Utf8Text::Number(target.offset) + ")";
+    switch (target.state) {
+        case TargetWrite::State::written:
+            return where + ": written";
+        case TargetWrite::State::notTried:
+            return where + ": not written (the write stopped before it)";
+        case TargetWrite::State::notNamed:
+        case TargetWrite::State::couldNotOpen:
+        case TargetWrite::State::refused:
+        case TargetWrite::State::writeFailed:
+            break;
+    }
+    return where + ": not written";
 }
 
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,
                const std::string& second, bool dryRun, bool verify, platform::TargetKinds kinds) {
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
-    const std::vector<Target> targets = NamedTargets(first, second);
-    const std::string block = BlockOf(index);
+    const std::vector<DdrTarget> targets = NamedTargets(first, second);
+    const std::string block = BlockOf(config.Table(), index);
     if (dryRun) {
         if (targets.empty()) {
-            platform::ShowMessage(nullptr, "File is  not found.\n");
+            Err("brantel: %s\n", Shown(platform::WithoutTrailingLineBreak(kNoTargetText)));
             return EXIT_FAILED;
         }
         Out("%s would be written; nothing is written now.\n", DescribeSetUp(config, index));
         bool ok = true;
-        for (const Target& target : targets) {
+        for (const DdrTarget& target : targets) {
             ok = DryRunTarget(target, block, kinds) && ok;
         }
         return ok ? EXIT_OK : EXIT_FAILED;
     }
-    CBrantelState state;
-    state.m_strConfigFile = config.Path();
-    state.m_strTargetFile1 = first;
-    state.m_strTargetFile2 = second;
-    state.m_strBatchSection = section;
     std::vector<std::string> names;
-    for (const Target& target : targets) {
+    for (const DdrTarget& target : targets) {
         names.push_back(target.name);
     }
     const std::vector<std::uintmax_t> sizesBefore = FileSizes(names);
-    const std::optional<int> written = RunBatchWrite(state, nullptr, kinds);
+    const WriteReport report =
+        WriteDdrConfig(config.Table(), index, DdrTargets(first, second), kinds);
+    for (const WriteMessage& message : WriteMessages(report, FileErrorForm::oneLine)) {
+        Err("brantel: %s\n", Shown(message.text));
+    }
     for (const Utf8Text& grew : GrowthNotes(names, sizesBefore)) {
         Note(grew);
     }
-    if (written != BATCH_EXIT_WRITTEN) {
-        if (kinds == platform::TargetKinds::regularFiles) {
-            for (const Target& target : targets) {
-                HintAtAllowDevice(target.name);
+    if (!report.AllWritten()) {
+        for (const TargetWrite& target : report.targets) {
+            if (target.state == TargetWrite::State::refused) {
+                PrintAllowDeviceHint(target.name);
+            }
+        }
+        // What is now in which file: a script or a person reads it here.
+        for (const TargetWrite& target : report.targets) {
+            if (target.state != TargetWrite::State::notNamed) {
+                Err("brantel: %s\n", TargetSummary(target));
             }
         }
         return EXIT_FAILED;

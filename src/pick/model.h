@@ -1,7 +1,7 @@
 // The list of the terminal picker, without the terminal: the entries under the root
 // item, the radio mark, the selection, the filter by name and the scroll position.
 //
-// Entries mirror the option tree of the dialog: one per record of g_DdrInfo with a
+// Entries mirror the option tree of the dialog: one per record of the set-up table with a
 // name, in table order, duplicates kept. The radio mark is one entry of the group (or
 // none); Check moves it to the selected entry as a space bar on an unchecked radio does.
 // The selection decides what is written; the mark plays no part in that.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,8 @@ private:
     void Move(const PickEvent& event);
     void Write();
     void ChooseFile();
-    void Show(const std::string& text, platform::MessageIcon icon = platform::MessageIcon::none);
+    // Shows `text` in a box of the screen (`stop`: as an error) and keeps it for the log.
+    void Show(const std::string& text, bool stop = false);
 
     PickScreen* m_pScreen = nullptr;
     PickSetup m_setup;
@@ -137,8 +139,8 @@ int PickRun::Load(const std::string& path, std::string& messages) {
 void PickRun::FillList() {
     std::vector<PickEntry> entries;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        if (g_DdrInfo[i].szName[0] != '\0') {
-            entries.push_back({i, g_DdrInfo[i].szName, m_config.DisplayName(i).str()});
+        if (m_config.Table()[i].szName[0] != '\0') {
+            entries.push_back({i, m_config.Table()[i].szName, m_config.DisplayName(i).str()});
         }
     }
     // The entry of the first record carries the radio mark after each fill.
@@ -170,33 +172,25 @@ void PickRun::Draw() {
     m_pScreen->Draw(m_list, view);
 }
 
-void PickRun::Show(const std::string& text, platform::MessageIcon icon) {
-    platform::ShowMessage(nullptr, text, icon);
+void PickRun::Show(const std::string& text, bool stop) {
+    // Each box goes into the log too, printed when the screen has gone.
+    const std::string caption = platform::AppDisplayName();
+    const std::string shown = platform::WithoutTrailingLineBreak(text);
+    m_log.push_back(caption + ": " + shown);
+    m_pScreen->ShowMessage(caption, shown, stop);
 }
 
 int PickRun::Run(PickScreen& screen, const std::string& startMessage) {
     m_pScreen = &screen;
     m_pScreen->SetRedraw([this] { Draw(); });
-    // Every message of the core goes into a box of the screen, and into the log that
-    // is printed when the screen has gone.
-    const platform::MessageSink previous = platform::SetMessageSink(
-        [this](platform::WindowHandle, const std::string& caption, const std::string&,
-               platform::MessageIcon icon, const std::string& line) {
-            // The one-line form: it names the file and the cause where the box of the
-            // dialog leaves them to its context.
-            const std::string text = platform::WithoutTrailingLineBreak(line);
-            m_log.push_back(caption + ": " + text);
-            m_pScreen->ShowMessage(caption, text, icon == platform::MessageIcon::stop);
-        });
     m_log.clear();
     if (!startMessage.empty()) {
-        Show(startMessage, platform::MessageIcon::stop);
+        Show(startMessage, true);
     }
     while (!m_bDone) {
         Draw();
         Handle(m_pScreen->NextEvent());
     }
-    platform::SetMessageSink(previous);
     m_pScreen->SetRedraw(nullptr);
     m_pScreen = nullptr;
     return m_nExitCode;
@@ -353,7 +347,7 @@ void PickRun::Write() {
     }
     const PickEntry& entry = m_list.Entries()[static_cast<std::size_t>(selected)];
     // Every record of that name, compared as the file holds it, in table order.
-    const std::vector<int> records = RecordsNamed(entry.raw);
+    const std::vector<int> records = RecordsNamed(m_config.Table(), entry.raw);
     if (records.empty()) {
         return;
     }
@@ -372,7 +366,7 @@ void PickRun::Write() {
                 "block of the last, " +
                 std::string(g_pszDdrSections[static_cast<std::size_t>(records.back())]) + ".\n";
         }
-        const std::string block = BlockOf(records.back());
+        const std::string block = BlockOf(m_config.Table(), records.back());
         for (const auto& [name, offset] :
              {std::pair{first, TARGET1_BLOCK_OFFSET}, std::pair{second, TARGET2_BLOCK_OFFSET}}) {
             if (name.empty()) {
@@ -388,63 +382,53 @@ void PickRun::Write() {
             return;
         }
     }
-    if (first.empty() && second.empty()) {
-        WriteDdrConfig(nullptr, records.front(), first, second);  // says no file is named
-        m_nExitCode = EXIT_FAILED;
-        return;
-    }
-    // Each target is written on its own, so that what was and was not written can be
-    // told; a file error ends the write as it ends the dialog's.
-    struct Outcome {
-        std::string name;
-        long offset;
-        bool tried = false;
-        bool failed = false;
-    };
-    std::vector<Outcome> outcomes;
+    // Every record of that name in table order, as the dialog writes them; a failed
+    // write ends the walk as it ends the dialog's. Each target's fate is the worst of its
+    // writes: it holds the last block only when every write into it went through.
+    const std::array<DdrTarget, 2> targets = DdrTargets(first, second);
     std::vector<std::string> names;
-    for (const auto& [name, offset] :
-         {std::pair{first, TARGET1_BLOCK_OFFSET}, std::pair{second, TARGET2_BLOCK_OFFSET}}) {
-        if (!name.empty()) {
-            outcomes.push_back({name, offset});
-            names.push_back(name);
+    for (const DdrTarget& target : targets) {
+        if (!target.name.empty()) {
+            names.push_back(target.name);
         }
     }
     const std::vector<std::uintmax_t> sizesBefore = FileSizes(names);
-    Outcome* current = nullptr;
-    try {
-        for (const int i : records) {
-            for (Outcome& target : outcomes) {
-                current = &target;
-                target.tried = true;
-                const bool isFirst = target.offset == TARGET1_BLOCK_OFFSET;
-                if (WriteDdrConfig(nullptr, i, isFirst ? target.name : std::string(),
-                                   isFirst ? std::string() : target.name, m_setup.kinds) == 0) {
-                    target.failed = true;
+    WriteReport outcome;
+    for (const int i : records) {
+        const WriteReport report = WriteDdrConfig(m_config.Table(), i, targets, m_setup.kinds);
+        for (const WriteMessage& message : WriteMessages(report, FileErrorForm::lines)) {
+            Show(message.text, message.writeFailed);
+        }
+        if (outcome.targets.empty()) {
+            outcome = report;
+        } else {
+            for (std::size_t k = 0; k < report.targets.size(); ++k) {
+                if (outcome.targets[k].state == TargetWrite::State::written) {
+                    outcome.targets[k] = report.targets[k];
                 }
             }
         }
-    } catch (const platform::CFileException& e) {
-        current->failed = true;
-        Show(platform::DescribeFileError(e), platform::MessageIcon::stop);
+        if (report.NoneNamed()) {
+            m_nExitCode = EXIT_FAILED;
+            return;
+        }
+        if (report.WriteFailed()) {
+            break;
+        }
     }
     const std::vector<Utf8Text> grew = GrowthNotes(names, sizesBefore);
-    bool everyTarget = true;
-    std::string summary;
-    for (const Outcome& target : outcomes) {
-        everyTarget = everyTarget && target.tried && !target.failed;
-        const std::string where =
-            (Shown(target.name) + " (byte " + Utf8Text::Number(target.offset) + ")").str();
-        summary += !target.tried   ? where + ": not written (the write stopped before it)\n"
-                   : target.failed ? where + ": not written\n"
-                                   : where + ": written\n";
-    }
-    if (!everyTarget) {
+    if (!outcome.AllWritten()) {
+        std::string summary;
+        for (const TargetWrite& target : outcome.targets) {
+            if (target.state != TargetWrite::State::notNamed) {
+                summary += TargetSummary(target).str() + "\n";
+            }
+        }
         // The notes go with the summary, which is printed again once the screen has gone.
         for (const Utf8Text& note : grew) {
             summary += note.str() + "\n";
         }
-        Show(summary, platform::MessageIcon::stop);
+        Show(summary, true);
         m_nExitCode = EXIT_FAILED;
         return;
     }
@@ -480,12 +464,12 @@ void PickRun::ChooseFile() {
     }
     const PathToRemember chosen = CheckPathToRemember(ExpandHome(*typed));
     if (!chosen.error.empty()) {
-        Show(InBox(chosen.error) + "\n", platform::MessageIcon::stop);
+        Show(InBox(chosen.error) + "\n", true);
         return;
     }
     std::string messages;
     if (Load(chosen.path, messages) != EXIT_OK) {
-        Show(messages, platform::MessageIcon::stop);
+        Show(messages, true);
         return;
     }
     m_bFileChosen = true;

@@ -2,8 +2,11 @@
 //
 // It carries a cause (what went wrong, independent of the platform), the system's own
 // error code (0 when the system reported none, as for a short write) and the name of
-// the file. Front ends catch it at their outermost dispatch and report it with
-// DescribeFileError; nothing between the raise and that catch handles it.
+// the file. TargetFile raises it; the code that calls TargetFile catches it right there
+// and turns it into its result: the write (ddr/ddrwrite.cpp, a report entry), the
+// preview of a write (ddr/target_preview.cpp) and the read-back of --verify
+// (frontend/write.cpp). The window dispatch of Brantel.exe shows any that escapes
+// (DescribeFileError).
 #pragma once
 
 #include <cstddef>

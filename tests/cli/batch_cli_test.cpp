@@ -62,7 +62,10 @@ TEST_F(BatchCliTest, ArgumentsAreJoinedWithBlanks) {
     // starts with a blank, so it names another file, which does not exist.
     const RunResult r = Brantel({"a.bin,", "b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: Could not open file. ( b.bin: No such file or directory)\n");
+    EXPECT_EQ(r.err,
+              "brantel: Could not open file. ( b.bin: No such file or directory)\n"
+              "brantel: a.bin (byte 16): written\n"
+              "brantel:  b.bin (byte 3840): not written\n");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")).substr(16, 2), "\x02\x01");
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), image2);
 }
@@ -110,11 +113,15 @@ TEST_F(BatchCliTest, FailedWritesEndWithExitCode1) {
         {"both names empty", {",,DDR_CONFIG_0003,"}, "brantel: File is  not found.\n", false},
         {"first missing",
          {"missing.bin,b.bin,DDR_CONFIG_0003,"},
-         "brantel: Could not open file. (missing.bin: No such file or directory)\n",
+         "brantel: Could not open file. (missing.bin: No such file or directory)\n"
+         "brantel: missing.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n",
          true},
         {"disk full",
          {"/dev/full,b.bin,DDR_CONFIG_0003,", "--allow-device"},
-         "brantel: The disk is full while writing /dev/full. (No space left on device)\n",
+         "brantel: The disk is full while writing /dev/full. (No space left on device)\n"
+         "brantel: /dev/full (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          false},
     };
     for (const Case& c : cases) {

@@ -98,10 +98,14 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
     } cases[] = {
         {"FIFO without a reader", fifo, 1,
          "brantel: Could not open file. (fifo: a FIFO, not a regular file)\n"
-         "brantel: fifo is not a regular file; give --allow-device to write to it all the same\n",
+         "brantel: fifo is not a regular file; give --allow-device to write to it all the same\n"
+         "brantel: fifo (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n",
          true},
         {"FIFO without a reader, allowed", fifo, 1,
-         "brantel: The file position could not be set while writing fifo. (Illegal seek)\n",
+         "brantel: The file position could not be set while writing fifo. (Illegal seek)\n"
+         "brantel: fifo (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          false, true},
         {"link to a folder",
          [&] {
@@ -109,17 +113,27 @@ TEST_F(FaultsCliTest, TargetsThatAreNotPlainFiles) {
              std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("link"));
              return std::string("link");
          },
-         1, "brantel: Could not open file. (link: Is a directory)\n", true},
+         1,
+         "brantel: Could not open file. (link: Is a directory)\n"
+         "brantel: link (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n",
+         true},
         {"dangling link",
          [&] {
              std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
              return std::string("dangling");
          },
-         1, "brantel: Could not open file. (dangling: No such file or directory)\n", true},
+         1,
+         "brantel: Could not open file. (dangling: No such file or directory)\n"
+         "brantel: dangling (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n",
+         true},
         {"character device", [] { return std::string("/dev/null"); }, 1,
          "brantel: Could not open file. (/dev/null: a character device, not a regular file)\n"
          "brantel: /dev/null is not a regular file; give --allow-device to write to it all the "
-         "same\n",
+         "same\n"
+         "brantel: /dev/null (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n",
          true},
         {"character device that takes every write, allowed",
          [] { return std::string("/dev/null"); }, 0, "", true, true},
@@ -153,7 +167,10 @@ TEST_F(FaultsCliTest, TargetLockedByAnotherProcess) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const RunResult locked = Brantel({"a.bin,b.bin,DDR_CONFIG_0003,"});
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_EQ(locked.err, "brantel: Could not open file. (a.bin: the file is open in another process)\n");
+    EXPECT_EQ(locked.err,
+              "brantel: Could not open file. (a.bin: the file is open in another process)\n"
+              "brantel: a.bin (byte 16): not written\n"
+              "brantel: b.bin (byte 3840): written\n");
     EXPECT_EQ(ReadBytes(dir.File("a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
     ::close(fd);  // releases the lock: now the same run succeeds
@@ -295,10 +312,13 @@ TEST_F(FaultsCliTest, FullFileSystem) {
         std::string after;
     } cases[] = {
         {"empty first target needs a new block", "full/empty.bin,b.bin,DDR_CONFIG_0003,", 1,
-         "brantel: The disk is full while writing full/empty.bin. (No space left on device)\n",
+         "brantel: The disk is full while writing full/empty.bin. (No space left on device)\n"
+         "brantel: full/empty.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          "full/empty.bin", ""},
         {"sparse second target needs a new block", ",full/sparse.bin,DDR_CONFIG_0003,", 1,
-         "brantel: The disk is full while writing full/sparse.bin. (No space left on device)\n",
+         "brantel: The disk is full while writing full/sparse.bin. (No space left on device)\n"
+         "brantel: full/sparse.bin (byte 3840): not written\n",
          "full/sparse.bin", std::string(8192, '\0')},
         {"a block within written bytes needs no space", "full/whole.bin,,DDR_CONFIG_0003,", 0, "",
          "full/whole.bin", std::string(image1).replace(16, 64, Block3())},
@@ -323,10 +343,12 @@ TEST_F(FaultsCliTest, FileSizeLimit) {
         std::string err;
     } cases[] = {
         {"ulimit -f below the block", "ulimit -f 1; exec",
-         "brantel: The file would become too large while writing b.bin. (File too large)\n"},
+         "brantel: The file would become too large while writing b.bin. (File too large)\n"
+         "brantel: b.bin (byte 3840): not written\n"},
         {"a limit inside the block", "exec prlimit --fsize=3870 --",
          "brantel: The file would become too large while writing b.bin. (File too large) 30 of "
-         "the 64 bytes had been written; the old bytes are back, the file is as it was.\n"},
+         "the 64 bytes had been written; the old bytes are back, the file is as it was.\n"
+         "brantel: b.bin (byte 3840): not written\n"},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", small);
@@ -353,7 +375,10 @@ TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
 
     const RunResult r = Brantel({"ro/a.bin,b.bin,DDR_CONFIG_0003,"}, dir.File("ro/brantel"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "brantel: Could not open file. (ro/a.bin: Read-only file system)\n");
+    EXPECT_EQ(r.err,
+              "brantel: Could not open file. (ro/a.bin: Read-only file system)\n"
+              "brantel: ro/a.bin (byte 16): not written\n"
+              "brantel: b.bin (byte 3840): written\n");
     EXPECT_EQ(ReadBytes(dir.File("ro/a.bin")), image1);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), Image2WithBlock());
 

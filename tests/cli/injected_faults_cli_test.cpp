@@ -125,22 +125,30 @@ TEST_F(InjectedFaultsTest, APartWrittenBlockIsPutBack) {
     } cases[] = {
         {"7 bytes, then no space", "write:short*1:a.bin;write:ENOSPC*1:a.bin", image2,
          "brantel: The disk is full while writing a.bin. (No space left on device) 7 of the 64 "
-         "bytes had been written; the old bytes are back, the file is as it was.\n",
+         "bytes had been written; the old bytes are back, the file is as it was.\n"
+         "brantel: a.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          image1},
         {"7 bytes, then a write error, and the old bytes cannot be written either",
          "write:short*1:a.bin;write:EIO:a.bin", image2,
          "brantel: A hardware input/output error occurred while writing a.bin. (Input/output "
          "error) 7 of the 64 bytes had been written and the old bytes could not be put back: "
-         "the block in the file is part new, part old.\n",
+         "the block in the file is part new, part old.\n"
+         "brantel: a.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          torn},
         {"the old bytes cannot be read: nothing is written", "read:EIO:a.bin", image2,
          "brantel: A hardware input/output error occurred while writing a.bin. (Input/output "
-         "error)\n",
+         "error)\n"
+         "brantel: a.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          image1},
         {"a file the write grew goes back to its old length",
          "write:short*1:b.bin;write:ENOSPC*1:b.bin", short1,
          "brantel: The disk is full while writing b.bin. (No space left on device) 7 of the 64 "
-         "bytes had been written; the old bytes are back, the file is as it was.\n",
+         "bytes had been written; the old bytes are back, the file is as it was.\n"
+         "brantel: a.bin (byte 16): written\n"
+         "brantel: b.bin (byte 3840): not written\n",
          WithBlock(image1, 16)},
     };
     for (const Case& c : cases) {

@@ -99,6 +99,28 @@ TEST_F(TargetCliTest, WriteFailuresGiveTheBatchMessagesAndExitCode1) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
 }
 
+// A write that fails for one target says what became of each: the other was written, so
+// a script or a person knows what is now in which image. -q leaves none of it out.
+TEST_F(TargetCliTest, AWriteWithOneTargetMissingSaysWhichWasWritten) {
+    const std::string report =
+        "brantel: Could not open file. (missing.bin: No such file or directory)\n"
+        "brantel: missing.bin (byte 16): not written\n"
+        "brantel: b.bin (byte 3840): written\n";
+    const std::vector<std::string> runs[] = {
+        {"write", "Three", "--first", "missing.bin", "--second", "b.bin"},
+        {"write", "DDR_CONFIG_0003", "--first", "missing.bin", "--second", "b.bin", "-q"},
+        {"missing.bin,b.bin,DDR_CONFIG_0003,", "--config", "ddr.ini"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        dir.Write("b.bin", image2);
+        const RunResult r = Brantel(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, report) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(ReadBytes(dir.File("b.bin")), Patched(image2, 3840)) << args[0];
+    }
+}
+
 TEST_F(TargetCliTest, WriteReadsTheConfigurationOnce) {
     // Standard input can be read only once: a second read would find nothing and write
     // zeros, and --verify would compare against those zeros.
@@ -343,7 +365,9 @@ TEST_F(TargetCliTest, NamesInMessagesAreEscaped) {
          {std::string(kEvil) + ",b.bin,DDR_CONFIG_0003,"},
          false,
          "",
-         "brantel: Could not open file. (" + shown + ": No such file or directory)\n"},
+         "brantel: Could not open file. (" + shown + ": No such file or directory)\n"
+         "brantel: " + shown + " (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): written\n"},
         {"a target that grows, read back",
          {"write", "Three", "--first", kEvil, "--verify"},
          true,
@@ -413,7 +437,9 @@ TEST_F(TargetCliTest, DevicesAreWrittenOnlyWhenAllowed) {
          {"write", "Three", "--first", "/dev/zero", "--second", "b.bin"},
          1,
          "brantel: Could not open file. (/dev/zero: a character device, not a regular file)\n" +
-             hint,
+             hint +
+             "brantel: /dev/zero (byte 16): not written\n"
+             "brantel: b.bin (byte 3840): written\n",
          true},
         {"a dry run",
          {"write", "Three", "--first", "/dev/zero", "--dry-run"},

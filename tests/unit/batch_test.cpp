@@ -78,24 +78,53 @@ TEST(SettingsTest, UsablePathAndModuleDirectory) {
 
 TEST(BatchTest, WritesTheNamedSectionAndGivesTheExitCode) {
     testing_support::TempDir dir;
-    LoadDdrInfo(dir.Write("ddr.ini", "[DDR_CONFIG_0003]\nDDR_NAME=x\nDDR_MODE=0x01020304\n"));
+    const DdrTable table =
+        LoadDdrInfo(dir.Write("ddr.ini", "[DDR_CONFIG_0003]\nDDR_NAME=x\nDDR_MODE=0x01020304\n"));
     const std::string image = testing_support::PatternBytes(4000);
     const std::string a = dir.Write("a.bin", image), b = dir.Write("b.bin", image);
 
     CBrantelState state;
     SplitCommandLine(state, a + "," + b + ",ddr_config_0003,");
-    EXPECT_EQ(RunBatchWrite(state, nullptr), std::nullopt);
+    EXPECT_EQ(RunBatchWrite(state, table, nullptr), std::nullopt);
     EXPECT_EQ(testing_support::ReadBytes(a), image);
 
     SplitCommandLine(state, a + "," + b + ",DDR_CONFIG_0003,");
-    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_WRITTEN);
+    EXPECT_EQ(RunBatchWrite(state, table, nullptr), BATCH_EXIT_WRITTEN);
     EXPECT_EQ(testing_support::ReadBytes(a).substr(16, 4), "\x04\x03\x02\x01");
     EXPECT_EQ(testing_support::ReadBytes(b).substr(3840, 4), "\x04\x03\x02\x01");
 
     testing_support::MessageRecorder messages;
     state.m_strTargetFile1 = dir.File("missing.bin");
-    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_FAILED);
+    EXPECT_EQ(RunBatchWrite(state, table, nullptr), BATCH_EXIT_FAILED);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
+}
+
+// The messages the dialog and its batch run show for a write, in target order.
+TEST(BatchTest, TheMessagesOfAWriteFollowItsTargets) {
+    testing_support::TempDir dir;
+    const std::string image = testing_support::PatternBytes(4000);
+    const std::string b = dir.Write("b.bin", image);
+    const std::string missing = dir.File("missing.bin");
+    struct Case {
+        const char* name;
+        std::string first, second;
+        std::vector<std::string> messages;
+        int exitCode;
+    } cases[] = {
+        {"none named", "", "", {"File is  not found.\n"}, BATCH_EXIT_FAILED},
+        {"first missing", missing, b, {"Could not open file.\n"}, BATCH_EXIT_FAILED},
+        {"both missing", missing, missing, {"Could not open file.\n", "Could not open file.\n"},
+         BATCH_EXIT_FAILED},
+        {"only the second", "", b, {}, BATCH_EXIT_WRITTEN},
+    };
+    const DdrTable table;
+    for (const Case& c : cases) {
+        CBrantelState state;
+        SplitCommandLine(state, c.first + "," + c.second + ",DDR_CONFIG_0001,");
+        testing_support::MessageRecorder messages;
+        EXPECT_EQ(RunBatchWrite(state, table, nullptr), c.exitCode) << c.name;
+        EXPECT_EQ(messages.Texts(), c.messages) << c.name;
+    }
 }
 
 // The start-up sequence of the dialog, up to the point where a batch run would end the
@@ -126,7 +155,8 @@ TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
         CBrantelState state;
         int loads = 0;
         std::string pathAtLoad = "-", targetAtLoad = "-";
-        const StartupOutcome outcome = RunStartup(state, c.commandLine, nullptr, [&] {
+        const DdrTable table;
+        const StartupOutcome outcome = RunStartup(state, c.commandLine, nullptr, table, [&] {
             ++loads;
             pathAtLoad = state.m_strConfigFile;
             targetAtLoad = state.m_strTargetFile1;
@@ -147,8 +177,9 @@ TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
 TEST(BatchTest, FileErrorIsReportedWithStopIconAndFails) {
     CBrantelState state;
     SplitCommandLine(state, "/dev/full,,DDR_CONFIG_0001,");
+    const DdrTable table;
     testing_support::MessageRecorder messages;
-    EXPECT_EQ(RunBatchWrite(state, nullptr), BATCH_EXIT_FAILED);
+    EXPECT_EQ(RunBatchWrite(state, table, nullptr), BATCH_EXIT_FAILED);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::stop);
     EXPECT_NE(messages.Messages()[0].text.find("/dev/full"), std::string::npos);

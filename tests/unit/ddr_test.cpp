@@ -65,16 +65,11 @@ const std::string kBlock0 = Block({{0, "\x02\x01\x00\x00"},    // DDR_MODE=258
 const std::string kBlock2 = Block({{8, "\x07\x00\x00\x00"}});  // DDR_PR0_0=7
 const std::string kBlock255 = Block({{52, "\x00\x00\x00\xA0"}});  // DDR_PHY_ADDR=0xA0000000
 
-std::string BlockOf(int index) {
-    unsigned char block[DDR_BLOCK_SIZE];
-    EncodeRegisterBlock(g_DdrInfo[index], block);
-    return std::string(reinterpret_cast<const char*>(block), sizeof block);
-}
-
 class DdrTest : public ::testing::Test {
 protected:
-    void SetUp() override { LoadDdrInfo(dir.Write("ddr.ini", kConfig)); }
+    void SetUp() override { table = LoadDdrInfo(dir.Write("ddr.ini", kConfig)); }
     TempDir dir;
+    DdrTable table;
 };
 
 TEST_F(DdrTest, TablesHaveTheFixedNames) {
@@ -91,35 +86,35 @@ TEST_F(DdrTest, TablesHaveTheFixedNames) {
 }
 
 TEST_F(DdrTest, LoadFillsEveryRecord) {
-    EXPECT_STREQ(g_DdrInfo[0].szName, "First");
-    EXPECT_EQ(g_DdrInfo[0].dwReg[0], 258u);
-    EXPECT_EQ(g_DdrInfo[0].dwReg[1], 0x12345678u);
-    EXPECT_EQ(g_DdrInfo[0].dwReg[15], 0xFFFFFFFFu);
-    EXPECT_EQ(g_DdrInfo[0].dwReg[2], 0u);
-    EXPECT_STREQ(g_DdrInfo[1].szName, "");
-    EXPECT_STREQ(g_DdrInfo[2].szName, "Third");
-    EXPECT_EQ(g_DdrInfo[2].dwReg[2], 7u);
-    EXPECT_STREQ(g_DdrInfo[3].szName, "");  // registers but no name
-    EXPECT_EQ(g_DdrInfo[3].dwReg[0], 9u);
-    EXPECT_STREQ(g_DdrInfo[255].szName, "Last");
-    EXPECT_EQ(g_DdrInfo[255].dwReg[13], 0xA0000000u);
-    EXPECT_EQ(BlockOf(0), kBlock0);
-    EXPECT_EQ(BlockOf(2), kBlock2);
-    EXPECT_EQ(BlockOf(255), kBlock255);
+    EXPECT_STREQ(table[0].szName, "First");
+    EXPECT_EQ(table[0].dwReg[0], 258u);
+    EXPECT_EQ(table[0].dwReg[1], 0x12345678u);
+    EXPECT_EQ(table[0].dwReg[15], 0xFFFFFFFFu);
+    EXPECT_EQ(table[0].dwReg[2], 0u);
+    EXPECT_STREQ(table[1].szName, "");
+    EXPECT_STREQ(table[2].szName, "Third");
+    EXPECT_EQ(table[2].dwReg[2], 7u);
+    EXPECT_STREQ(table[3].szName, "");  // registers but no name
+    EXPECT_EQ(table[3].dwReg[0], 9u);
+    EXPECT_STREQ(table[255].szName, "Last");
+    EXPECT_EQ(table[255].dwReg[13], 0xA0000000u);
+    EXPECT_EQ(BlockOf(table, 0), kBlock0);
+    EXPECT_EQ(BlockOf(table, 2), kBlock2);
+    EXPECT_EQ(BlockOf(table, 255), kBlock255);
 }
 
 TEST_F(DdrTest, SecondLoadReplacesEverything) {
-    LoadDdrInfo(dir.Write("other.ini", "[DDR_CONFIG_0003]\nDDR_NAME=" + std::string(1500, 'n')));
-    EXPECT_STREQ(g_DdrInfo[0].szName, "");
-    EXPECT_EQ(g_DdrInfo[0].dwReg[0], 0u);
-    EXPECT_EQ(std::strlen(g_DdrInfo[2].szName), 1023u);
-    LoadDdrInfo(dir.File("missing.ini"));
+    table = LoadDdrInfo(dir.Write("other.ini", "[DDR_CONFIG_0003]\nDDR_NAME=" + std::string(1500, 'n')));
+    EXPECT_STREQ(table[0].szName, "");
+    EXPECT_EQ(table[0].dwReg[0], 0u);
+    EXPECT_EQ(std::strlen(table[2].szName), 1023u);
+    table = LoadDdrInfo(dir.File("missing.ini"));
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-        EXPECT_STREQ(g_DdrInfo[i].szName, "") << "record " << i;
-        EXPECT_EQ(BlockOf(i), std::string(64, '\0')) << "record " << i;
+        EXPECT_STREQ(table[i].szName, "") << "record " << i;
+        EXPECT_EQ(BlockOf(table, i), std::string(64, '\0')) << "record " << i;
     }
-    LoadDdrInfo(dir.Path().string());  // a directory reads as an empty file
-    EXPECT_STREQ(g_DdrInfo[2].szName, "");
+    table = LoadDdrInfo(dir.Path().string());  // a directory reads as an empty file
+    EXPECT_STREQ(table[2].szName, "");
 }
 
 TEST_F(DdrTest, OddFilesLoadWhatTheyHold) {
@@ -143,10 +138,10 @@ TEST_F(DdrTest, OddFilesLoadWhatTheyHold) {
         {"huge", huge, "after junk"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LoadDdrInfo(dir.Write("odd.ini", c.bytes)), 1) << c.name;
-        EXPECT_STREQ(g_DdrInfo[1].szName, c.name2) << c.name;
-        EXPECT_STREQ(g_DdrInfo[0].szName, "") << c.name;
-        EXPECT_EQ(g_DdrInfo[1].dwReg[0], *c.name2 ? 5u : 0u) << c.name;
+        table = LoadDdrInfo(dir.Write("odd.ini", c.bytes));
+        EXPECT_STREQ(table[1].szName, c.name2) << c.name;
+        EXPECT_STREQ(table[0].szName, "") << c.name;
+        EXPECT_EQ(table[1].dwReg[0], *c.name2 ? 5u : 0u) << c.name;
     }
 }
 
@@ -165,18 +160,18 @@ TEST_F(DdrTest, LoadFromAFileAlreadyReadGivesTheSameTable) {
     };
     for (const auto& c : cases) {
         const std::string path = dir.Write("same.ini", c.bytes);
-        LoadDdrInfo(path);
+        table = LoadDdrInfo(path);
         std::vector<std::string> names;
         std::vector<std::string> blocks;
         for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-            names.emplace_back(g_DdrInfo[i].szName);
-            blocks.push_back(BlockOf(i));
+            names.emplace_back(table[i].szName);
+            blocks.push_back(BlockOf(table, i));
         }
-        EXPECT_EQ(LoadDdrInfo(platform::IniFile::FromFile(path)), 1) << c.name;
+        table = LoadDdrInfo(platform::IniFile::FromFile(path));
         for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
-            EXPECT_EQ(g_DdrInfo[i].szName, names[static_cast<std::size_t>(i)])
+            EXPECT_EQ(table[i].szName, names[static_cast<std::size_t>(i)])
                 << c.name << ", record " << i;
-            EXPECT_EQ(BlockOf(i), blocks[static_cast<std::size_t>(i)]) << c.name << ", record " << i;
+            EXPECT_EQ(BlockOf(table, i), blocks[static_cast<std::size_t>(i)]) << c.name << ", record " << i;
         }
     }
 }
@@ -199,32 +194,31 @@ TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
             std::string(1500, 'x') +
             std::string("\r\n[DDR_CONFIG_0010]\r\nDDR_NAME=a\0b\r\nDDR_MODE=7\0 8", 48));
     const auto loaders = {
-        +[](const std::string& p) { LoadDdrInfo(p); },
-        +[](const std::string& p) { LoadDdrInfo(platform::IniFile::FromFile(p)); },
+        +[](const std::string& p) { return LoadDdrInfo(p); },
+        +[](const std::string& p) { return LoadDdrInfo(platform::IniFile::FromFile(p)); },
         +[](const std::string& p) {
             const platform::IniFile file = platform::IniFile::FromFile(p);
             file.FindSection("DDR_CONFIG_0001");  // looked into: answers by lookups
-            LoadDdrInfo(file);
+            return LoadDdrInfo(file);
         },
     };
     int way = 0;
     for (const auto& load : loaders) {
-        std::memset(g_DdrInfo, 0x5A, sizeof g_DdrInfo);
-        load(path);
-        EXPECT_STREQ(g_DdrInfo[0].szName, "") << "way " << way;
-        EXPECT_STREQ(g_DdrInfo[1].szName, "Quoted") << "way " << way;
-        EXPECT_EQ(g_DdrInfo[1].dwReg[0], 1u) << "way " << way;     // the first DDR_MODE
-        EXPECT_EQ(g_DdrInfo[1].dwReg[1], 0u) << "way " << way;     // only in a later copy
-        EXPECT_EQ(g_DdrInfo[1].dwReg[2], 0x10u) << "way " << way;
-        EXPECT_STREQ(g_DdrInfo[4].szName, "") << "way " << way;   // only in a later copy
-        EXPECT_EQ(g_DdrInfo[4].dwReg[1], 0x7FFFFFFFu) << "way " << way;
-        EXPECT_EQ(g_DdrInfo[4].dwReg[0], 0u) << "way " << way;     // first DDR_MODE has no '='
+        table = load(path);
+        EXPECT_STREQ(table[0].szName, "") << "way " << way;
+        EXPECT_STREQ(table[1].szName, "Quoted") << "way " << way;
+        EXPECT_EQ(table[1].dwReg[0], 1u) << "way " << way;     // the first DDR_MODE
+        EXPECT_EQ(table[1].dwReg[1], 0u) << "way " << way;     // only in a later copy
+        EXPECT_EQ(table[1].dwReg[2], 0x10u) << "way " << way;
+        EXPECT_STREQ(table[4].szName, "") << "way " << way;   // only in a later copy
+        EXPECT_EQ(table[4].dwReg[1], 0x7FFFFFFFu) << "way " << way;
+        EXPECT_EQ(table[4].dwReg[0], 0u) << "way " << way;     // first DDR_MODE has no '='
         // A register is read with a 30-byte buffer: 29 digits, kept modulo 2^32.
-        EXPECT_EQ(g_DdrInfo[4].dwReg[3], 1849262357u) << "way " << way;
-        EXPECT_EQ(std::string(g_DdrInfo[8].szName), std::string(1023, 'x')) << "way " << way;
-        EXPECT_STREQ(g_DdrInfo[9].szName, "a") << "way " << way;  // cut at the NUL
-        EXPECT_EQ(g_DdrInfo[9].dwReg[0], 7u) << "way " << way;
-        EXPECT_EQ(BlockOf(2), std::string(64, '\0')) << "way " << way;
+        EXPECT_EQ(table[4].dwReg[3], 1849262357u) << "way " << way;
+        EXPECT_EQ(std::string(table[8].szName), std::string(1023, 'x')) << "way " << way;
+        EXPECT_STREQ(table[9].szName, "a") << "way " << way;  // cut at the NUL
+        EXPECT_EQ(table[9].dwReg[0], 7u) << "way " << way;
+        EXPECT_EQ(BlockOf(table, 2), std::string(64, '\0')) << "way " << way;
         ++way;
     }
     // The sections the file has come from the same reading, the one without entries too.
@@ -244,12 +238,26 @@ TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
     }
 }
 
+// The states of a report, one entry per target in the order given.
+using State = TargetWrite::State;
+std::vector<State> StatesOf(const WriteReport& report) {
+    std::vector<State> states;
+    for (const TargetWrite& target : report.targets) states.push_back(target.state);
+    return states;
+}
+
 TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
     const std::string image1 = PatternBytes(4096, 1), image2 = PatternBytes(8192, 2);
     const std::string a = dir.Write("a.bin", image1), b = dir.Write("b.bin", image2);
     MessageRecorder messages;
-    EXPECT_EQ(WriteDdrConfig(nullptr, 0, a, b), 1);
-    EXPECT_EQ(messages.Texts(), Texts{});
+    const WriteReport report = WriteDdrConfig(table, 0, DdrTargets(a, b));
+    EXPECT_TRUE(report.AllWritten());
+    EXPECT_EQ(StatesOf(report), (std::vector<State>{State::written, State::written}));
+    EXPECT_EQ(report.targets[0].name, a);
+    EXPECT_EQ(report.targets[0].offset, 16);
+    EXPECT_EQ(report.targets[1].name, b);
+    EXPECT_EQ(report.targets[1].offset, 3840);
+    EXPECT_EQ(messages.Texts(), Texts{});  // the core shows nothing
     EXPECT_EQ(BlockOnly(image1, ReadBytes(a), 16), kBlock0);
     EXPECT_EQ(BlockOnly(image2, ReadBytes(b), 3840), kBlock0);
 }
@@ -257,7 +265,7 @@ TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {
 TEST_F(DdrTest, ShortTargetsGrowToTheEndOfTheBlock) {
     const std::string small = PatternBytes(100);
     const std::string a = dir.Write("a.bin", "abc"), b = dir.Write("b.bin", small);
-    EXPECT_EQ(WriteDdrConfig(nullptr, 255, a, b), 1);
+    EXPECT_TRUE(WriteDdrConfig(table, 255, DdrTargets(a, b)).AllWritten());
     EXPECT_EQ(BlockOnly("abc", ReadBytes(a), 16), kBlock255);
     EXPECT_EQ(BlockOnly(small, ReadBytes(b), 3840), kBlock255);
 }
@@ -265,41 +273,43 @@ TEST_F(DdrTest, ShortTargetsGrowToTheEndOfTheBlock) {
 TEST_F(DdrTest, SameFileTwiceGetsBothBlocks) {
     const std::string image = PatternBytes(5000);
     const std::string a = dir.Write("a.bin", image);
-    EXPECT_EQ(WriteDdrConfig(nullptr, 2, a, a), 1);
+    EXPECT_TRUE(WriteDdrConfig(table, 2, DdrTargets(a, a)).AllWritten());
     const std::string after = ReadBytes(a);
     EXPECT_EQ(after.substr(16, 64), kBlock2);
     EXPECT_EQ(after.substr(3840, 64), kBlock2);
     EXPECT_EQ(after.substr(80, 3840 - 80), image.substr(80, 3840 - 80));
 }
 
-TEST_F(DdrTest, FailuresAndTheirMessages) {
+TEST_F(DdrTest, FailuresAreReportedPerTarget) {
     const std::string image = PatternBytes(4000);
     const std::string b = dir.Write("b.bin", image);
     struct Case {
         const char* name;
         std::string first, second;
-        int result;
-        Texts messages;
+        std::vector<State> states;
         bool secondWritten;
     } cases[] = {
-        {"both empty", "", "", 0, {"File is  not found.\n"}, false},
-        {"first missing", dir.File("missing.bin"), b, 0, {"Could not open file.\n"}, true},
-        {"first a directory", dir.Path().string(), b, 0, {"Could not open file.\n"}, true},
-        {"only blanks is a name", "   ", "", 0, {"Could not open file.\n"}, false},
-        {"both missing",
-         dir.File("x"),
-         dir.File("y"),
-         0,
-         {"Could not open file.\n", "Could not open file.\n"},
+        {"both empty", "", "", {State::notNamed, State::notNamed}, false},
+        {"first missing", dir.File("missing.bin"), b, {State::couldNotOpen, State::written}, true},
+        {"first a directory", dir.Path().string(), b, {State::couldNotOpen, State::written}, true},
+        {"only blanks is a name", "   ", "", {State::couldNotOpen, State::notNamed}, false},
+        {"both missing", dir.File("x"), dir.File("y"), {State::couldNotOpen, State::couldNotOpen},
          false},
-        {"only the second", "", b, 1, {}, true},
+        {"only the second", "", b, {State::notNamed, State::written}, true},
     };
     for (const Case& c : cases) {
         dir.Write("b.bin", image);
         MessageRecorder messages;
-        EXPECT_EQ(WriteDdrConfig(nullptr, 0, c.first, c.second), c.result) << c.name;
-        EXPECT_EQ(messages.Texts(), c.messages) << c.name;
+        const WriteReport report = WriteDdrConfig(table, 0, DdrTargets(c.first, c.second));
+        EXPECT_EQ(StatesOf(report), c.states) << c.name;
+        EXPECT_EQ(report.AllWritten(), c.name == std::string("only the second")) << c.name;
+        EXPECT_EQ(report.NoneNamed(), c.name == std::string("both empty")) << c.name;
+        EXPECT_FALSE(report.WriteFailed()) << c.name;
+        EXPECT_EQ(messages.Texts(), Texts{}) << c.name;
         EXPECT_EQ(ReadBytes(b) == image, !c.secondWritten) << c.name;
+        for (const TargetWrite& target : report.targets) {
+            EXPECT_EQ(target.cause.empty(), target.state != State::couldNotOpen) << c.name;
+        }
     }
 }
 
@@ -308,24 +318,34 @@ TEST_F(DdrTest, ReadOnlyTargetCannotBeOpened) {
     const std::string image = PatternBytes(200);
     const std::string a = dir.Write("a.bin", image);
     std::filesystem::permissions(a, std::filesystem::perms::owner_read);
-    MessageRecorder messages;
-    EXPECT_EQ(WriteDdrConfig(nullptr, 0, a, ""), 0);
-    EXPECT_EQ(messages.Texts(), Texts{"Could not open file.\n"});
+    const WriteReport report = WriteDdrConfig(table, 0, DdrTargets(a, ""));
+    EXPECT_EQ(StatesOf(report), (std::vector<State>{State::couldNotOpen, State::notNamed}));
+    EXPECT_EQ(report.targets[0].cause, "the file is read-only");
     EXPECT_EQ(ReadBytes(a), image);
 }
 
-TEST_F(DdrTest, WriteFailureRaisesFileErrorAndSkipsTheSecond) {
+TEST_F(DdrTest, ADeviceIsRefusedWhereOnlyRegularFilesAreTaken) {
     const std::string image = PatternBytes(4000);
     const std::string b = dir.Write("b.bin", image);
-    try {
-        WriteDdrConfig(nullptr, 0, "/dev/full", b);
-        FAIL() << "no file error";
-    } catch (const platform::CFileException& e) {
-        EXPECT_EQ(e.m_cause, platform::CFileException::diskFull);
-        EXPECT_NE(e.m_lOsError, 0);
-        EXPECT_EQ(e.m_strFileName, "/dev/full");
-        EXPECT_NE(platform::DescribeFileError(e).find("disk is full"), std::string::npos);
-    }
+    const WriteReport report =
+        WriteDdrConfig(table, 0, DdrTargets("/dev/null", b), platform::TargetKinds::regularFiles);
+    EXPECT_EQ(StatesOf(report), (std::vector<State>{State::refused, State::written}));
+    EXPECT_EQ(report.targets[0].cause, "a character device, not a regular file");
+}
+
+TEST_F(DdrTest, AFailedWriteIsReportedAndTheSecondIsNotTried) {
+    const std::string image = PatternBytes(4000);
+    const std::string b = dir.Write("b.bin", image);
+    const WriteReport report = WriteDdrConfig(table, 0, DdrTargets("/dev/full", b));
+    EXPECT_EQ(StatesOf(report), (std::vector<State>{State::writeFailed, State::notTried}));
+    EXPECT_TRUE(report.WriteFailed());
+    EXPECT_FALSE(report.AllWritten());
+    ASSERT_TRUE(report.targets[0].failure.has_value());
+    const platform::CFileException& e = *report.targets[0].failure;
+    EXPECT_EQ(e.m_cause, platform::CFileException::diskFull);
+    EXPECT_NE(e.m_lOsError, 0);
+    EXPECT_EQ(e.m_strFileName, "/dev/full");
+    EXPECT_NE(platform::DescribeFileError(e).find("disk is full"), std::string::npos);
     EXPECT_EQ(ReadBytes(b), image);
 }
 #endif

@@ -102,6 +102,9 @@ batch: missing section|1||has no section DDR_CONFIG_0200; nothing is written|u-b
 batch: option inside the line|2||'--dry-run' stands inside the batch line|u-boot.bin,,DDR_CONFIG_0003, --dry-run
 batch: dry run before the line|0|would be written; nothing is written now.||--dry-run	u-boot.bin,,DDR_CONFIG_0003,
 batch: missing first file|1||brantel: Could not open file.|missing.bin,spl.bin,DDR_CONFIG_0003,
+batch: the other target is named as written|1||brantel: spl.bin (byte 3840): written|missing.bin,spl.bin,DDR_CONFIG_0003,
+write: the other target is named as written|1||brantel: missing.bin (byte 16): not written|write	DDR_CONFIG_0002	--first	missing.bin	--second	spl.bin
+write: the written one too|1||brantel: spl.bin (byte 3840): written|write	DDR_CONFIG_0002	--first	missing.bin	--second	spl.bin
 config missing|1||brantel: missing.ini: cannot read the DDR configuration file|list	--config	missing.ini
 EOF
 
