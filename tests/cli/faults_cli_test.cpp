@@ -19,10 +19,15 @@
 #include <functional>
 #include <optional>
 
+#include "fault_runs.h"
 #include "runprogram.h"
 #include "testfiles.h"
 #include "tmpfs.h"
 
+using testing_support::Block3;
+using testing_support::Contains;
+using testing_support::kDdr;
+using testing_support::kTimeoutSeconds;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
@@ -30,16 +35,6 @@ using testing_support::RunResult;
 using testing_support::Tmpfs;
 
 namespace {
-
-constexpr unsigned kTimeoutSeconds = 20;  // a run that takes longer hangs
-
-const char kDdr[] =
-    "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n";
-
-// The block of DDR_CONFIG_0003 of kDdr.
-std::string Block3() {
-    return std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
-}
 
 // Fills the file system of `folder` until it takes no more bytes.
 void FillUp(const std::string& folder) {
@@ -72,10 +67,6 @@ public:
         std::string want = image2;
         want.replace(3840, 64, Block3());
         return want;
-    }
-
-    static bool Contains(const std::string& text, const std::string& part) {
-        return text.find(part) != std::string::npos;
     }
 
     testing_support::TempDir dir;

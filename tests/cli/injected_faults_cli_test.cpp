@@ -16,11 +16,16 @@
 #include <set>
 #include <thread>
 
+#include "fault_runs.h"
 #include "injected_faults.h"
 #include "runprogram.h"
 #include "testfiles.h"
 
+using testing_support::Block3;
+using testing_support::Contains;
 using testing_support::InjectedFaults;
+using testing_support::kDdr;
+using testing_support::kTimeoutSeconds;
 using testing_support::PatternBytes;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
@@ -29,19 +34,6 @@ using testing_support::RunResult;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr unsigned kTimeoutSeconds = 40;
-
-const char kDdr[] =
-    "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\nDDR_MODE=258\r\nDDR_DDRC_SIZE=0x08000000\r\n";
-
-std::string Block3() {
-    return std::string("\x02\x01\0\0", 4) + std::string(56, '\0') + std::string("\0\0\0\x08", 4);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class InjectedFaultsTest : public ::testing::Test {
 protected:
