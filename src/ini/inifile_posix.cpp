@@ -29,18 +29,13 @@ bool ReadBounded(int fd, std::string& bytes, std::string& why) {
 // Opens `path` without waiting and reads it whole: only a regular file of at most
 // IniFile::kMaxFileSize bytes. False with the cause in `why`.
 bool ReadRegularFile(const std::string& path, std::string& bytes, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    const int fd = OpenReadable(path, st, why);
     if (fd < 0) {
-        why = std::strerror(errno);
         return false;
     }
-    struct stat st {};
     bool ok = false;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        why = std::strerror(EISDIR);
-    } else if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         why = "not a regular file";
     } else if (static_cast<std::uint64_t>(st.st_size) > IniFile::kMaxFileSize) {
         why = "larger than 64 MiB";

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace platform {
 
 // Reads up to `size` bytes at byte `offset` of the file `path` ("-": standard input)
@@ -21,6 +25,16 @@ bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t s
 // repeated. False with errno set on a read error, or with EFBIG when there would be more
 // than `maxSize` bytes in `bytes`.
 bool ReadToEnd(int fd, std::string& bytes, std::size_t maxSize);
+
+// The kind and size of the open descriptor `fd` in `st`; false with the cause in `why`
+// in the system's words when fstat fails or `fd` is a folder ("Is a directory").
+bool StatReadable(int fd, struct stat& st, std::string& why);
+
+// Opens `path` for reading as every reader of a named file does: without waiting (a FIFO
+// without a writer opens at once; a terminal does not become the controlling one), then
+// blocking again for the reads, and a folder refused (StatReadable). The descriptor, for
+// the caller to close, with what the file is in `st`; -1 with the cause in `why`.
+int OpenReadable(const std::string& path, struct stat& st, std::string& why);
 #endif
 
 }  // namespace platform

@@ -50,40 +50,55 @@ bool ReadStream(int fd, std::uint64_t offset, std::size_t size, std::string& byt
 
 }  // namespace
 
+bool StatReadable(int fd, struct stat& st, std::string& why) {
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        why = std::strerror(EISDIR);
+        return false;
+    }
+    return true;
+}
+
+int OpenReadable(const std::string& path, struct stat& st, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    if (!StatReadable(fd, st, why)) {
+        ::close(fd);
+        return -1;
+    }
+    // Opened without waiting; read the ordinary way from here on.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t size,
                     std::string& bytes, std::string& why) {
     bytes.clear();
     why.clear();
     const bool standardInput = path == "-";
-    const int fd = standardInput
-                       ? STDIN_FILENO
-                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st {};
+    const int fd = standardInput ? (StatReadable(STDIN_FILENO, st, why) ? STDIN_FILENO : -1)
+                                 : OpenReadable(path, st, why);
     if (fd < 0) {
-        why = std::strerror(errno);
         return false;
     }
-    struct stat st {};
     bool ok = false;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        why = std::strerror(EISDIR);
+    if (S_ISREG(st.st_mode) && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        ok = ReadUpTo(fd, size, bytes);
     } else {
-        if (!standardInput) {
-            // Opened without waiting; read the ordinary way from here on.
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags >= 0) {
-                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-            }
-        }
-        if (S_ISREG(st.st_mode) && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
-            ok = ReadUpTo(fd, size, bytes);
-        } else {
-            ok = ReadStream(fd, offset, size, bytes);
-        }
-        if (!ok) {
-            why = std::strerror(errno);
-        }
+        ok = ReadStream(fd, offset, size, bytes);
+    }
+    if (!ok) {
+        why = std::strerror(errno);
     }
     if (!standardInput) {
         ::close(fd);
