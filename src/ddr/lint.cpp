@@ -20,7 +20,7 @@ namespace {
 
 using platform::IniFile;
 
-constexpr int DDR_NAME_KEYIndex = DDR_REG_COUNT;
+constexpr int kNameKeyIndex = DDR_REG_COUNT;
 constexpr int kKnownKeyCount = DDR_REG_COUNT + 1;
 
 // The kinds of finding, as check.h lists them.
@@ -46,7 +46,7 @@ constexpr char kStrayRegister[] = "stray-register";
 constexpr char kCommentInName[] = "comment-in-name";
 
 const char* KnownKeyName(int k) {
-    return k == DDR_NAME_KEYIndex ? DDR_NAME_KEY : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
+    return k == kNameKeyIndex ? DDR_NAME_KEY : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
 }
 
 // A ';' or '#' line: a key that no lookup asks for, so it changes no block.
@@ -141,7 +141,7 @@ private:
         return index >= 0 && m_file.FindSection(section.name) == &section ? index : -1;
     }
 
-    // 0..15 for a register key, DDR_NAME_KEYIndex for DDR_NAME, -1 for any other key.
+    // 0..15 for a register key, kNameKeyIndex for DDR_NAME, -1 for any other key.
     int KnownKeyIndex(std::string_view key) const {
         const std::string folded = m_file.FoldName(key);
         for (int k = 0; k < kKnownKeyCount; ++k) {
@@ -300,11 +300,11 @@ private:
             if (!entry.HasValue()) {
                 Add(entry.line, kNoValue,
                     key + " has no '=', so it reads as missing: " +
-                        (k == DDR_NAME_KEYIndex ? std::string("the set-up has no name")
+                        (k == kNameKeyIndex ? std::string("the set-up has no name")
                                             : std::string("written as 0")));
                 continue;
             }
-            if (k == DDR_NAME_KEYIndex) {
+            if (k == kNameKeyIndex) {
                 CheckName(section, entry);
             } else {
                 CheckValue(section, entry, key);
