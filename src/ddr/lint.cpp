@@ -92,7 +92,7 @@ public:
         for (const IniFile::Section& section : m_file.Sections()) {
             CheckSection(section);
         }
-        return m_count;
+        return m_nCount;
     }
 
 private:
@@ -101,13 +101,13 @@ private:
         if (m_pendingShared != nullptr && m_pendingShared->line < line) {
             AddPendingShared();
         }
-        ++m_count;
+        ++m_nCount;
         m_report(CheckFinding{line, kind, std::move(text)});
     }
 
     void AddPendingShared() {
         const CheckFinding* shared = std::exchange(m_pendingShared, nullptr);
-        ++m_count;
+        ++m_nCount;
         m_report(*shared);
     }
 
@@ -465,7 +465,7 @@ private:
     std::map<const IniFile::Section*, CheckFinding> m_sharedNames;
     const CheckFinding* m_pendingShared = nullptr;  // of the section being checked
     const bool m_bNotUtf8;  // the file's text is not UTF-8: its names are GBK
-    std::size_t m_count = 0;
+    std::size_t m_nCount = 0;
 };
 
 }  // namespace

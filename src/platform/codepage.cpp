@@ -3,7 +3,7 @@
 namespace platform {
 
 bool CodePage::IsLeadByte(unsigned char b) const {
-    switch (m_id) {
+    switch (m_nId) {
         case 932:  // Shift_JIS
             return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         case 936:   // GBK

@@ -17,13 +17,13 @@ public:
     static constexpr unsigned kUtf8 = 65001;
     static constexpr unsigned kGbk = 936;
 
-    constexpr explicit CodePage(unsigned id) : m_id(id) {}
+    constexpr explicit CodePage(unsigned id) : m_nId(id) {}
 
     // The code page narrow strings of this process are in: the ANSI code page on
     // Windows, UTF-8 on POSIX.
     static CodePage Active();
 
-    constexpr unsigned Id() const { return m_id; }
+    constexpr unsigned Id() const { return m_nId; }
 
     // True when `b` starts a double-byte character in this code page (932, 936, 949,
     // 950 and their relatives); always false for single-byte code pages and UTF-8.
@@ -45,7 +45,7 @@ public:
     std::size_t Find(std::string_view s, std::string_view needle, std::size_t start = 0) const;
 
 private:
-    unsigned m_id;
+    unsigned m_nId;
 };
 
 }  // namespace platform
