@@ -11,11 +11,37 @@
 #include "text/escape.h"
 #include "text/hex.h"
 
+namespace {
+
+// Up to 64 bytes read at `offset` of an opened target; a read error raises the file
+// error of the target (platform::CFileException).
 std::string ReadTargetBlock(platform::TargetFile& file, long offset) {
     file.Seek(static_cast<std::uint64_t>(offset));
     char bytes[DDR_BLOCK_SIZE];
     const std::size_t n = file.Read(bytes, sizeof bytes);
     return std::string(bytes, n);
+}
+
+}  // namespace
+
+bool ReadBackTargetBlock(const std::string& name, long offset, std::string& bytes,
+                         std::string& problem) {
+    platform::TargetFile file;
+    if (!file.Open(name)) {
+        problem =
+            "cannot open the file again to read the block back (" + file.OpenErrorText() + ")";
+        return false;
+    }
+    try {
+        bytes = ReadTargetBlock(file, offset);
+    } catch (const platform::CFileException& e) {
+        problem = "cannot read the block back (" +
+                  (e.m_lOsError != 0 ? platform::SystemErrorText(e.m_lOsError)
+                                     : std::string("no cause given")) +
+                  ")";
+        return false;
+    }
+    return true;
 }
 
 TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block,

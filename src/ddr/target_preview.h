@@ -19,6 +19,9 @@ struct TargetPreview {
 TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std::string& block,
                                  platform::TargetKinds kinds);
 
-// Up to 64 bytes read at `offset` of an opened target; a read error raises the file
-// error of the target (platform::CFileException).
-std::string ReadTargetBlock(platform::TargetFile& file, long offset);
+// Opens the target `name` again (as any file the system opens) and reads the up to 64
+// bytes at `offset` into `bytes`, as a write's read-back does. False with `problem` set
+// when it cannot: "cannot open the file again to read the block back (CAUSE)" or
+// "cannot read the block back (CAUSE)".
+bool ReadBackTargetBlock(const std::string& name, long offset, std::string& bytes,
+                         std::string& problem);

@@ -12,7 +12,6 @@
 #include "frontend/output.h"
 #include "frontend/print.h"
 #include "frontend/usage.h"
-#include "platform/inputfile.h"
 #include "platform/message.h"
 #include "platform/targetfile.h"
 #include "text/utf8.h"
@@ -55,21 +54,8 @@ bool VerifyTargets(const std::vector<DdrTarget>& targets, const std::string& blo
                    const char* section) {
     bool ok = true;
     for (const DdrTarget& target : targets) {
-        platform::TargetFile file;
         std::string back, problem;
-        if (!file.Open(target.name)) {
-            problem =
-                "cannot open the file again to read the block back (" + file.OpenErrorText() + ")";
-        } else {
-            try {
-                back = ReadTargetBlock(file, target.offset);
-            } catch (const platform::CFileException& e) {
-                problem = "cannot read the block back (" +
-                          (e.m_lOsError != 0 ? platform::SystemErrorText(e.m_lOsError)
-                                             : std::string("no cause given")) +
-                          ")";
-            }
-        }
+        ReadBackTargetBlock(target.name, target.offset, back, problem);
         if (problem.empty() && back.size() < block.size()) {
             problem = "only " + std::to_string(back.size()) + " of the " +
                       std::to_string(block.size()) + " bytes at byte " +

@@ -4,9 +4,8 @@
 // error code (0 when the system reported none, as for a short write) and the name of
 // the file. TargetFile raises it; the code that calls TargetFile catches it right there
 // and turns it into its result: the write (ddr/ddrwrite.cpp, a report entry), the
-// preview of a write (ddr/target_preview.cpp) and the read-back of --verify
-// (frontend/write.cpp). The window dispatch of Brantel.exe shows any that escapes
-// (DescribeFileError).
+// preview of a write and the read-back of --verify (ddr/target_preview.cpp). The window
+// dispatch of Brantel.exe shows any that escapes (DescribeFileError).
 #pragma once
 
 #include <cstddef>
