@@ -17,7 +17,7 @@ _brantel_options()
         write) echo "--first --second --config --encoding --dry-run --verify --allow-device $common" ;;
         read) echo "--second --config --encoding --json $common" ;;
         diff) echo "--encoding --json $common" ;;
-        set) echo "--name --config --encoding --dry-run $common" ;;
+        set) echo "--name --force --config --encoding --dry-run $common" ;;
         import) echo "--section --name --second --force --dry-run --print --config --encoding $common" ;;
         pick) echo "--first --second --config --encoding --yes --allow-device $common" ;;
         "") echo "--config --encoding --dry-run --verify --allow-device $common" ;;

@@ -40,7 +40,17 @@ void PrintChanges(const DdrConfig& config, const Utf8Text& heading, const SetUpT
 
 }  // namespace
 
-int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun) {
+namespace {
+
+// What one attempt of the edit came to: the exit code, or that the file changed after it
+// was read and the edit is to be made again on what it holds then.
+struct Attempt {
+    int exitCode = EXIT_OK;
+    bool again = false;
+};
+
+Attempt EditOnce(DdrConfig& config, platform::CodePage codePage, int index,
+                 const SetUpRequest& request, bool dryRun, bool force, bool& toldNoLocks) {
     const std::string& path = config.Path();
     const Utf8Text shown = Shown(path);
     const char* section = g_pszDdrSections[static_cast<std::size_t>(index)];
@@ -50,25 +60,41 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
             edit.Open(path, platform::IniFile::kMaxFileSize);
         !opened) {
         Err("brantel: %s: not changed: %s\n", shown, Shown(opened.Describe()));
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
     if (!edit.Exists()) {
         Err("brantel: %s: not changed: it was removed after it was read\n", shown);
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
-#ifdef _WIN32
-    const std::string oldBytes = edit.Content();
-#endif
-    // The edit reads the bytes in the code page the file was loaded in.
-    const platform::CodePage codePage = config.File().GetCodePage();
+    if (!edit.Locked() && !toldNoLocks) {
+        toldNoLocks = true;
+        Note(shown + ": its file system takes no locks; the edit is checked against what "
+                     "other programs write before and after the replace instead");
+    }
+    const std::uint64_t links = edit.Links();
+    if (links > 1 && !force) {
+        Err("brantel: %s: not changed: the file has %s names (hard links); the edit would "
+            "give this name a new file and leave the old content to the others. Give "
+            "--force to do so\n",
+            shown, Utf8Text::Number(static_cast<unsigned long long>(links)));
+        return {EXIT_FAILED};
+    }
+    // The edit reads the bytes in the code page the file was loaded in. A file without a
+    // mark is taken over as it is (its text is its bytes); a file with one is decoded
+    // into a copy, and its bytes are kept for the checks of the replace.
+    const std::string_view head = std::string_view(edit.Content()).substr(0, 3);
+    const bool markedOld = head == "\xEF\xBB\xBF" || head.substr(0, 2) == "\xFF\xFE" ||
+                           head.substr(0, 2) == "\xFE\xFF";
     const platform::IniFile oldFile =
-        platform::IniFile::FromOwnedBytes(std::move(edit.Content()), codePage);
+        markedOld ? platform::IniFile::FromBytes(edit.Content(), codePage)
+                  : platform::IniFile::FromOwnedBytes(std::move(edit.Content()), codePage);
+    const std::string_view oldBytes = markedOld ? std::string_view(edit.Content()) : oldFile.Text();
     const SetUpTable oldTable = ReadSetUps(oldFile);
     if (!SameSetUpAsFound(oldTable, config, index)) {
         Err("brantel: %s: not changed: %s was changed by another edit or program after this "
             "run read the file; run the command again\n",
             shown, SectionName(index));
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
     // What the run read first is no longer needed: the edit is made on what it read now.
     config.ReleaseFile();
@@ -100,13 +126,13 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
             "is; what it would read instead:\n%s",
             shown,
             FormatSetUpChanges(DiffSetUps(expected, reads), NamesOf(config), NamesOf(config)));
-        return EXIT_FAILED;
+        return Attempt{EXIT_FAILED};
     };
     std::optional<std::string> newBytes = platform::ApplyProfileWrites(
         oldFile, section, writes, platform::LineEndOf(oldFile.Text()));
     if (!newBytes && expected == oldTable) {
         Note(shown + " already reads so; it is not changed");
-        return EXIT_OK;
+        return {EXIT_OK};
     }
     if (!newBytes) {
         return refuse(oldTable);
@@ -115,7 +141,7 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
         Err("brantel: %s: not changed: the edited file would be %zu bytes long, more than the "
             "64 MiB a DDR configuration file is read up to\n",
             shown, newBytes->size());
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
     // Read from the new bytes without a copy of them where the file has no mark.
     std::string marked;
@@ -134,32 +160,56 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
     if (dryRun) {
         PrintChanges(config, "would change " + shown + " (--dry-run):", oldTable, newTable);
         Note(shown + " is not changed (--dry-run)");
-        return EXIT_OK;
+        return {EXIT_OK};
     }
-    if (const platform::FileReplaceResult replaced = edit.Replace(written); !replaced) {
+#ifdef _WIN32
+    // Kept for a put-back when the profile functions read the new file otherwise.
+    const std::string oldCopy(oldBytes);
+#endif
+    if (const platform::FileReplaceResult replaced = edit.Replace(written, oldBytes); !replaced) {
+        if (replaced.changedMeanwhile) {
+            return {EXIT_FAILED, true};
+        }
+        if (!replaced.keptAside.empty()) {
+            if (replaced.replaced) {
+                PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
+                Err("brantel: %s: changed, but another program wrote the file meanwhile: its "
+                    "change is in %s\n",
+                    shown, Shown(replaced.keptAside));
+            } else {
+                Err("brantel: %s: not changed: another program wrote the file meanwhile (it "
+                    "is left as that program made it), and a change made to it in the same "
+                    "moment is in %s\n",
+                    shown, Shown(replaced.keptAside));
+            }
+            return {EXIT_FAILED};
+        }
         if (!replaced.replaced) {
             Err("brantel: %s: not changed: %s\n", shown, Shown(replaced.Describe()));
-            return EXIT_FAILED;
+            return {EXIT_FAILED};
         }
         // The new content is in place; only its lasting through a crash is in doubt.
         PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
         Err("brantel: %s: changed, but could not %s\n", shown,
             Shown(replaced.Describe()));
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
     bool same = false, ours = false;
     if (const platform::FileReplaceResult back = edit.ReadBack(written, same, ours); !back) {
         Err("brantel: %s: changed, but it could not be read back to check it: %s\n",
             shown, Shown(back.Describe()));
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
     if (!same) {
-        Err(ours ? "brantel: %s: changed, but it does not read back as it was written (the "
-                   "device gave other bytes); check the file\n"
+        // The same file with other bytes: a program that writes in place in the same
+        // moment, or a device that gives back other bytes, looks the same from here.
+        Err(ours ? "brantel: %s: changed, but it does not read back as it was written: "
+                   "another program wrote it in the same moment or the device gave other "
+                   "bytes; check the file\n"
                  : "brantel: %s: changed, but another program has replaced or written it since; "
                    "it is left as that program made it\n",
             shown);
-        return EXIT_FAILED;
+        return {EXIT_FAILED};
     }
 #ifdef _WIN32
     // The profile functions are the reader of the products that write with them: they
@@ -175,13 +225,45 @@ int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request,
         }
     }
     if (asRead != asProfiles) {
-        const platform::FileReplaceResult restored = platform::ReplaceFileContent(path, oldBytes);
+        // Put back only over the file this run made, as it made it.
+        const platform::FileReplaceResult restored = edit.Replace(oldCopy, written);
         Err("brantel: %s: the file did not read back as written; %s\n", shown,
             restored ? Utf8Text("the old content is back")
-                     : "putting the old content back failed too: " + Shown(restored.Describe()));
-        return EXIT_FAILED;
+            : restored.changedMeanwhile
+                ? Utf8Text("another program has written it since, so it is left as that "
+                           "program made it")
+                : "putting the old content back failed too: " + Shown(restored.Describe()));
+        return {EXIT_FAILED};
     }
 #endif
     PrintChanges(config, "changed " + shown + ":", oldTable, newTable);
-    return EXIT_OK;
+    if (links > 1) {
+        Note(shown + " is a new file now; the other " +
+             Utf8Text::Number(static_cast<unsigned long long>(links - 1)) +
+             " names (hard links) of the old file keep its old content (--force)");
+    }
+    return {EXIT_OK};
+}
+
+}  // namespace
+
+int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun,
+                      bool force) {
+    bool toldNoLocks = false;
+    // The code page the file was loaded in, for every attempt (the first releases the file).
+    const platform::CodePage codePage = config.File().GetCodePage();
+    for (int attempt = 0;; ++attempt) {
+        const Attempt done =
+            EditOnce(config, codePage, index, request, dryRun, force, toldNoLocks);
+        if (!done.again) {
+            return done.exitCode;
+        }
+        if (attempt + 1 >= platform::kEditAttempts) {
+            Err("brantel: %s: not changed: another program changed the file each of %d times "
+                "this run read it; run the command again\n",
+                Shown(config.Path()), platform::kEditAttempts);
+            return EXIT_FAILED;
+        }
+        platform::EditAttemptPause(attempt);
+    }
 }

@@ -26,9 +26,13 @@ struct SetUpRequest {
 // when the set-up was found. Before the file is touched, the new content is read as the
 // loader reads it: it must give the request for that set-up and the old records for all
 // others. The file is then replaced whole, only while it is still the file read, and
-// read back; the old content is never put back over content another program wrote.
+// read back; the old content is never put back over content another program wrote. When
+// another program changed the file after it was read, the edit is made again on what it
+// holds then (a few times). A file with more than one name (hard link) is refused unless
+// `force`, which replaces it at this name and leaves the old file to the others.
 // Prints the file's name and the changes as diff does once they are made (with
 // `dryRun` only that). Returns EXIT_OK or EXIT_FAILED.
 // The file `config` has read is released (DdrConfig::ReleaseFile) once the edit has read
 // it again under its lock.
-int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun);
+int WriteSetUpRequest(DdrConfig& config, int index, const SetUpRequest& request, bool dryRun,
+                      bool force);

@@ -112,7 +112,8 @@ int RunImport(const CommandRun& run) {
             }
         }
     }
-    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
+    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"),
+                             options.Has("--force"));
 }
 
 namespace {

@@ -82,13 +82,19 @@ int RunSet(const CommandRun& run) {
     if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
         return rc;
     }
-    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"));
+    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"),
+                             options.Has("--force"));
 }
 
 namespace {
 
+constexpr std::string_view kForceLinksHelp =
+    "--force        edit a file that has other names (hard links) too: this name gets a\n"
+    "               new file, the other names keep the old content.\n";
+
 constexpr OptionSpec kOptions[] = {
     {"--name", true, "NAME"},
+    {"--force", false, {}, kForceLinksHelp},
     kConfigFileOption,
     kDryRunOption,
     kUnlistedEncodingOption,

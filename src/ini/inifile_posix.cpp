@@ -74,33 +74,44 @@ IniFile IniFile::FromStandardInput(std::string& why) {
 
 FileReplaceResult WriteIniFile(const std::string& path, std::string_view section,
                                std::string_view key, std::string_view value) {
-    // Read under the edit lock, with the readers' limit: a file they cannot read is not
-    // written either.
-    FileEdit edit;
-    if (FileReplaceResult opened = edit.Open(path, IniFile::kMaxFileSize); !opened) {
-        return opened;
-    }
-    const bool exists = edit.Exists();
-    const std::optional<std::string> content = ApplyProfileWrite(
-        exists ? std::optional<std::string_view>(edit.Content()) : std::nullopt, section, key,
-        value);
-    if (!content) {
-        // Nothing to change; a file that could not be written still fails.
-        struct stat st {};
-        FileReplaceResult unchanged;
-        unchanged.ok = !exists || (::stat(path.c_str(), &st) == 0 &&
-                                   (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                                   ::access(path.c_str(), W_OK) == 0);
-        if (!unchanged.ok) {
-            return FileReplaceFailure("write " + path, EACCES);
+    // Made again on what the file holds then when another program changed it after it
+    // was read (or made it, when it was missing): the edit is of one key, which lands
+    // on whatever the other program wrote.
+    FileReplaceResult result;
+    for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
+        // Read under the edit lock, with the readers' limit: a file they cannot read is
+        // not written either.
+        FileEdit edit;
+        if (FileReplaceResult opened = edit.Open(path, IniFile::kMaxFileSize); !opened) {
+            return opened;
         }
-        return unchanged;
+        const bool exists = edit.Exists();
+        const std::optional<std::string> content = ApplyProfileWrite(
+            exists ? std::optional<std::string_view>(edit.Content()) : std::nullopt, section,
+            key, value);
+        if (!content) {
+            // Nothing to change; a file that could not be written still fails.
+            struct stat st {};
+            FileReplaceResult unchanged;
+            unchanged.ok = !exists || (::stat(path.c_str(), &st) == 0 &&
+                                       (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                                       ::access(path.c_str(), W_OK) == 0);
+            if (!unchanged.ok) {
+                return FileReplaceFailure("write " + path, EACCES);
+            }
+            return unchanged;
+        }
+        if (content->size() > IniFile::kMaxFileSize) {
+            return FileReplaceFailure(
+                "write " + path, 0, "it would be larger than 64 MiB, more than it can be read with");
+        }
+        result = edit.Replace(*content, edit.Content());
+        if (!result.changedMeanwhile) {
+            return result;
+        }
+        EditAttemptPause(attempt);
     }
-    if (content->size() > IniFile::kMaxFileSize) {
-        return FileReplaceFailure("write " + path, 0,
-                                  "it would be larger than 64 MiB, more than it can be read with");
-    }
-    return edit.Replace(*content);
+    return result;
 }
 
 }  // namespace platform

@@ -25,6 +25,16 @@ struct FileReplaceResult {
     // rename failed, such as the flush of the folder).
     bool replaced = false;
 
+    // On failure of an edit: nothing was touched because the file changed after it was
+    // read (another program wrote or replaced it); the edit may be made again on what the
+    // file holds now.
+    bool changedMeanwhile = false;
+
+    // On failure of an edit: another program wrote the file in the moment of the replace,
+    // and what it wrote was kept in the file of this name beside it (empty: nothing was
+    // kept aside).
+    std::string keptAside;
+
     explicit operator bool() const { return ok; }
 
     // "create a new file in /etc: Permission denied"; empty on success.
@@ -67,12 +77,29 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// How many times an edit whose file another program changed after it was read is made
+// again on what the file holds then.
+constexpr int kEditAttempts = 20;
+
+// Waits before the next of those attempts: a few milliseconds, more after each attempt,
+// with a part that differs between processes so that two runs that met once do not meet
+// again.
+void EditAttemptPause(int attempt);
+
 // One edit of a file: it is read whole under a lock that every edit of this program
 // takes (so two runs never edit one file at the same time), and replaced only while it
-// is still the file that was read. Programs that take no lock are noticed when they
-// replaced or wrote the file before the replace; the lock is held until the FileEdit
-// goes. Windows: the lock is a byte-range lock far past the end of the file, which no
-// reader touches.
+// is still the file that was read, byte for byte. Programs that take no lock are noticed
+// when they replaced or wrote the file before the replace, and in the moment of the
+// replace itself: the file the replace takes the name from is checked once more after
+// it, and what another program wrote is put back at the name or, where that cannot be,
+// kept in a file beside it. The lock is held until the FileEdit goes; the new file is
+// locked before it takes the name. Windows: the lock is a byte-range lock far past the
+// end of the file, which no reader touches.
+//
+// A file system that takes no locks at all (POSIX: flock is not supported) still gets
+// every check: Locked() is false, and a replace that finds the file changed fails with
+// changedMeanwhile so that the caller can make its edit again. A lock that cannot be
+// taken for any other cause fails the Open.
 class FileEdit {
 public:
     FileEdit();
@@ -83,18 +110,25 @@ public:
     // Opens the file at `path` (a link followed), waits for the lock while another edit
     // holds it (at most about 20 s), and reads it whole. A missing file is no failure:
     // Exists() is false and Content() empty. Fails, touching nothing, when the file is
-    // not a regular file, cannot be opened or read (any read error), changes while it is
-    // read, or holds more than `maxSize` bytes.
+    // not a regular file, cannot be opened, locked or read (any read error), changes
+    // while it is read, or holds more than `maxSize` bytes. Opening again starts a new
+    // edit of the same FileEdit.
     FileReplaceResult Open(const std::string& path, std::size_t maxSize);
 
     bool Exists() const;
-    // The bytes read; the caller may take them.
+    // The bytes read; the caller may take them (and gives them back to Replace).
     std::string& Content();
+    // False when the file system takes no locks (the edit goes on without one).
+    bool Locked() const;
+    // How many names (hard links) the file read has; 0 when it does not exist.
+    std::uint64_t Links() const;
 
     // ReplaceFileContent of the opened path, made only when the file there is still the
-    // one that was read (same file, size and time of change; or still missing): else it
-    // fails with "changed by another program since it was read" and nothing is touched.
-    FileReplaceResult Replace(std::string_view content);
+    // one that was read (same file, size and time of change, and the same bytes as
+    // `read`, the bytes Open read; or still missing): else it fails with "changed by
+    // another program since it was read", changedMeanwhile set, and nothing is touched.
+    // After a success the file made is the one a further Replace checks against.
+    FileReplaceResult Replace(std::string_view content, std::string_view read);
 
     // After a successful Replace: reads the file again and tells whether it holds
     // `content`. `ours` says whether the file there is still the one Replace made and

@@ -215,6 +215,28 @@ public:
         return true;
     }
 
+    // Renames the named file to `name` only while nothing has that name; false with
+    // errno set (EEXIST: something has; EINVAL: the file system cannot tell).
+    bool RenameToFree(const std::string& name) {
+        if (::renameat2(m_folder, m_name.c_str(), m_folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+            return false;
+        }
+        m_name.clear();
+        return true;
+    }
+
+    // Swaps the named file with the file at `name` in one step: the file that was at
+    // `name` has the temporary's name afterwards (and is removed when this goes, unless
+    // it is kept). False with errno set (EINVAL: the file system cannot swap).
+    bool ExchangeWith(const std::string& name) {
+        return ::renameat2(m_folder, m_name.c_str(), m_folder, name.c_str(), RENAME_EXCHANGE) == 0;
+    }
+
+    const std::string& Name() const { return m_name; }
+
+    // The file at the temporary's name is kept: it is no longer removed.
+    void Keep() { m_name.clear(); }
+
 private:
     int m_folder;
     int m_fd = -1;
@@ -238,6 +260,109 @@ FileStamp StampOf(const struct stat& st) {
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
+}
+
+// Whether the file open at `fd` holds exactly `bytes`, read from its start a piece at a
+// time (no second copy); false with errno set when it cannot be read, errno 0 when it
+// differs.
+bool HoldsBytes(int fd, std::string_view bytes) {
+    char chunk[65536];
+    std::size_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        errno = 0;
+        if (n == 0) {
+            return at == bytes.size();
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || std::memcmp(bytes.data() + at, chunk, got) != 0) {
+            return false;
+        }
+        at += got;
+    }
+}
+
+// A name beside `name` for the content another program wrote: "NAME.other-DATE-TIME",
+// then "-2", "-3" ... while one is taken.
+std::string AsideName(const std::string& name, unsigned attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    return name + ".other-" + stamp + (attempt == 0 ? "" : "-" + std::to_string(attempt + 1));
+}
+
+// Gives the file at the temporary's name a name of its own beside `name`, which it keeps;
+// that name, or empty with errno set.
+std::string KeepAside(int folder, const std::string& from, const std::string& name) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = AsideName(name, attempt);
+        if (::renameat2(folder, from.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return aside;
+        }
+        if (errno == EINVAL &&
+            ::linkat(folder, from.c_str(), folder, aside.c_str(), 0) == 0) {
+            ::unlinkat(folder, from.c_str(), 0);
+            return aside;
+        }
+        if (errno != EEXIST) {
+            return std::string();
+        }
+    }
+    return std::string();
+}
+
+// Copies what the open file `fd` holds into a new file beside `name`; that file's name,
+// or empty with errno set.
+std::string CopyAside(int folder, int fd, const std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::string();
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = AsideName(name, attempt);
+        const int out = ::openat(folder, aside.c_str(),
+                                 O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW,
+                                 st.st_mode & 0777);
+        if (out < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (out < 0) {
+            return std::string();
+        }
+        char chunk[65536];
+        bool ok = true;
+        for (off_t at = 0; ok;) {
+            const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = WriteAll(out, std::string_view(chunk, static_cast<std::size_t>(n)));
+            at += n;
+        }
+        ok = ok && FsyncRepeated(out) == 0;
+        const int error = errno;
+        ::close(out);
+        if (!ok) {
+            ::unlinkat(folder, aside.c_str(), 0);
+            errno = error;
+            return std::string();
+        }
+        return aside;
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 // Extended attributes the new file must have to stand for the old one: its own ones
@@ -288,13 +413,29 @@ bool CopyExtendedAttributes(const std::string& from, int to) {
     return true;
 }
 
-// Why the file must not be replaced now (empty: it may); asked just before the rename.
-using ReplaceGuard = std::function<std::string(const std::string& file)>;
+// The file an edit read, which the replace checks before and after the rename.
+struct ReadFile {
+    bool exists = false;
+    FileStamp stamp;
+    int fd = -1;  // open on it while it exists
+    std::string_view bytes;
+};
 
-// `locked`: when not null, receives a descriptor of the new file that holds its edit
-// lock from before it has its name (-1 when none could be had).
+// Whether `st` (of the file at the name, or of the file `read.fd` is open on) is still the
+// file that was read with the bytes that were read; errno set when it could not be read.
+bool StillAsRead(const struct stat& st, const ReadFile& read) {
+    errno = 0;
+    return StampOf(st) == read.stamp && HoldsBytes(read.fd, read.bytes);
+}
+
+const char kChangedSinceRead[] = "it was changed by another program since it was read";
+
+// `edit`: when not null, the file at `path` is replaced only while it is still that file
+// as it was read, and the file the rename takes the name from is checked after it.
+// `made` then receives the stamp of the new file and `locked` a descriptor of it that
+// holds its edit lock from before it has its name.
 FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view content,
-                                 const ReplaceGuard& guard, FileStamp* made, int* locked);
+                                 const ReadFile* edit, FileStamp* made, int* locked);
 
 }  // namespace
 
@@ -304,8 +445,118 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
 
 namespace {
 
+// The rename of an edit, with its checks: before it, that the name still leads to the
+// file read with the bytes read; in it, that a file that was missing still is; after it,
+// that the file it took the name from is the one read, unchanged. A file another program
+// wrote or put at the name in that moment is put back at the name (and the edit fails
+// with changedMeanwhile, nothing changed) or, where it cannot be, kept beside it.
+FileReplaceResult RenameChecked(int folder, Temporary& temp, const std::string& file,
+                                const std::string& name, const ReadFile& edit,
+                                const FileStamp& made) {
+    const auto changed = [&file]() {
+        FileReplaceResult r = FileReplaceFailure("replace " + file, 0, kChangedSinceRead);
+        r.changedMeanwhile = true;
+        return r;
+    };
+    struct stat st {};
+    const bool there = ::stat(file.c_str(), &st) == 0;
+    if (there != edit.exists || (there && !StillAsRead(st, edit))) {
+        if (errno != 0) {
+            const int error = errno;
+            return FileReplaceFailure("read " + file + " again before the replace", error);
+        }
+        return changed();
+    }
+    if (!edit.exists) {
+        if (temp.RenameToFree(name)) {
+            return FileReplaceSuccess();
+        }
+        if (errno == EEXIST) {
+            return changed();
+        }
+        if (errno != EINVAL && errno != ENOSYS) {
+            const int error = errno;
+            return FileReplaceFailure("rename the new file to " + file, error);
+        }
+        // The file system cannot refuse a taken name in the rename: checked just before.
+        if (!temp.RenameTo(name)) {
+            const int error = errno;
+            return FileReplaceFailure("rename the new file to " + file, error);
+        }
+        return FileReplaceSuccess();
+    }
+    const auto keptAside = [&file](const std::string& aside, bool replaced) {
+        FileReplaceResult r = FileReplaceFailure(
+            "replace " + file, 0, "another program wrote the file meanwhile");
+        // Named as the file is: beside it.
+        const std::size_t slash = file.rfind('/');
+        r.keptAside = slash == std::string::npos ? aside : file.substr(0, slash + 1) + aside;
+        r.replaced = replaced;
+        return r;
+    };
+    const auto notKept = [&file](bool replaced, int error) {
+        FileReplaceResult r = FileReplaceFailure(
+            "keep beside " + file + " what another program wrote to it meanwhile", error);
+        r.replaced = replaced;
+        return r;
+    };
+    if (!temp.ExchangeWith(name)) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            const int error = errno;
+            return FileReplaceFailure("rename the new file over " + file, error);
+        }
+        // A file system that cannot swap: renamed over, and the old file, still open,
+        // checked after. A file another program renamed over it in that moment is gone
+        // with the rename.
+        if (!temp.RenameTo(name)) {
+            const int error = errno;
+            return FileReplaceFailure("rename the new file over " + file, error);
+        }
+        struct stat old {};
+        if (::fstat(edit.fd, &old) == 0 && StillAsRead(old, edit)) {
+            return FileReplaceSuccess();
+        }
+        const std::string aside = CopyAside(folder, edit.fd, name);
+        if (aside.empty()) {
+            return notKept(true, errno);
+        }
+        return keptAside(aside, true);
+    }
+    // The file that had the name has the temporary's name now.
+    struct stat out {};
+    if (::fstatat(folder, temp.Name().c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+        StillAsRead(out, edit)) {
+        return FileReplaceSuccess();  // the old file goes with the temporary
+    }
+    // Another program wrote or replaced the file in the moment before the swap: its file
+    // goes back to the name, unless what comes out is no longer the new file as made.
+    if (temp.ExchangeWith(name)) {
+        struct stat back {};
+        if (::fstatat(folder, temp.Name().c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 &&
+            StampOf(back) == made) {
+            return changed();
+        }
+        // What came out was changed in that moment too: kept as well, the name left to
+        // the file the other program made.
+        const std::string from = temp.Name();
+        temp.Keep();
+        const std::string aside = KeepAside(folder, from, name);
+        if (aside.empty()) {
+            return notKept(false, errno);
+        }
+        return keptAside(aside, false);
+    }
+    const std::string from = temp.Name();
+    temp.Keep();
+    const std::string aside = KeepAside(folder, from, name);
+    if (aside.empty()) {
+        return notKept(true, errno);
+    }
+    return keptAside(aside, true);
+}
+
 FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view content,
-                                 const ReplaceGuard& guard, FileStamp* made, int* locked) {
+                                 const ReadFile* edit, FileStamp* made, int* locked) {
     std::string file;
     if (path.empty()) {
         return FileReplaceFailure("replace a file without a name", ENOENT);
@@ -405,18 +656,23 @@ FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view conte
         const int error = errno;
         return FileReplaceFailure("close the new content of " + file, error);
     }
-    if (guard) {
-        if (const std::string why = guard(file); !why.empty()) {
-            return FileReplaceFailure("replace " + file, 0, why);
-        }
-    }
-    if (!temp.RenameTo(name)) {
+    FileReplaceResult renamed = FileReplaceSuccess();
+    if (edit != nullptr) {
+        renamed = RenameChecked(folder.fd, temp, file, name, *edit, *made);
+    } else if (!temp.RenameTo(name)) {
         const int error = errno;
         return FileReplaceFailure("rename the new file over " + file, error);
+    }
+    if (!renamed && !renamed.replaced) {
+        return renamed;
     }
     if (locked != nullptr) {
         *locked = newLock.fd;
         newLock.fd = -1;
+    }
+    if (!renamed) {
+        FsyncRepeated(folder.fd);
+        return renamed;
     }
     if (FsyncRepeated(folder.fd) != 0) {
         const int error = errno;
@@ -441,11 +697,23 @@ std::string SizeLimitText(std::size_t maxSize) {
 
 }  // namespace
 
+void EditAttemptPause(int attempt) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const unsigned long spread =
+        (static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(::getpid()) * 2654435761u) %
+        4000000;
+    const timespec pause{0, static_cast<long>(1000000L * (1 + (attempt < 8 ? attempt : 8)) + spread)};
+    ::nanosleep(&pause, nullptr);
+}
+
 struct FileEdit::State {
     std::string path;  // as given
     std::string file;  // the links followed
     int fd = -1;       // holds the lock
     bool exists = false;
+    bool locked = false;
+    std::uint64_t links = 0;
     FileStamp read;  // of the file read (while it exists)
     FileStamp made;  // of the file Replace made
     std::string content;
@@ -463,11 +731,20 @@ bool FileEdit::Exists() const {
     return m_state->exists;
 }
 
+bool FileEdit::Locked() const {
+    return !m_state->exists || m_state->locked;
+}
+
+std::uint64_t FileEdit::Links() const {
+    return m_state->exists ? m_state->links : 0;
+}
+
 std::string& FileEdit::Content() {
     return m_state->content;
 }
 
 FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
+    m_state = std::make_unique<State>();
     State& s = *m_state;
     s.path = path;
     if (!FollowLinks(path, s.file)) {
@@ -498,18 +775,24 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         if (!S_ISREG(st.st_mode)) {
             return FileReplaceFailure("edit " + path, 0, "not a regular file");
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK && waited < kLockWaitMs) {
-                const timespec tick{0, 10 * 1000 * 1000};
-                ::nanosleep(&tick, nullptr);
-                waited += 10;
-                continue;
-            }
-            // A file system without locks still gets the check before the replace.
-            if (errno == EWOULDBLOCK) {
-                return FileReplaceFailure("edit " + path, 0,
-                                          "another run of brantel is editing it; try again");
-            }
+        int lockError = 0;
+        do {
+            lockError = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        } while (lockError == EINTR);
+        if (lockError == EWOULDBLOCK && waited < kLockWaitMs) {
+            const timespec tick{0, 10 * 1000 * 1000};
+            ::nanosleep(&tick, nullptr);
+            waited += 10;
+            continue;
+        }
+        if (lockError == EWOULDBLOCK) {
+            return FileReplaceFailure("edit " + path, 0,
+                                      "another run of brantel is editing it; try again");
+        }
+        // A file system without any locks still gets every check of the replace.
+        s.locked = lockError == 0;
+        if (lockError != 0 && lockError != EOPNOTSUPP && lockError != ENOSYS) {
+            return FileReplaceFailure("cannot lock " + path, lockError);
         }
         struct stat named {};
         if (::stat(s.file.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
@@ -518,6 +801,7 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         }
         s.exists = true;
         s.read = StampOf(st);
+        s.links = static_cast<std::uint64_t>(st.st_nlink);
         break;
     }
     s.content.clear();
@@ -540,23 +824,28 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
     return FileReplaceSuccess();
 }
 
-FileReplaceResult FileEdit::Replace(std::string_view content) {
+FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view read) {
     State& s = *m_state;
-    const ReplaceGuard guard = [&s](const std::string& file) -> std::string {
-        struct stat st {};
-        const bool there = ::stat(file.c_str(), &st) == 0;
-        if (there != s.exists || (there && StampOf(st) != s.read)) {
-            return "it was changed by another program since it was read";
-        }
-        return std::string();
-    };
+    ReadFile was;
+    was.exists = s.exists;
+    was.stamp = s.read;
+    was.fd = s.fd;
+    was.bytes = read;
     int locked = -1;
     FileReplaceResult replaced =
-        ReplaceGuarded(s.file.empty() ? s.path : s.file, content, guard, &s.made, &locked);
+        ReplaceGuarded(s.file.empty() ? s.path : s.file, content, &was, &s.made, &locked);
     if (locked >= 0) {
-        // The old file's lock goes; the new file's is held until the edit ends.
-        ::close(s.fd);
+        // The old file's lock goes; the new file's is held until the edit ends, and it is
+        // the file a further replace checks against.
+        if (s.fd >= 0) {
+            ::close(s.fd);
+        }
         s.fd = locked;
+        if (replaced.ok) {
+            s.exists = true;
+            s.read = s.made;
+            s.links = 1;
+        }
     }
     return replaced;
 }

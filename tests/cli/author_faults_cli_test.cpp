@@ -2,13 +2,16 @@
 // LD_PRELOAD): a replace that fails at any step, or is killed, keeps the old file; a
 // file that another writer changes between the replace and the check that follows is
 // left as that writer made it, and said so.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -47,8 +50,145 @@ protected:
         return names;
     }
 
+    // Runs `args` with the fault `rules` (one of which waits), and once the run waits,
+    // calls `meanwhile` and lets it go on.
+    RunResult RunWaiting(const std::vector<std::string>& args, const std::string& rules,
+                         const std::function<void()>& meanwhile) {
+        const std::string mark = dir.File("waiting");
+        std::future<RunResult> run;
+        const InjectedFaults faults(rules, mark);
+        run = std::async(std::launch::async, [this, args] {
+            return RunProgram(args, dir.Path().string(), "", kTimeoutSeconds);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(mark) && std::chrono::steady_clock::now() < deadline &&
+               run.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+        }
+        const bool waited = fs::exists(mark);
+        if (waited) {
+            meanwhile();
+            fs::remove(mark);
+        }
+        RunResult r = run.get();
+        EXPECT_TRUE(waited) << "the run never waited: " << r.err;
+        return r;
+    }
+
     testing_support::TempDir dir;
 };
+
+// What another program does to ddr.ini while brantel edits it.
+struct OtherWriter {
+    const char* name;
+    std::function<void(const testing_support::TempDir&)> write;
+    std::string content;  // what ddr.ini holds after it
+};
+
+// Writes `bytes` over the start of the file in place and puts its old time of change
+// back: on a file system with a coarse clock (FAT, HFS+, some network file systems) a
+// save within the same tick looks just so.
+void WriteInPlaceKeepingTheTime(const std::string& path, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The file the writers start from: kDdr and a set-up the other program edits.
+const std::string kBoth = std::string(kDdr) + "[DDR_CONFIG_0009]\r\nDDR_NAME=Nine\r\n";
+const char kTen[] = "[DDR_CONFIG_0010]\r\nDDR_NAME=Ten\r\n";
+
+std::vector<OtherWriter> OtherWriters() {
+    // Same size: "Nine" becomes "Nein".
+    std::string same = kBoth;
+    same.replace(same.find("Nine"), 4, "Nein");
+    return {
+        {"in place, same size, the old time put back",
+         [same](const testing_support::TempDir& d) {
+             WriteInPlaceKeepingTheTime(d.File("ddr.ini"), same);
+         },
+         same},
+        {"appended in place",
+         [](const testing_support::TempDir& d) {
+             std::FILE* f = std::fopen(d.File("ddr.ini").c_str(), "ab");
+             std::fputs(kTen, f);
+             std::fclose(f);
+         },
+         kBoth + kTen},
+        {"written beside and renamed over",
+         [](const testing_support::TempDir& d) {
+             d.Write("other.tmp", kBoth + kTen);
+             fs::rename(d.File("other.tmp"), d.File("ddr.ini"));
+         },
+         kBoth + kTen},
+    };
+}
+
+// Another program's save between the read and the replace, or in the moment of the
+// rename itself: the edit is made again on the other program's file, and both changes
+// are in the file.
+TEST_F(AuthorFaultsTest, AnotherProgramsSaveDuringAnEditIsKept) {
+    const struct {
+        const char* when;
+        const char* rules;
+    } moments[] = {
+        {"before the check that precedes the rename", "tmpfile:wait*1"},
+        {"between that check and the rename", "rename:wait*1:ddr.ini"},
+    };
+    for (const auto& moment : moments) {
+        for (const OtherWriter& other : OtherWriters()) {
+            dir.Write("ddr.ini", kBoth);
+            fs::remove(dir.File("other.tmp"));
+            const RunResult r =
+                RunWaiting(SetArgs(), moment.rules, [&] { other.write(dir); });
+            const std::string both = [&] {
+                std::string text = other.content;
+                text.replace(text.find("DDR_MODE=258"), 12, "DDR_MODE=0x103");
+                return text;
+            }();
+            EXPECT_EQ(r.exitCode, 0) << moment.when << ", " << other.name << ": " << r.err;
+            EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), both) << moment.when << ", " << other.name;
+            std::set<std::string> names = Names();
+            for (const char* own : {"brantel", "ddr.ini", ".stdin", ".stdout", ".stderr"})
+                names.erase(own);
+            EXPECT_EQ(names, std::set<std::string>{}) << moment.when << ", " << other.name;
+        }
+    }
+}
+
+// Where the file system cannot swap two files, the rename replaces the file and the old
+// one, still open, is checked after: what another program wrote into it in that moment is
+// kept beside the file and named.
+TEST_F(AuthorFaultsTest, AnInPlaceSaveDuringARenameThatCannotSwapIsKeptBeside) {
+    const std::string other = std::string(kDdr) + "[DDR_CONFIG_0009]\r\nDDR_NAME=Nine\r\n";
+    const RunResult r = RunWaiting(SetArgs(), "rename:EINVAL*1:ddr.ini;rename:wait*1:ddr.ini", [&] {
+        std::FILE* f = std::fopen(dir.File("ddr.ini").c_str(), "ab");
+        std::fputs("[DDR_CONFIG_0009]\r\nDDR_NAME=Nine\r\n", f);
+        std::fclose(f);
+    });
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::string aside;
+    for (const std::string& name : Names())
+        if (name.rfind("ddr.ini.other-", 0) == 0)
+            aside = name;
+    ASSERT_FALSE(aside.empty()) << r.err;
+    EXPECT_EQ(r.err, "brantel: ddr.ini: changed, but another program wrote the file meanwhile: "
+                     "its change is in " + aside + "\n");
+    EXPECT_EQ(ReadBytes(dir.File(aside)), other);
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=0x103\r\n"));
+}
+
+TEST_F(AuthorFaultsTest, ALockThatCannotBeTakenIsAnError) {
+    const InjectedFaults rules("flock:ENOLCK:ddr.ini");
+    const RunResult r = RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: ddr.ini: not changed: cannot lock ddr.ini: No locks available\n");
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kDdr);
+}
 
 TEST_F(AuthorFaultsTest, AFailedReplaceKeepsTheOldFile) {
     // The new content is an unnamed file ("#123 (deleted)") where the system makes one,
@@ -291,7 +431,8 @@ TEST_F(AuthorFaultsTest, AnEditPastTheReadersLimitNamesTheCause) {
 }
 
 // Two runs that edit two set-ups of one file at the same moment: each edit that reports
-// success is in the file afterwards, and a run that fails says so.
+// success is in the file afterwards, and a run that fails says so. On a file system
+// without locks too, where the edits check each other before and after the rename.
 TEST_F(AuthorFaultsTest, ParallelEditsOfOneFileAreNeverLost) {
     std::string text;
     for (int i = 1; i <= 40; ++i) {
@@ -301,38 +442,47 @@ TEST_F(AuthorFaultsTest, ParallelEditsOfOneFileAreNeverLost) {
         text += section;
     }
     constexpr int kRounds = 40;
-    int lost = 0, refused = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        dir.Write("ddr.ini", text);
-        const std::string value = "0x" + std::to_string(1000 + round);
-        // Each in a folder of its own, for its own output files.
-        auto edit = [&](const char* section) {
-            return std::async(std::launch::async, [this, section, value] {
-                return RunProgram({dir.File("brantel"), "set", section, "DDR_MODE=" + value,
-                                   "--config", dir.File("ddr.ini")},
-                                  dir.File(section), "", kTimeoutSeconds);
-            });
-        };
-        fs::create_directories(dir.File("DDR_CONFIG_0007"));
-        fs::create_directories(dir.File("DDR_CONFIG_0031"));
-        auto first = edit("DDR_CONFIG_0007");
-        auto second = edit("DDR_CONFIG_0031");
-        const RunResult a = first.get(), b = second.get();
-        const std::string after = ReadBytes(dir.File("ddr.ini"));
-        const std::pair<const RunResult*, std::string> runs[] = {
-            {&a, "[DDR_CONFIG_0007]\r\nDDR_NAME=S7\r\nDDR_MODE=" + value + "\r\n"},
-            {&b, "[DDR_CONFIG_0031]\r\nDDR_NAME=S31\r\nDDR_MODE=" + value + "\r\n"}};
-        for (const auto& [run, edited] : runs) {
-            if (run->exitCode == 0) {
-                lost += Contains(after, edited) ? 0 : 1;
-            } else {
-                ++refused;
-                EXPECT_EQ(run->exitCode, 1) << run->err;
-                EXPECT_TRUE(Contains(run->err, "not changed")) << run->err;
+    for (const bool locks : {true, false}) {
+        const InjectedFaults rules(locks ? "" : "flock:EOPNOTSUPP:ddr.ini");
+        int lost = 0, refused = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            dir.Write("ddr.ini", text);
+            const std::string value = "0x" + std::to_string(1000 + round);
+            // Each in a folder of its own, for its own output files.
+            auto edit = [&](const char* section) {
+                return std::async(std::launch::async, [this, section, value] {
+                    return RunProgram({dir.File("brantel"), "set", section, "DDR_MODE=" + value,
+                                       "--config", dir.File("ddr.ini")},
+                                      dir.File(section), "", kTimeoutSeconds);
+                });
+            };
+            fs::create_directories(dir.File("DDR_CONFIG_0007"));
+            fs::create_directories(dir.File("DDR_CONFIG_0031"));
+            auto first = edit("DDR_CONFIG_0007");
+            auto second = edit("DDR_CONFIG_0031");
+            const RunResult a = first.get(), b = second.get();
+            const std::string after = ReadBytes(dir.File("ddr.ini"));
+            const std::pair<const RunResult*, std::string> runs[] = {
+                {&a, "[DDR_CONFIG_0007]\r\nDDR_NAME=S7\r\nDDR_MODE=" + value + "\r\n"},
+                {&b, "[DDR_CONFIG_0031]\r\nDDR_NAME=S31\r\nDDR_MODE=" + value + "\r\n"}};
+            for (const auto& [run, edited] : runs) {
+                if (!locks) {
+                    EXPECT_TRUE(Contains(run->err, "its file system takes no locks")) << run->err;
+                }
+                if (run->exitCode == 0) {
+                    lost += Contains(after, edited) ? 0 : 1;
+                } else {
+                    ++refused;
+                    EXPECT_EQ(run->exitCode, 1) << run->err;
+                    EXPECT_TRUE(Contains(run->err, "not changed")) << run->err;
+                }
             }
         }
+        EXPECT_EQ(lost, 0) << (locks ? "with" : "without") << " locks, of " << 2 * kRounds
+                           << " edits; " << refused << " refused";
+        // Without locks the runs make their edits again on each other's file.
+        EXPECT_LE(refused, kRounds / 10) << (locks ? "with" : "without") << " locks";
     }
-    EXPECT_EQ(lost, 0) << "of " << 2 * kRounds << " edits; " << refused << " refused";
 }
 
 }  // namespace

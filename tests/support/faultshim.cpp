@@ -9,7 +9,8 @@
 //                   on a descriptor whose path (as /proc/self/fd shows it: an unnamed
 //                   file reads "/folder/#123 (deleted)") contains MATCH
 //          link     linkat whose new name contains MATCH
-//          rename   rename/renameat whose new name contains MATCH
+//          rename   rename/renameat/renameat2 whose new name contains MATCH
+//          flock    flock on a descriptor whose path contains MATCH
 //  ACTION  an errno name (EIO, ENOSPC, EACCES, EPERM, EROFS, EDQUOT, EOPNOTSUPP, EINTR,
 //          EFBIG): the call fails with it; close still closes, as the system does;
 //          kill:  the process sends itself SIGKILL instead of making the call;
@@ -56,7 +57,7 @@ int ErrnoByName(std::string_view name) {
     } kErrors[] = {
         {"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EACCES", EACCES},        {"EPERM", EPERM},
         {"EROFS", EROFS}, {"EDQUOT", EDQUOT}, {"EOPNOTSUPP", EOPNOTSUPP},
-        {"EINTR", EINTR}, {"EFBIG", EFBIG}};
+        {"EINTR", EINTR}, {"EFBIG", EFBIG}, {"ENOLCK", ENOLCK}, {"EINVAL", EINVAL}};
     for (const auto& e : kErrors) {
         if (name == e.name) {
             return e.value;
@@ -334,6 +335,29 @@ int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpat
         return -1;
     }
     return fn(olddirfd, oldpath, newdirfd, newpath);
+}
+
+int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+              unsigned flags) {
+    using Fn = int (*)(int, const char*, int, const char*, unsigned);
+    static const Fn fn = Real<Fn>("renameat2");
+    const Decision d = Decide("rename", newpath);
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int flock(int fd, int operation) {
+    using Fn = int (*)(int, int);
+    static const Fn fn = Real<Fn>("flock");
+    const Decision d = Decide("flock", PathOfFd(fd));
+    if (Apply(d)) {
+        errno = d.error;
+        return -1;
+    }
+    return fn(fd, operation);
 }
 
 int rename(const char* oldpath, const char* newpath) {
