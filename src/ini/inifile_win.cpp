@@ -2,6 +2,7 @@
 
 #include "ini/inifile.h"
 #include "platform/fileerror.h"
+#include "platform/inputfile.h"
 
 namespace platform {
 namespace {
@@ -33,12 +34,9 @@ bool ReadHandle(HANDLE h, bool limit, std::string& bytes, std::string& why) {
 }  // namespace
 
 // A reader lets a replace of the file go ahead (FILE_SHARE_DELETE): the replace takes the
-// name, the reader keeps the content it opened.
-constexpr DWORD kReaderShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
+// name, the reader keeps the content it opened; the open waits out the moment of a replace.
 IniFile IniFile::FromFile(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kReaderShare, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = static_cast<HANDLE>(OpenForReading(path));
     if (h == INVALID_HANDLE_VALUE) {
         return IniFile();
     }
@@ -50,8 +48,7 @@ IniFile IniFile::FromFile(const std::string& path) {
 
 IniFile IniFile::FromFile(const std::string& path, std::string& why) {
     why.clear();
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kReaderShare, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = static_cast<HANDLE>(OpenForReading(path));
     if (h == INVALID_HANDLE_VALUE) {
         why = SystemErrorText(static_cast<long>(GetLastError()));
         return IniFile();

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/filereplace.h"
@@ -33,9 +34,30 @@ struct TempName {
     }
 };
 
-}  // namespace
+// The edit lock: one byte far past the end of any file, so that no reader meets it.
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE, kLockOffsetHigh = 0x7FFFFFFF;
 
-FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
+bool LockForEdit(HANDLE h) {
+    OVERLAPPED at{};
+    at.Offset = kLockOffsetLow;
+    at.OffsetHigh = kLockOffsetHigh;
+    return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+HANDLE OpenShared(const std::string& path, DWORD access) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// How a replace of an edit is made.
+struct EditReplace {
+    const char* backup = nullptr;  // the old file is renamed to this name, not deleted
+    HANDLE locked = INVALID_HANDLE_VALUE;  // receives the new file, its edit lock held
+    bool mustBeMissing = false;    // a file that was missing: nothing may have the name
+};
+
+FileReplaceResult ReplaceWith(const std::string& path, std::string_view content,
+                              EditReplace* edit) {
     // ReplaceFile is given full paths: with a relative one it may fail ("the directory
     // name is invalid") where the same names work for every other call.
     const std::string full = AbsolutePath(path);
@@ -53,6 +75,12 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
     }
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return FileReplaceFailure("write " + path, ERROR_ACCESS_DENIED, "the file is read-only");
+    }
+    if (edit != nullptr && exists == edit->mustBeMissing) {
+        FileReplaceResult r = FileReplaceFailure(
+            "replace " + path, 0, "it was changed by another program since it was read");
+        r.changedMeanwhile = true;
+        return r;
     }
     const std::string folder = FolderOf(target);
     TempName temp;
@@ -86,20 +114,48 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
     if (!CloseHandle(h)) {
         return FileReplaceFailure("close the new content of " + path, GetLastError());
     }
+    // The new file of an edit is locked before it takes the name, so that an edit that
+    // opens the name afterwards waits until this one is done with it; without the lock it
+    // does not take the name.
+    HANDLE newLock = INVALID_HANDLE_VALUE;
+    if (edit != nullptr) {
+        newLock = OpenShared(temp.path, GENERIC_READ);
+        if (newLock == INVALID_HANDLE_VALUE || !LockForEdit(newLock)) {
+            const DWORD error = GetLastError();
+            if (newLock != INVALID_HANDLE_VALUE) {
+                CloseHandle(newLock);
+            }
+            return FileReplaceFailure("lock the new file for " + path, error);
+        }
+    }
     // ReplaceFileA keeps the old file's attributes and security; a new file has none.
     // A program that has the old file open without letting it be deleted (a reader of
     // another kind, a virus scanner) holds the replace up for a moment: it is tried again
     // for about two seconds. Both failures leave both files as they were.
+    const char* backup = edit != nullptr ? edit->backup : nullptr;
+    const DWORD moveFlags = MOVEFILE_WRITE_THROUGH | (edit != nullptr ? 0 : MOVEFILE_REPLACE_EXISTING);
     BOOL moved = FALSE;
     for (int attempt = 0;; ++attempt) {
-        moved = exists ? ReplaceFileA(target.c_str(), temp.path, nullptr, REPLACEFILE_WRITE_THROUGH,
+        moved = exists ? ReplaceFileA(target.c_str(), temp.path, backup, REPLACEFILE_WRITE_THROUGH,
                                       nullptr, nullptr)
-                       : MoveFileExA(temp.path, target.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                       : MoveFileExA(temp.path, target.c_str(), moveFlags);
         const DWORD error = moved ? NO_ERROR : GetLastError();
+        if (!moved && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && backup != nullptr) {
+            // The old file went to the backup name and the new one could not follow.
+            MoveFileExA(backup, target.c_str(), MOVEFILE_WRITE_THROUGH);
+        }
         if (moved || attempt >= 200 ||
             (error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED)) {
             if (!moved) {
+                if (newLock != INVALID_HANDLE_VALUE) {
+                    CloseHandle(newLock);
+                }
+                if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+                    FileReplaceResult r = FileReplaceFailure(
+                        "replace " + path, 0, "it was changed by another program since it was read");
+                    r.changedMeanwhile = true;
+                    return r;
+                }
                 return FileReplaceFailure("rename the new file over " + path, error);
             }
             break;
@@ -107,23 +163,30 @@ FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view c
         Sleep(10);
     }
     temp.live = false;
+    if (edit != nullptr) {
+        edit->locked = newLock;
+    }
     FileReplaceResult result;
     result.ok = true;
     result.replaced = true;
     return result;
 }
 
+}  // namespace
+
+FileReplaceResult ReplaceFileContent(const std::string& path, std::string_view content) {
+    return ReplaceWith(path, content, nullptr);
+}
+
+void EditAttemptPause(int attempt) {
+    const DWORD spread = (GetTickCount() ^ (GetCurrentProcessId() * 2654435761u)) % 4;
+    Sleep(static_cast<DWORD>(1 + (attempt < 8 ? attempt : 8)) + spread);
+}
+
 namespace {
 
 constexpr DWORD kLockWaitMs = 20000;
 constexpr DWORD kVanishedWaitMs = 2000;
-// The edit lock: one byte far past the end of any file, so that no reader meets it.
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFE, kLockOffsetHigh = 0x7FFFFFFF;
-
-HANDLE OpenShared(const std::string& path, DWORD access) {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 bool StampOf(HANDLE h, FileStamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -179,6 +242,8 @@ struct FileEdit::State {
     std::string path;
     HANDLE handle = INVALID_HANDLE_VALUE;  // holds the lock
     bool exists = false;
+    bool locked = false;
+    std::uint64_t links = 0;
     FileStamp read, made;
     std::string content;
     ~State() {
@@ -199,7 +264,16 @@ std::string& FileEdit::Content() {
     return m_state->content;
 }
 
+bool FileEdit::Locked() const {
+    return !m_state->exists || m_state->locked;
+}
+
+std::uint64_t FileEdit::Links() const {
+    return m_state->exists ? m_state->links : 0;
+}
+
 FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
+    m_state = std::make_unique<State>();
     State& s = *m_state;
     const std::string full = AbsolutePath(path);
     s.path = full.empty() ? path : full;
@@ -228,18 +302,21 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         if (GetFileType(h) != FILE_TYPE_DISK) {
             return FileReplaceFailure("edit " + path, 0, "not a regular file");
         }
-        OVERLAPPED at{};
-        at.Offset = kLockOffsetLow;
-        at.OffsetHigh = kLockOffsetHigh;
-        if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            if (GetLastError() == ERROR_LOCK_VIOLATION && waited < kLockWaitMs) {
+        s.locked = LockForEdit(h);
+        if (!s.locked) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_LOCK_VIOLATION && waited < kLockWaitMs) {
                 Sleep(10);
                 waited += 10;
                 continue;
             }
-            if (GetLastError() == ERROR_LOCK_VIOLATION) {
+            if (error == ERROR_LOCK_VIOLATION) {
                 return FileReplaceFailure("edit " + path, 0,
                                           "another run of brantel is editing it; try again");
+            }
+            // A file system without any locks still gets every check of the replace.
+            if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) {
+                return FileReplaceFailure("cannot lock " + path, error);
             }
         }
         FileStamp held, named;
@@ -251,6 +328,8 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
             named.file != held.file) {
             continue;  // replaced meanwhile: lock the new one
         }
+        BY_HANDLE_FILE_INFORMATION info{};
+        s.links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
         s.exists = true;
         s.read = held;
         break;
@@ -278,30 +357,130 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
     return FileReplaceSuccess();
 }
 
-FileReplaceResult FileEdit::Replace(std::string_view content) {
+namespace {
+
+// Whether the file open at `h` holds exactly `bytes`, read from its start a piece at a
+// time; false with the error in `error` (0: it differs).
+bool HoldsBytes(HANDLE h, std::string_view bytes, DWORD& error) {
+    error = 0;
+    char chunk[65536];
+    std::uint64_t at = 0;
+    for (;;) {
+        OVERLAPPED from{};
+        from.Offset = static_cast<DWORD>(at);
+        from.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD got = 0;
+        if (!ReadFile(h, chunk, sizeof chunk, &got, &from)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) {
+                return at == bytes.size();
+            }
+            error = GetLastError();
+            return false;
+        }
+        if (got == 0) {
+            return at == bytes.size();
+        }
+        if (got > bytes.size() - at || std::memcmp(bytes.data() + at, chunk, got) != 0) {
+            return false;
+        }
+        at += got;
+    }
+}
+
+// A name beside `path` for what another program wrote: "PATH.other-DATE-TIME", then
+// "-2", "-3" ... while one is taken; the file at `from` is moved to it. Empty when it
+// cannot be.
+std::string KeepAside(const std::string& from, const std::string& path) {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = path + ".other-" + stamp +
+                                  (attempt == 0 ? "" : "-" + std::to_string(attempt + 1));
+        if (MoveFileExA(from.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            return aside;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
+            return std::string();
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view read) {
     State& s = *m_state;
+    const auto changed = [&s]() {
+        FileReplaceResult r = FileReplaceFailure(
+            "replace " + s.path, 0, "it was changed by another program since it was read");
+        r.changedMeanwhile = true;
+        return r;
+    };
     FileStamp now;
     bool missing = false;
     const bool there = StampAt(s.path, now, missing);
     if ((s.exists && (!there || now != s.read)) || (!s.exists && !missing)) {
-        return FileReplaceFailure("replace " + s.path, 0,
-                                  "it was changed by another program since it was read");
+        return changed();
     }
-    FileReplaceResult replaced = ReplaceFileContent(s.path, content);
-    if (replaced.replaced) {
-        // The new file's lock, held until the edit ends.
-        const HANDLE h = OpenShared(s.path, GENERIC_READ);
-        if (h != INVALID_HANDLE_VALUE) {
-            OVERLAPPED at{};
-            at.Offset = kLockOffsetLow;
-            at.OffsetHigh = kLockOffsetHigh;
-            LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
-            StampOf(h, s.made);
-            CloseHandle(s.handle);
-            s.handle = h;
+    DWORD error = 0;
+    if (s.exists && !HoldsBytes(s.handle, read, error)) {
+        if (error != 0) {
+            return FileReplaceFailure("read " + s.path + " again before the replace", error);
         }
+        return changed();
     }
-    return replaced;
+    // The old file goes to a name of its own in the folder instead of away, so that it
+    // can be checked after the replace: another program may have written it meanwhile.
+    char backup[MAX_PATH] = {};
+    EditReplace how;
+    how.mustBeMissing = !s.exists;
+    if (s.exists) {
+        const std::string folder = FolderOf(s.path);
+        if (GetTempFileNameA(folder.c_str(), "brb", 0, backup) == 0) {
+            return FileReplaceFailure("create a new file in " + folder, GetLastError());
+        }
+        how.backup = backup;
+    }
+    FileReplaceResult replaced = ReplaceWith(s.path, content, &how);
+    if (!replaced.replaced) {
+        if (how.backup != nullptr) {
+            DeleteFileA(backup);
+        }
+        return replaced;
+    }
+    // The new file's lock, taken before it had the name, is held until the edit ends.
+    StampOf(how.locked, s.made);
+    const HANDLE old = s.handle;
+    s.handle = how.locked;
+    FileStamp was;
+    bool gone = false;
+    const bool same = how.backup == nullptr ||
+                      (StampAt(backup, was, gone) && was == s.read && HoldsBytes(old, read, error));
+    CloseHandle(old);
+    if (same) {
+        if (how.backup != nullptr) {
+            DeleteFileA(backup);
+        }
+        s.exists = true;
+        s.read = s.made;
+        s.links = 1;
+        return replaced;
+    }
+    FileReplaceResult kept = FileReplaceFailure("replace " + s.path, 0,
+                                                "another program wrote the file meanwhile");
+    kept.replaced = true;
+    kept.keptAside = KeepAside(backup, s.path);
+    if (kept.keptAside.empty()) {
+        kept = FileReplaceFailure(
+            "keep beside " + s.path + " what another program wrote to it meanwhile (it is in " +
+                backup + ")",
+            GetLastError());
+        kept.replaced = true;
+    }
+    return kept;
 }
 
 FileReplaceResult FileEdit::ReadBack(std::string_view content, bool& same, bool& ours) const {

@@ -20,6 +20,15 @@ namespace platform {
 bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t size,
                     std::string& bytes, std::string& why);
 
+#ifdef _WIN32
+// Opens the file `path` for reading, letting writers and a replace go ahead, as a reader
+// of a file that another run may be replacing must: while the name leads nowhere for a
+// moment (a replace under way) or to a file that is about to be deleted, in use or locked
+// (a virus scanner, a share), the open is tried again for about two seconds, a missing
+// file for a fifth of that. INVALID_HANDLE_VALUE with GetLastError set when it fails.
+void* OpenForReading(const std::string& path);
+#endif
+
 #ifndef _WIN32
 // Reads the descriptor `fd` to its end, appending to `bytes`: interrupted reads are
 // repeated. False with errno set on a read error, or with EFBIG when there would be more

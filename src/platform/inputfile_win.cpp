@@ -26,6 +26,26 @@ bool ReadUpTo(HANDLE h, std::size_t size, std::string& bytes) {
 
 }  // namespace
 
+void* OpenForReading(const std::string& path) {
+    for (DWORD waited = 0;; waited += 10) {
+        const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            return h;
+        }
+        const DWORD error = GetLastError();
+        const bool passing = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                             error == ERROR_LOCK_VIOLATION || error == ERROR_DELETE_PENDING;
+        const bool vanished = error == ERROR_FILE_NOT_FOUND;
+        if (!(passing && waited < 2000) && !(vanished && waited < 400)) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        Sleep(10);
+    }
+}
+
 bool ReadInputBytes(const std::string& path, std::uint64_t offset, std::size_t size,
                     std::string& bytes, std::string& why) {
     bytes.clear();
