@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/commands.h"
@@ -100,14 +101,17 @@ int RunImport(const CommandRun& run) {
         return rc;
     }
     request.name = std::move(raw);
-    if (const platform::IniFile::Section* existing = config.File().FindSection(sectionName);
-        existing != nullptr && !options.Has("--force")) {
-        for (const char* key : g_pszDdrRegKeys) {
-            if (const platform::IniFile::Entry* entry = config.File().FindEntry(*existing, key)) {
+    if (!options.Has("--force")) {
+        const std::vector<std::string_view> keys(std::begin(g_pszDdrRegKeys),
+                                                 std::end(g_pszDdrRegKeys));
+        const platform::IniFile::SectionLookup existing =
+            config.File().LookUpSection(sectionName, keys);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (const std::optional<platform::IniFile::Entry>& entry = existing.entries[k]) {
                 Err("brantel: %s: %s already has registers (%s on line %u); give "
                     "--force to replace them\n",
-                    Shown(config.Path()), Utf8Text::Ascii(sectionName), Utf8Text::Ascii(key),
-                    entry->line);
+                    Shown(config.Path()), Utf8Text::Ascii(sectionName),
+                    Utf8Text::Ascii(g_pszDdrRegKeys[k]), entry->line);
                 return EXIT_FAILED;
             }
         }

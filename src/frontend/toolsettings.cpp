@@ -32,12 +32,14 @@ bool LooksBinary(std::string_view text) {
 }
 
 bool HasDdrSection(const platform::IniFile& file) {
-    for (const char* section : g_pszDdrSections) {
-        if (file.FindSection(section) != nullptr) {
-            return true;
-        }
-    }
-    return false;
+    // One pass over the file, as the loader reads it: no sections are built.
+    static const platform::IniFile::NameList sections(g_pszDdrSections);
+    static const platform::IniFile::NameList noKeys(std::span<const char* const>{});
+    bool found = false;
+    file.ReadTable(sections, noKeys, [&found](std::size_t, platform::IniFile::TableRow) {
+        found = true;
+    });
+    return found;
 }
 
 }  // namespace

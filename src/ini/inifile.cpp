@@ -343,6 +343,76 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
     reader.Flush();
 }
 
+IniFile::SectionLookup IniFile::LookUpSection(std::string_view section,
+                                              std::span<const std::string_view> keys) const {
+    SectionLookup lookup;
+    lookup.entries.resize(keys.size());
+    if (m_bParsed || CharText(m_codePage).IsDoubleByte()) {
+        const Section* found = FindSection(section);
+        if (found == nullptr) {
+            return lookup;
+        }
+        lookup.found = true;
+        lookup.isNamed = found->isNamed;
+        lookup.name = found->name;
+        if (!found->entries.empty()) {
+            lookup.last = found->entries.back();
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (const Entry* entry = FindEntry(*found, keys[k])) {
+                lookup.entries[k] = *entry;
+            }
+        }
+        return lookup;
+    }
+    class Finder {
+    public:
+        Finder(std::string_view wanted, std::span<const std::string_view> keys,
+               SectionLookup& lookup)
+            : m_wanted(TrimRight(TrimLeft(wanted))), m_lookup(lookup) {
+            for (const std::string_view key : keys) {
+                m_keys.push_back(TrimRight(TrimLeft(key)));
+            }
+            // The section "" is the unnamed one before the first header.
+            m_in = m_lookup.found = m_wanted.empty();
+        }
+        void OnSection(std::string_view name, unsigned) {
+            if (m_lookup.found) {
+                m_in = false;  // the section ended; a later one of its name is never read
+            } else if (EqualsFoldedAscii(name, m_wanted)) {
+                m_in = m_lookup.found = m_lookup.isNamed = true;
+                m_lookup.name = name;
+            }
+        }
+        void OnEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
+                     unsigned line) {
+            if (!m_in) {
+                return;
+            }
+            Entry entry;
+            entry.key = key;
+            entry.line = line;
+            entry.m_valueGap = static_cast<std::uint32_t>(valueGap);
+            entry.m_valueLength = static_cast<std::uint32_t>(valueLength);
+            m_lookup.last = entry;
+            for (std::size_t k = 0; k < m_keys.size(); ++k) {
+                if (!m_lookup.entries[k] && EqualsFoldedAscii(key, m_keys[k])) {
+                    m_lookup.entries[k] = entry;
+                }
+            }
+        }
+
+    private:
+        std::string_view m_wanted;
+        std::vector<std::string_view> m_keys;
+        SectionLookup& m_lookup;
+        bool m_in = false;
+    };
+    Finder finder(section, keys, lookup);
+    ScanBytes(ScannedText(), finder);
+    return lookup;
+}
+
 const IniFile::Section* IniFile::FindSection(std::string_view section) const {
     const Store& store = Parsed();
     if (store.slots.empty()) {

@@ -290,6 +290,20 @@ public:
     // case (trail bytes of the file's double-byte code page are never folded).
     std::string FoldName(std::string_view name) const;
 
+    // What FindSection(section) and then FindEntry of each of `keys` in it find, and where
+    // the section's last line is. A byte-text file nothing has been looked up in yet is
+    // read in one pass that keeps only these (its sections and entries would take many
+    // times the file's size for a file of short lines).
+    struct SectionLookup {
+        bool found = false;
+        bool isNamed = false;               // false: the unnamed section before any header
+        std::string_view name;              // the header's name (a named section)
+        std::optional<Entry> last;          // the section's last entry
+        std::vector<std::optional<Entry>> entries;  // one for each key: what FindEntry finds
+    };
+    SectionLookup LookUpSection(std::string_view section,
+                                std::span<const std::string_view> keys) const;
+
 private:
     friend std::optional<std::string> ApplyProfileWrites(const IniFile&, std::string_view,
                                                          std::span<const struct ProfileKeyValue>,

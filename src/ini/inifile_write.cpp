@@ -72,20 +72,24 @@ std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_v
         std::stable_sort(splices.begin(), splices.end(),
                          [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
     };
-    const IniFile::Section* found = file.FindSection(sectionName);
+    std::vector<std::string_view> keys;
+    for (const ProfileKeyValue& write : writes) {
+        keys.push_back(TrimLeft(write.key));
+    }
+    const IniFile::SectionLookup target = file.LookUpSection(sectionName, keys);
     // The keys the section does not have, one line each, in the order given.
     std::string added;
-    for (const ProfileKeyValue& write : writes) {
-        const std::string_view keyName = TrimLeft(write.key);
-        const std::string_view newValue = TrimLeft(write.value);
-        const IniFile::Entry* entry = found == nullptr ? nullptr : file.FindEntry(*found, keyName);
-        if (entry != nullptr && entry->HasValue()) {
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        const std::string_view keyName = TrimLeft(writes[w].key);
+        const std::string_view newValue = TrimLeft(writes[w].value);
+        const std::optional<IniFile::Entry>& entry = target.entries[w];
+        if (entry && entry->HasValue()) {
             const std::size_t valueBegin = offset(entry->Value().data());
             const std::size_t end = lineEnd(entry->key.data());
             if (text.substr(valueBegin, end - valueBegin) != newValue) {
                 splices.push_back({valueBegin, end, std::string(newValue)});
             }
-        } else if (entry != nullptr) {
+        } else if (entry) {
             splices.push_back({offset(entry->key.data()), lineEnd(entry->key.data()),
                                std::string(entry->key) + "=" + std::string(newValue)});
         } else {
@@ -95,14 +99,13 @@ std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_v
     }
     inTextOrder();
     if (!added.empty()) {
-        if (found != nullptr && (found->isNamed || !found->entries.empty())) {
+        if (target.found && (target.isNamed || target.last)) {
             // After the last non-empty line of the section: its last entry, or its header.
-            const std::size_t end = lineEnd(found->entries.empty() ? found->name.data()
-                                                                   : found->entries.back().key.data());
+            const std::size_t end = lineEnd(target.last ? target.last->key.data() : target.name.data());
             added.resize(added.size() - newLine.size());
             splices.push_back({end, end, std::string(newLine) + added});
             inTextOrder();
-        } else if (found != nullptr) {
+        } else if (target.found) {
             // The section "" is the unnamed one before the first header, even while it has
             // no entries: a "[]" header further down would never be read.
             splices.insert(splices.begin(), Splice{0, 0, std::move(added)});

@@ -460,7 +460,10 @@ FileReplaceResult RenameChecked(int folder, Temporary& temp, const std::string& 
     };
     struct stat st {};
     const bool there = ::stat(file.c_str(), &st) == 0;
-    if (there != edit.exists || (there && !StillAsRead(st, edit))) {
+    if (there != edit.exists) {
+        return changed();
+    }
+    if (there && !StillAsRead(st, edit)) {
         if (errno != 0) {
             const int error = errno;
             return FileReplaceFailure("read " + file + " again before the replace", error);

@@ -49,10 +49,13 @@ HANDLE OpenShared(const std::string& path, DWORD access) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+bool StampOf(HANDLE h, FileStamp& stamp);
+
 // How a replace of an edit is made.
 struct EditReplace {
     const char* backup = nullptr;  // the old file is renamed to this name, not deleted
     HANDLE locked = INVALID_HANDLE_VALUE;  // receives the new file, its edit lock held
+    FileStamp made;                        // receives the stamp of the new file
     bool mustBeMissing = false;    // a file that was missing: nothing may have the name
 };
 
@@ -114,18 +117,17 @@ FileReplaceResult ReplaceWith(const std::string& path, std::string_view content,
     if (!CloseHandle(h)) {
         return FileReplaceFailure("close the new content of " + path, GetLastError());
     }
-    // The new file of an edit is locked before it takes the name, so that an edit that
-    // opens the name afterwards waits until this one is done with it; without the lock it
-    // does not take the name.
+    // Which file the new one is: it keeps its identity when it takes the name.
     HANDLE newLock = INVALID_HANDLE_VALUE;
     if (edit != nullptr) {
-        newLock = OpenShared(temp.path, GENERIC_READ);
-        if (newLock == INVALID_HANDLE_VALUE || !LockForEdit(newLock)) {
-            const DWORD error = GetLastError();
-            if (newLock != INVALID_HANDLE_VALUE) {
-                CloseHandle(newLock);
-            }
-            return FileReplaceFailure("lock the new file for " + path, error);
+        const HANDLE made = OpenShared(temp.path, FILE_READ_ATTRIBUTES);
+        const bool known = made != INVALID_HANDLE_VALUE && StampOf(made, edit->made);
+        const DWORD error = GetLastError();
+        if (made != INVALID_HANDLE_VALUE) {
+            CloseHandle(made);
+        }
+        if (!known) {
+            return FileReplaceFailure("look up the new file for " + path, error);
         }
     }
     // ReplaceFileA keeps the old file's attributes and security; a new file has none.
@@ -147,9 +149,6 @@ FileReplaceResult ReplaceWith(const std::string& path, std::string_view content,
         if (moved || attempt >= 200 ||
             (error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED)) {
             if (!moved) {
-                if (newLock != INVALID_HANDLE_VALUE) {
-                    CloseHandle(newLock);
-                }
                 if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
                     FileReplaceResult r = FileReplaceFailure(
                         "replace " + path, 0, "it was changed by another program since it was read");
@@ -164,6 +163,31 @@ FileReplaceResult ReplaceWith(const std::string& path, std::string_view content,
     }
     temp.live = false;
     if (edit != nullptr) {
+        // The replace opens the new file for itself alone, so its lock is taken once it
+        // has the name (an edit that came between waits for this one, or has read the new
+        // content whole), waiting as Open waits; the edit's checks tell whether the file
+        // at the name is still the one made.
+        newLock = OpenShared(target, GENERIC_READ);
+        for (DWORD waited = 0; newLock != INVALID_HANDLE_VALUE && !LockForEdit(newLock);
+             waited += 10) {
+            if (GetLastError() != ERROR_LOCK_VIOLATION || waited >= 20000) {
+                CloseHandle(newLock);
+                newLock = INVALID_HANDLE_VALUE;
+                break;
+            }
+            Sleep(10);
+        }
+        // Its time as the replace left it; a file another program put at the name since
+        // is not this edit's to hold.
+        FileStamp now;
+        if (newLock != INVALID_HANDLE_VALUE &&
+            (!StampOf(newLock, now) || now.device != edit->made.device ||
+             now.file != edit->made.file)) {
+            CloseHandle(newLock);
+            newLock = INVALID_HANDLE_VALUE;
+        } else if (newLock != INVALID_HANDLE_VALUE) {
+            edit->made = now;
+        }
         edit->locked = newLock;
     }
     FileReplaceResult result;
@@ -451,8 +475,8 @@ FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view r
         }
         return replaced;
     }
-    // The new file's lock, taken before it had the name, is held until the edit ends.
-    StampOf(how.locked, s.made);
+    // The new file's lock is held until the edit ends.
+    s.made = how.made;
     const HANDLE old = s.handle;
     s.handle = how.locked;
     FileStamp was;

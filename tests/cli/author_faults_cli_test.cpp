@@ -182,6 +182,28 @@ TEST_F(AuthorFaultsTest, AnInPlaceSaveDuringARenameThatCannotSwapIsKeptBeside) {
     EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=0x103\r\n"));
 }
 
+// A file with two names: an edit would give one of them a new file and leave the other
+// with the old content, so it is refused unless --force, which says what it did.
+TEST_F(AuthorFaultsTest, AFileWithOtherHardLinksIsRefusedUnlessForced) {
+    fs::create_hard_link(dir.File("ddr.ini"), dir.File("copy.ini"));
+    RunResult r = RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "brantel: ddr.ini: not changed: the file has 2 names (hard links); the "
+                     "edit would give this name a new file and leave the old content to the "
+                     "others. Give --force to do so\n");
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), kDdr);
+    EXPECT_EQ(fs::hard_link_count(dir.File("ddr.ini")), 2u);
+
+    std::vector<std::string> forced = SetArgs();
+    forced.push_back("--force");
+    r = RunProgram(forced, dir.Path().string(), "", kTimeoutSeconds);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "brantel: ddr.ini is a new file now; the other 1 names (hard links) of "
+                     "the old file keep its old content (--force)\n");
+    EXPECT_TRUE(Contains(ReadBytes(dir.File("ddr.ini")), "DDR_MODE=0x103\r\n"));
+    EXPECT_EQ(ReadBytes(dir.File("copy.ini")), kDdr);
+}
+
 TEST_F(AuthorFaultsTest, ALockThatCannotBeTakenIsAnError) {
     const InjectedFaults rules("flock:ENOLCK:ddr.ini");
     const RunResult r = RunProgram(SetArgs(), dir.Path().string(), "", kTimeoutSeconds);

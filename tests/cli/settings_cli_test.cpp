@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <future>
 #include <optional>
 
 #include "cli_fixture.h"
@@ -146,6 +147,30 @@ TEST_F(SettingsCliTest, UseRefusesASettingsFileNoRunCouldReadBack) {
         EXPECT_TRUE(Contains(r.err, "64 MiB")) << r.err;
         EXPECT_EQ(std::filesystem::file_size(Beside()), size);
     }
+}
+
+// Two first runs of use at once, with no settings file yet: both land, one after the other
+// (the one that finds the file made meanwhile makes its edit again on it).
+TEST_F(SettingsCliTest, ParallelFirstUsesBothLand) {
+    const std::string perUser = dir.File("config/brantel/BrantelCfg.ini");
+    int failed = 0;
+    for (int round = 0; round < 30; ++round) {
+        std::filesystem::remove_all(dir.File("config"));
+        auto use = [this](const char* file) {
+            return std::async(std::launch::async, [this, file] { return Brantel({"use", file}); });
+        };
+        auto first = use("user.ini");
+        auto second = use("beside.ini");
+        for (const RunResult& r : {first.get(), second.get()}) {
+            failed += r.exitCode == 0 ? 0 : 1;
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        }
+        const std::string settings = ReadBytes(perUser);
+        EXPECT_TRUE(settings == Settings(dir.File("user.ini")) ||
+                    settings == Settings(dir.File("beside.ini")))
+            << settings;
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(SettingsCliTest, MessagesNameBothPlaces) {
