@@ -349,6 +349,9 @@ int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpa
     return fn(olddirfd, oldpath, newdirfd, newpath, flags);
 }
 
+// The function of <sys/file.h>, which has the name of fcntl's struct.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 int flock(int fd, int operation) {
     using Fn = int (*)(int, int);
     static const Fn fn = Real<Fn>("flock");
@@ -359,6 +362,7 @@ int flock(int fd, int operation) {
     }
     return fn(fd, operation);
 }
+#pragma GCC diagnostic pop
 
 int rename(const char* oldpath, const char* newpath) {
     using Fn = int (*)(const char*, const char*);
