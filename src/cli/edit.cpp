@@ -195,10 +195,20 @@ Attempt EditOnce(DdrConfig& config, platform::CodePage codePage, int index,
         return {EXIT_FAILED};
     }
     bool same = false, ours = false;
-    if (const platform::FileReplaceResult back = edit.ReadBack(written, same, ours); !back) {
-        Err("brantel: %s: changed, but it could not be read back to check it: %s\n",
-            shown, Shown(back.Describe()));
-        return {EXIT_FAILED};
+    // Another edit on a file system without locks may have swapped its file in for the
+    // moment it checks its own replace: it swaps it back at once.
+    for (int look = 0; look < 10 && !(same && ours); ++look) {
+        if (look > 0) {
+            platform::EditAttemptPause(0);
+        }
+        if (const platform::FileReplaceResult back = edit.ReadBack(written, same, ours); !back) {
+            Err("brantel: %s: changed, but it could not be read back to check it: %s\n",
+                shown, Shown(back.Describe()));
+            return {EXIT_FAILED};
+        }
+        if (edit.Locked() || ours) {
+            break;
+        }
     }
     if (!same) {
         // The same file with other bytes: a program that writes in place in the same

@@ -496,7 +496,11 @@ TEST_F(AuthorFaultsTest, ParallelEditsOfOneFileAreNeverLost) {
                 } else {
                     ++refused;
                     EXPECT_EQ(run->exitCode, 1) << run->err;
-                    EXPECT_TRUE(Contains(run->err, "not changed")) << run->err;
+                    // Refused, or made and then replaced by the other run's edit.
+                    EXPECT_TRUE(Contains(run->err, "not changed") ||
+                                Contains(run->err, "changed, but another program has "
+                                                   "replaced or written it since"))
+                        << run->err;
                 }
             }
         }
