@@ -1,6 +1,7 @@
 #include "ddr/ddrwrite.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/cursor.h"
 
@@ -54,7 +55,8 @@ bool WriteReport::WriteFailed() const {
 }
 
 std::string CouldNotOpenLine(const std::string& name, const std::string& cause) {
-    return "Could not open file. (" + name + ": " + cause + ")";
+    const std::string_view text = kCouldNotOpenText;  // its line break left out
+    return std::string(text.substr(0, text.size() - 1)) + " (" + name + ": " + cause + ")";
 }
 
 WriteReport WriteDdrConfig(const DdrTable& table, int index, std::span<const DdrTarget> targets,
