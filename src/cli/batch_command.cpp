@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "cli/pick_command.h"
 #include "ddr/config.h"
 #include "frontend/common.h"
 #include "frontend/output.h"

@@ -1,12 +1,32 @@
 // pick: chooses the set-up in a terminal (src/pick), where the build has one.
+#include "cli/pick_command.h"
+
 #include "cli/command.h"
 #include "cli/commands.h"
-#include "pick/pick.h"
+
+PickOptions PickOptionsOf(const ParsedOptions& options) {
+    PickOptions pick;
+    if (options.Has("--config")) {
+        pick.config = options.Value("--config");
+    }
+    if (options.Has("--encoding")) {
+        pick.encoding = options.Value("--encoding");
+    }
+    pick.first = options.Value("--first");
+    pick.second = options.Value("--second");
+    pick.yes = options.Has("--yes");
+    pick.allowDevice = options.Has("--allow-device");
+    return pick;
+}
+
+int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& options) {
+    return RunPickForCommandLine(state, PickOptionsOf(options));
+}
 
 namespace {
 
 int RunPickCommand(const CommandRun& run) {
-    return RunPick(run.options);
+    return RunPick(PickOptionsOf(run.options));
 }
 
 constexpr OptionSpec kOptions[] = {

@@ -25,13 +25,22 @@ int DryRunOrVerify(std::string_view command, const ParsedOptions& options) {
 
 int EncodingOption(std::string_view command, const ParsedOptions& options,
                    NameEncoding& encoding) {
-    if (!options.Has("--encoding")) {
+    return ParseEncodingOption(command,
+                               options.Has("--encoding")
+                                   ? std::optional<std::string>(options.Value("--encoding"))
+                                   : std::nullopt,
+                               encoding);
+}
+
+int ParseEncodingOption(std::string_view command, const std::optional<std::string>& word,
+                        NameEncoding& encoding) {
+    if (!word) {
         return EXIT_OK;
     }
-    const std::optional<NameEncoding> parsed = ParseNameEncoding(options.Value("--encoding"));
+    const std::optional<NameEncoding> parsed = ParseNameEncoding(*word);
     if (!parsed) {
-        return UsageError(command, "--encoding takes gbk, utf-8 or auto, not '" +
-                                       Shown(options.Value("--encoding")) + "'");
+        return UsageError(command,
+                          "--encoding takes gbk, utf-8 or auto, not '" + Shown(*word) + "'");
     }
     encoding = *parsed;
     return EXIT_OK;

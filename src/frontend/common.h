@@ -2,6 +2,7 @@
 // its names are shown, and the checks of a file or name that a command is to edit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ int CheckArgumentsInCodePage(std::string_view command);
 // EXIT_USAGE after a message for a word that names no encoding.
 int EncodingOption(std::string_view command, const ParsedOptions& options,
                    NameEncoding& encoding);
+
+// The same for the word given with --encoding (nullopt: not given).
+int ParseEncodingOption(std::string_view command, const std::optional<std::string>& word,
+                        NameEncoding& encoding);
 
 // Loads the DDR configuration file of a command into `config`: the value of --config
 // ("-": standard input), else the path remembered in the tool settings file (which must

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "cli/commands.h"
-#include "cli/options.h"
 #include "ddr/config.h"
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
@@ -25,6 +23,7 @@
 #include "frontend/output.h"
 #include "frontend/print.h"
 #include "frontend/toolsettings.h"
+#include "frontend/usage.h"
 #include "frontend/write.h"
 #include "pick/model.h"
 #include "pick/screen.h"
@@ -564,19 +563,20 @@ namespace {
 // The setup from the options --config, --encoding, --first, --second, --yes and
 // --allow-device, with `remembered` as the file when --config is not given. EXIT_OK, or a
 // usage error.
-int SetupFromOptions(const ParsedOptions& options, const std::string& remembered,
+int SetupFromOptions(const PickOptions& options, const std::string& remembered,
                      PickSetup& setup) {
-    if (const int rc = EncodingOption("pick", options, setup.encoding); rc != EXIT_OK) {
+    if (const int rc = ParseEncodingOption("pick", options.encoding, setup.encoding);
+        rc != EXIT_OK) {
         return rc;
     }
-    setup.first = options.Value("--first");
-    setup.second = options.Value("--second");
-    setup.yes = options.Has("--yes");
-    setup.kinds = TargetKindsOf(options.Has("--allow-device"));
+    setup.first = options.first;
+    setup.second = options.second;
+    setup.yes = options.yes;
+    setup.kinds = TargetKindsOf(options.allowDevice);
     setup.config = remembered;
-    if (options.Has("--config")) {
+    if (options.config) {
         setup.configGiven = true;
-        setup.config = options.Value("--config");
+        setup.config = *options.config;
         if (setup.config.empty()) {
             return UsageError("pick", "--config needs a file name");
         }
@@ -591,7 +591,7 @@ int SetupFromOptions(const ParsedOptions& options, const std::string& remembered
 
 }  // namespace
 
-int RunPick(const ParsedOptions& options) {
+int RunPick(const PickOptions& options) {
     CBrantelState state;
     LoadBrantelSettings(state);
     PickSetup setup;
@@ -602,7 +602,7 @@ int RunPick(const ParsedOptions& options) {
     return RunPicker(std::move(setup));
 }
 
-int RunPickForCommandLine(const CBrantelState& state, const ParsedOptions& options) {
+int RunPickForCommandLine(const CBrantelState& state, const PickOptions& options) {
     PickSetup setup;
     if (const int rc = SetupFromOptions(options, state.m_strConfigFile, setup); rc != EXIT_OK) {
         return rc;

@@ -3,20 +3,20 @@
 // stays a usage error.
 #include <cstdio>
 
-#include "cli/commands.h"
 #include "frontend/print.h"
+#include "frontend/usage.h"
 #include "pick/pick.h"
 
 extern const char* const kPickUnavailable =
     "pick is not available in this build; Brantel.exe is the interactive way here";
 
-int RunPick(const ParsedOptions&) {
+int RunPick(const PickOptions&) {
     Err("brantel: %s\n", Utf8Text::Ascii(kPickUnavailable));
     return EXIT_USAGE;
 }
 
-int RunPickForCommandLine(const CBrantelState&, const ParsedOptions&) {
-    return RunPick(ParsedOptions());
+int RunPickForCommandLine(const CBrantelState&, const PickOptions& options) {
+    return RunPick(options);
 }
 
 bool OnTerminal() {
