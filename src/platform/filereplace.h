@@ -55,8 +55,10 @@ FileReplaceResult FileReplaceFailure(std::string step, long osError,
 // or read-only file system) the replace fails and the old file stays.
 //
 // A symbolic link at `path` is followed: the file it points to is replaced and the link
-// stays. Other hard links to the old file keep the old content. The new file keeps the owner, group and permission bits of the file it
-// replaces (it fails rather than change the owner); a file that is created gets the
+// stays. Other hard links to the old file keep the old content. The new file keeps the
+// group and permission bits of the file it replaces, and its owner where the caller may
+// give a file away; else (a member of the file's group who may write the file) the
+// caller owns the new file, and it fails rather than lose the group. A file that is created gets the
 // permissions of any new file (0666 less the umask). Fails without touching anything
 // when `path` names something that is not a regular file, or a file that nobody may
 // write (no write permission bit; on Windows the read-only attribute) or that the caller

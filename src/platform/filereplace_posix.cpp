@@ -600,6 +600,15 @@ FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view conte
     Temporary temp(folder.fd);
     if (!temp.Create(name)) {
         const int error = errno;
+        // A writable file in a folder that takes no new file is not written in place
+        // either: a crash in the middle would leave it part old, part new.
+        if (exists && (error == EACCES || error == EPERM)) {
+            return FileReplaceFailure(
+                "create a new file in " + folderName, error,
+                std::string(std::strerror(error)) +
+                    " (the file is replaced whole, never written in place, so its folder "
+                    "must let a new file be made)");
+        }
         return FileReplaceFailure("create a new file in " + folderName, error);
     }
     if (exists) {
@@ -608,8 +617,14 @@ FileReplaceResult ReplaceGuarded(const std::string& path, std::string_view conte
             const int error = errno;
             return FileReplaceFailure("look up the new file for " + file, error);
         }
+        // The owner is kept where the caller may give the file away (the superuser); a
+        // member of the file's group who may write it but does not own it makes the new
+        // file its own, in the file's group.
         if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-            ::fchown(temp.Fd(), old.st_uid, old.st_gid) != 0) {
+            ::fchown(temp.Fd(), old.st_uid, old.st_gid) != 0 &&
+            (errno != EPERM || now.st_uid == old.st_uid ||
+             (now.st_gid != old.st_gid &&
+              ::fchown(temp.Fd(), static_cast<uid_t>(-1), old.st_gid) != 0))) {
             const int error = errno;
             return FileReplaceFailure("keep the owner and group of " + file, error);
         }

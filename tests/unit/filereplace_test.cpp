@@ -10,6 +10,7 @@
 #include <string>
 
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -114,6 +115,54 @@ TEST(FileReplaceTest, KeepsOwnerModeAndTheLink) {
         EXPECT_EQ(NamesIn(dir.File("real")), std::set<std::string>{"a.ini"}) << via;
     }
 }
+
+#ifndef _WIN32
+// A member of the file's group who does not own it, in a folder the group may write:
+// the new file keeps the group and the permissions, and its owner is the member (only the
+// superuser may give a file away). Needs the superuser to set the scene.
+TEST(FileReplaceTest, AGroupMemberReplacesAGroupWritableFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs the superuser to make files of other users";
+    }
+    testing_support::TempDir dir;
+    constexpr uid_t kOwner = 23401, kMember = 23402;
+    constexpr gid_t kGroup = 23403;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    fs::create_directory(dir.File("team"));
+    ASSERT_EQ(::chown(dir.File("team").c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(dir.File("team").c_str(), 0775), 0);
+    const std::string file = dir.Write("team/ddr.ini", "old");
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t groups[] = {kGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(kGroup + 1) != 0 || ::setuid(kMember) != 0) {
+            _exit(3);
+        }
+        const platform::FileReplaceResult r = ReplaceFileContent(file, "new");
+        const std::string why = r.Describe();
+        (void)!::write(fds[1], why.data(), why.size());
+        _exit(r ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char why[512] = {};
+    (void)!::read(fds[0], why, sizeof why - 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << why;
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kMember);
+    EXPECT_EQ(after.st_gid, kGroup);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+}
+#endif
 
 TEST(FileReplaceTest, DanglingLinkCreatesItsTarget) {
     testing_support::TempDir dir;
