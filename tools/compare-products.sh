@@ -69,11 +69,13 @@ prepare() { # FOLDER
 }
 
 # The batch run "a.bin,b.bin,SECTION," by every product in FOLDER (Wine with the
-# environment ENV...); fails when a product fails or an image differs from brantel's.
+# environment ENV...; brantel and Brantel.com with the options in the array cli_options);
+# fails when a product fails or an image differs from brantel's.
+cli_options=()
 write_section() { # FOLDER SECTION [ENV...]
     local folder=$1 section=$2 product image
     shift 2
-    (cd "$folder/native" && ./brantel "a.bin,b.bin,$section,") || {
+    (cd "$folder/native" && ./brantel "a.bin,b.bin,$section," "${cli_options[@]}") || {
         echo "compare-products: brantel failed for $section${*:+ ($*)}"
         failed=1
     }
@@ -82,7 +84,7 @@ write_section() { # FOLDER SECTION [ENV...]
         failed=1
     }
     if [ -n "$console" ]; then
-        (cd "$folder/console" && env "$@" wine Brantel.com "a.bin,b.bin,$section,") || {
+        (cd "$folder/console" && env "$@" wine Brantel.com "a.bin,b.bin,$section," "${cli_options[@]}") || {
             echo "compare-products: Brantel.com failed for $section${*:+ ($*)}"
             failed=1
         }
@@ -223,12 +225,30 @@ fi
 # GBK files as a Chinese Windows reads them (code page 936: LC_ALL=zh_CN.UTF-8 under
 # Wine), where a lead byte takes the next byte whatever it is: a ']' trail byte ends the
 # comment after the first header, and the second name ends in a lone lead byte before an
-# LF line end, which takes the DDR_MODE line into the name. brantel finds the names GBK
-# and reads the file so.
+# LF line end, which takes the DDR_MODE line into the name. Read byte by byte (as on a
+# Western Windows) both set-ups read otherwise, so brantel and Brantel.com refuse them
+# unless --encoding gbk chooses the reading of a Chinese Windows; the third reads alike.
 gbk=$work/gbk
 printf '%b' '[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\nDDR_NAME=\xB5\xDA\xD2\xBB\n' \
     'DDR_MODE=0x20\nDDR_MRS=0x21\n[DDR_CONFIG_0002]\nDDR_NAME=\xB5\xDA\xC3\nDDR_MODE=0x30\n' \
     'DDR_MRS=0x31\n[DDR_CONFIG_0003]\nDDR_NAME=\xC8\xFD\nDDR_MODE=0x40\n' | prepare "$gbk"
+# Refused without a chosen reading, in either code page: exit 1, nothing written.
+for env in LC_ALL=C LC_ALL=zh_CN.UTF-8; do
+    for section in DDR_CONFIG_0001 DDR_CONFIG_0002; do
+        before=$(cat "$gbk/native/a.bin" "$gbk/console/a.bin" | md5sum)
+        (cd "$gbk/native" && ./brantel "a.bin,b.bin,$section," 2>/dev/null)
+        rc=$?
+        if [ -n "$console" ]; then
+            (cd "$gbk/console" && env "$env" wine Brantel.com "a.bin,b.bin,$section," 2>/dev/null)
+            rc=$rc$?
+        fi
+        if [ "$rc" != "1${console:+1}" ] || [ "$(cat "$gbk/native/a.bin" "$gbk/console/a.bin" | md5sum)" != "$before" ]; then
+            echo "compare-products: $section of the GBK file was not refused without --encoding ($env: exit $rc)"
+            failed=1
+        fi
+    done
+done
+cli_options=(--encoding gbk)
 for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
     write_section "$gbk" "$section" LC_ALL=zh_CN.UTF-8
     # The block is the one Windows reads: its DDR_MODE, not the 64 zero bytes of a
@@ -244,6 +264,7 @@ for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
         failed=1
     fi
 done
+cli_options=()
 if [ -n "$console" ]; then
     compare_commands "$gbk" LC_ALL=zh_CN.UTF-8 <<'EOF'
 list
@@ -253,6 +274,7 @@ check
 read	a.bin
 write	DDR_CONFIG_0003	--first	a.bin	--dry-run
 set	DDR_CONFIG_0001	DDR_MRS=5
+set	DDR_CONFIG_0001	DDR_MRS=5	--encoding	gbk
 set	DDR_CONFIG_0003	DDR_MRS=6	--dry-run
 list
 EOF
@@ -262,17 +284,19 @@ EOF
         failed=1
     fi
 fi
-# Brantel.com in the default code page (1252) reads the GBK file as in 936 too: it
-# finds the names GBK, as brantel does, and writes the same blocks.
+# Brantel.com in the default code page (1252) reads as Brantel.exe there does, byte by
+# byte: the set-up that reads alike is written as Brantel.exe writes it, and with
+# --encoding gbk each is written as brantel writes it with the same choice.
 if [ -n "$console" ]; then
     gbk1252=$work/gbk1252
     prepare "$gbk1252" <"$gbk/windows/ddr.ini"
+    write_section "$gbk1252" DDR_CONFIG_0003
     for section in DDR_CONFIG_0001 DDR_CONFIG_0002 DDR_CONFIG_0003; do
-        (cd "$gbk1252/native" && ./brantel "a.bin,b.bin,$section,")
-        (cd "$gbk1252/console" && wine Brantel.com "a.bin,b.bin,$section,")
+        (cd "$gbk1252/native" && ./brantel "a.bin,b.bin,$section," --encoding gbk)
+        (cd "$gbk1252/console" && wine Brantel.com "a.bin,b.bin,$section," --encoding gbk)
         if ! cmp -s "$gbk1252/native/a.bin" "$gbk1252/console/a.bin" ||
            ! cmp -s "$gbk1252/native/b.bin" "$gbk1252/console/b.bin"; then
-            echo "compare-products: Brantel.com in code page 1252 wrote another block for $section of the GBK file"
+            echo "compare-products: Brantel.com in code page 1252 wrote another block for $section of the GBK file with --encoding gbk"
             failed=1
         fi
     done

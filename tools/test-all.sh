@@ -56,6 +56,13 @@ if [ -x "$top/build/native/src/brantel" ] && [ -f "$top/build/mingw/src/Brantel.
     "$top/tools/compare-products.sh" "$top/build/native/src/brantel" \
         "$top/build/mingw/src/Brantel.exe" "$top/build/mingw/src/Brantel.com" ||
         failed+=("compare-products")
+    # The readings of a file (code page 936 and byte by byte) over the reduced files
+    # and generated ones: no set-up written otherwise than the Windows tool writes it
+    # without a refusal (about a minute and a half on two cores).
+    echo "=== the readings of a DDR file: every product against the profile functions"
+    "$top/tools/compare-readings.py" "$top/build/native/src/brantel" \
+        "$top/build/mingw/src/Brantel.exe" "$top/build/mingw/src/Brantel.com" \
+        "$top/build/mingw/tests/win/profile_blocks.exe" || failed+=("compare-readings")
 else
     failed+=("compare-products (a product was not built)")
 fi

@@ -135,6 +135,9 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     if (const int rc = LoadConfig("", options, config, true); rc != EXIT_OK) {
         return rc;
     }
+    if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
+        return rc;
+    }
     if (const int rc = RequireSection(config, index); rc != EXIT_OK) {
         return rc;
     }

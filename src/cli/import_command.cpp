@@ -18,6 +18,7 @@
 #include "ini/inifile.h"
 #include "platform/textconv.h"
 #include "text/escape.h"
+#include "text/gbk.h"
 #include "text/hex.h"
 #include "text/utf8.h"
 
@@ -74,10 +75,7 @@ int RunImport(const CommandRun& run) {
         const bool gbk = encoding == NameEncoding::gbk;
         if (const std::optional<Utf8Text> problem =
                 NameProblem(raw, [gbk](std::string_view text) {
-                    if (const std::optional<std::string> utf8 = gbk ? GbkToUtf8(text) : std::nullopt) {
-                        return SanitizeUtf8(*utf8);
-                    }
-                    return SanitizeUtf8(text);
+                    return SanitizeUtf8(gbk ? GbkToUtf8(text) : std::string(text));
                 })) {
             return UsageError("import", "the name '" + EscapeControlBytes(name) + "' " + *problem);
         }
@@ -94,6 +92,9 @@ int RunImport(const CommandRun& run) {
         return rc;
     }
     if (const int rc = CheckWritable("import", config); rc != EXIT_OK) {
+        return rc;
+    }
+    if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
         return rc;
     }
     std::string raw;

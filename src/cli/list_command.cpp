@@ -38,6 +38,13 @@ int RunList(const CommandRun& run) {
         ++listed;
     }
     OutText(json ? text + "]}\n" : text);
+    WarnTwoReadings(config);
+    if (config.NamesLookLikeGbk()) {
+        Note("warning: " + Shown(config.Path()) +
+             ": the file is valid UTF-8, so its names are read as UTF-8, but each name that "
+             "is not ASCII reads as Chinese in GBK (as the Windows tool shows it on a Chinese "
+             "Windows); give --encoding gbk if the file is GBK");
+    }
     if (listed == 0) {
         Note(Shown(config.Path()) + ": no set-up has a DDR_NAME");
     }

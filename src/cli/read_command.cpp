@@ -130,6 +130,7 @@ int RunRead(const CommandRun& run) {
             "(give --config FILE)");
         return EXIT_OK;
     }
+    WarnTwoReadings(config, matches);
     if (!matches.empty()) {
         return EXIT_OK;
     }

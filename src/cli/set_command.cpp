@@ -82,6 +82,9 @@ int RunSet(const CommandRun& run) {
     if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
         return rc;
     }
+    if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
+        return rc;
+    }
     return WriteSetUpRequest(config, index, request, options.Has("--dry-run"),
                              options.Has("--force"));
 }

@@ -62,6 +62,7 @@ int RunShow(const CommandRun& run) {
                  SectionName(index) + "; its block is all zeros");
         }
     }
+    WarnTwoReadings(config, found);
     if (options.Has("--json")) {
         Utf8Text json =
             "{\"config\": \"" + JsonEscape(FromNative(config.Path())) + "\", \"setups\": [";

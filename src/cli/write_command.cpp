@@ -19,6 +19,9 @@ int RunWrite(const CommandRun& run) {
     if (const int rc = FindOneSetUp(config, options.positionals[0], index); rc != EXIT_OK) {
         return rc;
     }
+    if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
+        return rc;
+    }
     if (const int rc = RequireSection(config, index); rc != EXIT_OK) {
         return rc;
     }

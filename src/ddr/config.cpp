@@ -1,6 +1,6 @@
 #include "ddr/config.h"
 
-#include "platform/textconv.h"
+#include "text/gbk.h"
 #include "text/escape.h"
 
 bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTable,
@@ -22,22 +22,35 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
     }
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
     // A file of ASCII alone is read the same in either encoding; its readers are those of
-    // a GBK file (the Chinese Windows tool), so a name written into it goes in GBK, where
-    // the system can convert to GBK.
+    // a GBK file (the Chinese Windows tool), so a name written into it goes in GBK.
     const bool ascii = !marked && IsAscii(m_file.Text());
     m_bGbkNames = !marked && (encoding == NameEncoding::gbk ||
                               (encoding == NameEncoding::autoDetect &&
-                               (ascii ? GbkToUtf8("").has_value() : !IsValidUtf8(m_file.Text()))));
-    if (m_bGbkNames && !GbkToUtf8("")) {
-        problem = Shown(m_strPath) +
-                  ": the names are GBK, and this system has no GBK converter (give --encoding "
-                  "utf-8 to show them as they are)";
-        return false;
+                               (ascii || !IsValidUtf8(m_file.Text()))));
+    m_bReadingChosen = marked || encoding != NameEncoding::autoDetect;
+    // The reading of the structure. Chosen: GBK by the double-byte rules of code page 936,
+    // UTF-8 byte by byte. Detected: as the Windows tool on this system reads it, in the
+    // ANSI code page; a system without one (narrow strings in UTF-8) reads GBK names by
+    // code page 936, as a Chinese Windows does, and any other file byte by byte.
+    const platform::CodePage system = platform::CodePage::Active();
+    platform::CodePage reading = system;
+    if (encoding == NameEncoding::gbk) {
+        reading = platform::CodePage(platform::CodePage::kGbk);
+    } else if (encoding == NameEncoding::utf8) {
+        reading = platform::CodePage(platform::CodePage::kUtf8);
+    } else if (system.Id() == platform::CodePage::kUtf8 && m_bGbkNames && !ascii) {
+        reading = platform::CodePage(platform::CodePage::kGbk);
     }
-    // GBK text is parsed as a Chinese Windows parses it: a lead byte takes the next byte,
-    // whatever it is.
-    if (m_bGbkNames && !ascii) {
-        m_file.ReadAs(platform::CodePage(platform::CodePage::kGbk));
+    if (!marked) {
+        m_file.ReadAs(reading);
+    }
+    m_reading = m_file.GetCodePage();
+    m_differences.clear();
+    m_bNamesLookLikeGbk = !marked && !ascii && !m_bGbkNames && !m_bReadingChosen &&
+                          ::NamesLookLikeGbk(m_file);
+    if (!marked && !ascii) {
+        m_differences = CompareReadings(m_file.Text(), m_reading,
+                                        [this](std::string_view raw) { return ToUtf8(raw); });
     }
     if (loadTable) {
         m_table = LoadDdrInfo(m_file, m_present.emplace());
@@ -47,9 +60,7 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
 
 Utf8Text DdrConfig::ToUtf8(std::string_view raw) const {
     if (m_bGbkNames) {
-        if (std::optional<std::string> converted = GbkToUtf8(raw)) {
-            return SanitizeUtf8(*converted);
-        }
+        return SanitizeUtf8(GbkToUtf8(raw));
     }
     return SanitizeUtf8(raw);
 }
@@ -89,4 +100,16 @@ bool DdrConfig::HasSection(int index) const {
         return (*m_present)[static_cast<std::size_t>(index)];
     }
     return m_file.FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]) != nullptr;
+}
+
+const ReadingDifference* DdrConfig::Ambiguity(int index) const {
+    if (m_bReadingChosen) {
+        return nullptr;
+    }
+    for (const ReadingDifference& difference : m_differences) {
+        if (difference.index == index && !difference.nameOnly) {
+            return &difference;
+        }
+    }
+    return nullptr;
 }

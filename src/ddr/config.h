@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddr/ddrinfo.h"
+#include "ddr/readings.h"
 #include "ini/inifile.h"
 #include "text/utf8.h"
 
@@ -16,13 +17,17 @@ class DdrConfig {
 public:
     // Reads the file at `path` ("-": standard input) once into an IniFile and, with
     // `loadTable`, loads Table() from what was read with LoadDdrInfo (else Table() is
-    // every record zero). Names are read as
-    // `encoding` says (auto: GBK when the text is not valid UTF-8; a file whose names are
-    // GBK is parsed by the double-byte rules of code page 936, as a Chinese Windows reads
-    // it; a file with a byte-order mark is always UTF-8). False, with
-    // `problem` set to one line of UTF-8 that names the file and the cause, when the file
-    // cannot be read (missing, not a regular file, larger than 64 MiB) or its GBK names
-    // cannot be converted on this system. Prints nothing.
+    // every record zero). `encoding` is the
+    // reading of the file, its structure and its names: gbk reads it by the double-byte
+    // rules of code page 936 (as a Chinese Windows does) with GBK names, utf-8 byte by
+    // byte with UTF-8 names. auto: names are GBK unless the text is valid UTF-8 (and not
+    // ASCII alone); the structure is read as the Windows tool on this system reads it,
+    // in the ANSI code page, and on a system without one (POSIX) by code page 936 for
+    // GBK names and byte by byte for UTF-8. A file with a byte-order mark is always
+    // UTF-8. The set-ups the other reading gives differently are in
+    // ReadingDifferences(). False, with `problem` set to one line of UTF-8 that names
+    // the file and the cause, when the file cannot be read (missing, not a regular file,
+    // larger than 64 MiB). Prints nothing.
     bool Open(const std::string& path, NameEncoding encoding, bool loadTable,
               Utf8Text& problem);
 
@@ -50,6 +55,26 @@ public:
     // has a character the file's encoding cannot hold.
     std::optional<std::string> FromUtf8(std::string_view utf8) const;
 
+    // The code page the structure of the file is read in (a single-byte one or UTF-8:
+    // byte by byte).
+    platform::CodePage Reading() const { return m_reading; }
+
+    // The reading was chosen (--encoding), or the file has a mark and one reading only.
+    bool ReadingChosen() const { return m_bReadingChosen; }
+
+    // Every set-up whose section, values or name this run's reading gives differently
+    // from another reading of the same bytes (ddr/readings.h), in table order.
+    const std::vector<ReadingDifference>& ReadingDifferences() const { return m_differences; }
+
+    // The difference of record `index` that makes a write of it depend on the machine
+    // (its section or a value differs), or null: when the readings give it the same
+    // block, or the reading was chosen.
+    const ReadingDifference* Ambiguity(int index) const;
+
+    // Detected as UTF-8, the names look like GBK that happens to be valid UTF-8
+    // (NamesLookLikeGbk of ddr/readings.h): --encoding gbk may be the reading meant.
+    bool NamesLookLikeGbk() const { return m_bNamesLookLikeGbk; }
+
     // The display name of record `index` of Table() in UTF-8.
     Utf8Text DisplayName(int index) const { return ToUtf8(m_table[index].szName); }
 
@@ -68,5 +93,9 @@ private:
     platform::IniFile m_file;
     DdrTable m_table;
     std::optional<DdrSectionSet> m_present;  // set by an Open with the table
+    std::vector<ReadingDifference> m_differences;
+    platform::CodePage m_reading = platform::CodePage(platform::CodePage::kUtf8);
     bool m_bGbkNames = false;
+    bool m_bReadingChosen = false;
+    bool m_bNamesLookLikeGbk = false;
 };

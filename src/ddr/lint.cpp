@@ -14,6 +14,7 @@
 #include "ddr/config.h"
 #include "ddr/values.h"
 #include "text/editdistance.h"
+#include "text/gbk.h"
 #include "text/utf8.h"
 
 namespace {
@@ -44,6 +45,8 @@ constexpr char kBeforeSection[] = "before-section";
 constexpr char kMixedEncoding[] = "mixed-encoding";
 constexpr char kStrayRegister[] = "stray-register";
 constexpr char kCommentInName[] = "comment-in-name";
+constexpr char kTwoReadings[] = "two-readings";
+constexpr char kGbkAsUtf8[] = "gbk-as-utf8";
 
 const char* KnownKeyName(int k) {
     return k == kNameKeyIndex ? DDR_NAME_KEY : g_pszDdrRegKeys[static_cast<std::size_t>(k)];
@@ -72,6 +75,24 @@ public:
         for (int k = 0; k < kKnownKeyCount; ++k) {
             m_knownFolded[static_cast<std::size_t>(k)] = m_file.FoldName(KnownKeyName(k));
         }
+        // One finding for each line that changes the reading, naming every set-up it
+        // changes.
+        std::map<unsigned, CheckFinding> byLine;
+        for (const ReadingDifference& difference : config.ReadingDifferences()) {
+            const auto [it, inserted] =
+                byLine.try_emplace(difference.line, CheckFinding{difference.line, kTwoReadings,
+                                                                 difference.cause.str()});
+            it->second.text += (inserted ? ": " : "; ") +
+                               std::string(g_pszDdrSections[static_cast<std::size_t>(difference.index)]) +
+                               (difference.nameOnly ? " keeps its block, but " : " reads two ways, ") +
+                               difference.what.str();
+        }
+        for (auto& [line, finding] : byLine) {
+            finding.text += "; --encoding gbk or --encoding utf-8 chooses the reading (a write "
+                            "under the detected one is refused where a block differs), or "
+                            "change this line";
+            m_readingFindings.push_back(std::move(finding));
+        }
     }
 
     // Reports every finding in line order as it is found: nothing is kept but the
@@ -92,11 +113,13 @@ public:
         for (const IniFile::Section& section : m_file.Sections()) {
             CheckSection(section);
         }
+        AddReadingFindings(~0u);
         return m_nCount;
     }
 
 private:
     void Add(unsigned line, const char* kind, std::string text) {
+        AddReadingFindings(line);
         // A shared name is reported after every other finding of its line.
         if (m_pendingShared != nullptr && m_pendingShared->line < line) {
             AddPendingShared();
@@ -105,8 +128,24 @@ private:
         m_report(CheckFinding{line, kind, std::move(text)});
     }
 
+    // The reading findings up to `line` (each first among the findings of its line), and
+    // a shared name of an earlier line before them.
+    void AddReadingFindings(unsigned line) {
+        while (m_nNextReading < m_readingFindings.size() &&
+               m_readingFindings[m_nNextReading].line <= line) {
+            const CheckFinding& finding = m_readingFindings[m_nNextReading++];
+            if (m_pendingShared != nullptr && m_pendingShared->line < finding.line) {
+                AddPendingShared();
+            }
+            ++m_nCount;
+            m_report(finding);
+        }
+    }
+
+
     void AddPendingShared() {
         const CheckFinding* shared = std::exchange(m_pendingShared, nullptr);
+        AddReadingFindings(shared->line);
         ++m_nCount;
         m_report(*shared);
     }
@@ -397,6 +436,12 @@ private:
                     "' is UTF-8, while the file's other text is not (GBK): the Windows tool "
                     "shows it garbled; write it in GBK");
         }
+        if (m_config.NamesLookLikeGbk() && !IsAscii(full)) {
+            Add(entry.line, kGbkAsUtf8,
+                "DDR_NAME '" + SanitizeUtf8(full).str() + "' is read as UTF-8, as the whole file is valid UTF-8; in GBK it is '" +
+                    GbkToUtf8(full) +
+                    "', as the Windows tool shows it on a Chinese Windows: give --encoding gbk to read the file as GBK");
+        }
         if (full.size() > DDR_NAME_SIZE - 1) {
             Add(entry.line, kLongName,
                 "DDR_NAME is " + std::to_string(full.size()) +
@@ -465,6 +510,8 @@ private:
     std::map<const IniFile::Section*, CheckFinding> m_sharedNames;
     const CheckFinding* m_pendingShared = nullptr;  // of the section being checked
     const bool m_bNotUtf8;  // the file's text is not UTF-8: its names are GBK
+    std::vector<CheckFinding> m_readingFindings;  // kTwoReadings, in line order
+    std::size_t m_nNextReading = 0;               // the first not reported yet
     std::size_t m_nCount = 0;
 };
 

@@ -42,7 +42,12 @@ using CheckReport = std::function<void(const CheckFinding&)>;
 //    not never-read (once per section);
 //  - not-a-header: a '[' line without ']';
 //  - before-section: a register key before the first section;
-//  - mixed-encoding: a name in UTF-8 in a file whose other text is not UTF-8 (GBK).
+//  - mixed-encoding: a name in UTF-8 in a file whose other text is not UTF-8 (GBK);
+//  - gbk-as-utf8: a name of a file that is valid UTF-8 and whose names read as Latin or
+//    IPA letters in UTF-8 but as Chinese in GBK (DdrConfig::NamesLookLikeGbk);
+//  - two-readings: a line whose byte changes the reading of the file between code page
+//    936 and byte by byte for a set-up (ddr/readings.h), naming each set-up it changes;
+//    first among the findings of its line.
 // Takes time linear in the size of the file. Uses only config.File() and config.Path();
 // g_DdrInfo is not needed.
 std::size_t CheckDdrConfig(const DdrConfig& config, const CheckReport& report);

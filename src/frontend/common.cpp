@@ -87,6 +87,61 @@ int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig
     return EXIT_OK;
 }
 
+namespace {
+
+// "DDR_CONFIG_0001 (Name) reads two ways" and why, for a refusal or a warning.
+Utf8Text TwoReadings(const DdrConfig& config, const ReadingDifference& difference) {
+    return Shown(config.Path()) + ": " + DescribeSetUp(config, difference.index) +
+           " reads two ways: " + difference.cause + "; " + difference.what;
+}
+
+// How to choose the reading, and how to fix the file.
+Utf8Text HowToChoose(const ReadingDifference& difference) {
+    const bool lineBreak = difference.cause.str().find("line break") != std::string::npos;
+    return "choose the reading with --encoding gbk (code page 936, as the Windows tool "
+           "reads the file on a Chinese Windows) or --encoding utf-8 (byte by byte, as it "
+           "reads it on a Western Windows), or fix the file (" +
+           (lineBreak ? Utf8Text("CRLF line ends, or line ") : Utf8Text("line ")) +
+           Utf8Text::Number(difference.line) + ", which 'brantel check' names)";
+}
+
+}  // namespace
+
+std::optional<Utf8Text> TwoReadingsRefusal(const DdrConfig& config, int index) {
+    const ReadingDifference* difference = config.Ambiguity(index);
+    if (difference == nullptr) {
+        return std::nullopt;
+    }
+    return TwoReadings(config, *difference) + "; this run reads it " +
+           ReadingName(config.Reading()) + ", so nothing is written: " + HowToChoose(*difference);
+}
+
+int RequireOneReading(const DdrConfig& config, int index) {
+    if (const std::optional<Utf8Text> refusal = TwoReadingsRefusal(config, index)) {
+        Err("brantel: %s\n", *refusal);
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
+}
+
+void WarnTwoReadings(const DdrConfig& config, const std::vector<int>& indices) {
+    for (const int index : indices) {
+        if (const ReadingDifference* difference = config.Ambiguity(index)) {
+            Note("warning: " + TwoReadings(config, *difference) + "; shown as read " +
+                 ReadingName(config.Reading()) + ", and a write of it is refused: " +
+                 HowToChoose(*difference));
+        }
+    }
+}
+
+void WarnTwoReadings(const DdrConfig& config) {
+    std::vector<int> all;
+    for (const ReadingDifference& difference : config.ReadingDifferences()) {
+        all.push_back(difference.index);
+    }
+    WarnTwoReadings(config, all);
+}
+
 int NoSuchSetUp(const DdrConfig& config, const std::string& setUp) {
     Err("brantel: %s: no set-up '%s': it is neither a section name "
         "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ddr/setupdiff.h"
 #include "text/utf8.h"
@@ -41,6 +42,24 @@ int ParseEncodingOption(std::string_view command, const std::optional<std::strin
 // no error: EXIT_OK with config.Loaded() false.
 int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
                bool loadTable, bool optional = false);
+
+// EXIT_OK when a write of record `index` reads the same on every machine (the readings
+// of the file give it the same block, or --encoding chose the reading); else EXIT_FAILED
+// after a message that names the set-up, the line that changes the reading, what each
+// reading gives, and how to choose. For every command that writes a set-up.
+int RequireOneReading(const DdrConfig& config, int index);
+
+// The message of RequireOneReading's refusal (one line, without the program's name), or
+// nullopt when it writes.
+std::optional<Utf8Text> TwoReadingsRefusal(const DdrConfig& config, int index);
+
+// For the commands that show set-ups: a warning (Note) for each record of `indices`
+// whose block or section the readings of the file give differently, as RequireOneReading
+// would refuse it.
+void WarnTwoReadings(const DdrConfig& config, const std::vector<int>& indices);
+
+// The same for every record of the table.
+void WarnTwoReadings(const DdrConfig& config);
 
 // Says that `setUp` names no set-up of the file; returns EXIT_FAILED.
 int NoSuchSetUp(const DdrConfig& config, const std::string& setUp);

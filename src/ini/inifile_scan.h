@@ -211,6 +211,9 @@ inline void ScanCharacters(std::string_view text, const CharText& chars, Visitor
         std::size_t b = npos, e = pos, eq = npos, close = npos, nul = npos, nulAfterEq = npos;
         std::size_t keyEnd = pos, nameEnd = pos;
         std::size_t p = pos;
+        // Line breaks a lead byte takes with it: no line end here, but lines of the file
+        // for the numbers of the lines after it.
+        unsigned taken = 0;
         while (p < n) {
             const std::size_t next = chars.Next(text, p);
             if (next == p + 1) {
@@ -243,10 +246,16 @@ inline void ScanCharacters(std::string_view text, const CharText& chars, Visitor
                     b = p;
                 }
                 e = next;
+                const char trail = s[p + 1];
+                if (trail == '\n' || (trail == '\r' && (next >= n || s[next] != '\n'))) {
+                    ++taken;
+                }
             }
             p = next;
         }
         pos = p;
+        const unsigned line = lineNumber;
+        lineNumber += taken;
         if (b == npos) {
             continue;  // a blank line
         }
@@ -260,11 +269,11 @@ inline void ScanCharacters(std::string_view text, const CharText& chars, Visitor
             if (nul < ne) {
                 ne = nul;
             }
-            visitor.OnSection(text.substr(nb, ne - nb), lineNumber);
+            visitor.OnSection(text.substr(nb, ne - nb), line);
             continue;
         }
         if (eq == npos) {
-            visitor.OnEntry(text.substr(b, (nul < e ? nul : e) - b), 0, 0, lineNumber);
+            visitor.OnEntry(text.substr(b, (nul < e ? nul : e) - b), 0, 0, line);
             continue;
         }
         std::size_t ke = keyEnd < b ? b : keyEnd;
@@ -276,7 +285,7 @@ inline void ScanCharacters(std::string_view text, const CharText& chars, Visitor
             ++vb;
         }
         const std::size_t ve = nulAfterEq < e ? nulAfterEq : e;
-        visitor.OnEntry(text.substr(b, ke - b), vb - b, ve - vb, lineNumber);
+        visitor.OnEntry(text.substr(b, ke - b), vb - b, ve - vb, line);
     }
 }
 

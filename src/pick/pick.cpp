@@ -350,6 +350,13 @@ void PickRun::Write() {
     if (records.empty()) {
         return;
     }
+    for (const int i : records) {
+        if (const std::optional<Utf8Text> refusal = TwoReadingsRefusal(m_config, i)) {
+            Show(refusal->str() + "\n", true);
+            m_nExitCode = EXIT_FAILED;
+            return;
+        }
+    }
     const std::string& first = m_setup.first;
     const std::string& second = m_setup.second;
     if (!m_setup.yes && (!first.empty() || !second.empty())) {

@@ -1,5 +1,6 @@
-// Text conversions: GBK (code page 936) names of a DDR configuration file to and from
-// UTF-8, and the narrow strings of this process (paths, arguments) to UTF-8 for printing.
+// Text conversions of the system: the narrow strings of this process (paths, arguments)
+// to UTF-8 for printing, and text as the profile functions give it back. (GBK names are
+// converted by text/gbk.h, the same on every system.)
 #pragma once
 
 #include <optional>
@@ -7,15 +8,6 @@
 #include <string_view>
 
 namespace platform {
-
-// GBK (code page 936) text converted to UTF-8; a byte that starts no valid GBK character
-// becomes U+FFFD. nullopt when the system offers no GBK converter. POSIX: the C
-// library's converter (iconv); Windows: MultiByteToWideChar with code page 936.
-std::optional<std::string> GbkToUtf8(std::string_view text);
-
-// UTF-8 `text` (well-formed) converted to GBK; nullopt when it holds a character GBK
-// does not have, or the system offers no GBK converter.
-std::optional<std::string> Utf8ToGbk(std::string_view text);
 
 // A narrow string of this process in UTF-8: on Windows the text is in the ANSI code
 // page (GetACP) and is converted; on POSIX it is returned as it is.

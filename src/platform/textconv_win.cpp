@@ -1,14 +1,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/codepage.h"
 #include "platform/textconv.h"
 
 namespace platform {
 
 namespace {
-
-constexpr UINT kGbk = CodePage::kGbk;
 
 // Appends `wide` to `out` as UTF-8.
 void AppendUtf8(const std::wstring& wide, std::string& out) {
@@ -59,59 +56,6 @@ std::string ThroughCodePage(const std::wstring& wide) {
 }
 
 }  // namespace
-
-std::optional<std::string> GbkToUtf8(std::string_view text) {
-    if (!IsValidCodePage(kGbk)) {
-        return std::nullopt;
-    }
-    std::string out;
-    std::wstring wide;
-    if (ToWide(kGbk, text, wide)) {
-        AppendUtf8(wide, out);
-        return out;
-    }
-    // Character by character: a byte that starts no valid character is replaced and
-    // the conversion goes on with the next byte.
-    const CodePage gbk(kGbk);
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t next = gbk.Next(text, pos);
-        if (ToWide(kGbk, text.substr(pos, next - pos), wide)) {
-            AppendUtf8(wide, out);
-            pos = next;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++pos;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> Utf8ToGbk(std::string_view text) {
-    if (!IsValidCodePage(kGbk)) {
-        return std::nullopt;
-    }
-    std::wstring wide;
-    if (!ToWide(CP_UTF8, text, wide)) {
-        return std::nullopt;
-    }
-    if (wide.empty()) {
-        return std::string();
-    }
-    const int n = static_cast<int>(wide.size());
-    BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), n, nullptr, 0,
-                                         nullptr, &usedDefault);
-    if (size <= 0 || usedDefault) {
-        return std::nullopt;
-    }
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(kGbk, WC_NO_BEST_FIT_CHARS, wide.data(), n, out.data(), size, nullptr,
-                        &usedDefault);
-    if (usedDefault) {
-        return std::nullopt;
-    }
-    return out;
-}
 
 std::string NativeToUtf8(std::string_view text) {
     std::wstring wide;

@@ -130,13 +130,6 @@ Utf8Text SanitizeUtf8(std::string_view text) {
     return Utf8Text(std::move(out), 0);
 }
 
-std::optional<std::string> Utf8ToGbk(std::string_view text) {
-    if (!IsValidUtf8(text)) {
-        return std::nullopt;
-    }
-    return platform::Utf8ToGbk(text);
-}
-
 std::optional<NameEncoding> ParseNameEncoding(std::string_view word) {
     if (word == "auto") {
         return NameEncoding::autoDetect;

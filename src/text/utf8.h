@@ -1,5 +1,5 @@
 // UTF-8: checking and cleaning it, the type of text known to be UTF-8 that the output
-// of the tool takes, JSON strings, and converting GBK (code page 936) text.
+// of the tool takes, and JSON strings (GBK text: text/gbk.h).
 #pragma once
 
 #include <cstddef>
@@ -96,15 +96,6 @@ Utf8Text FromNative(std::string_view native);
 // `text` as the body of a JSON string: quotes, backslashes and control characters
 // escaped.
 Utf8Text JsonEscape(const Utf8Text& text);
-
-// GBK (code page 936) text converted to UTF-8 by the system's converter
-// (platform/textconv.h).
-using platform::GbkToUtf8;
-
-// UTF-8 text converted to GBK (code page 936) by the system's converter. nullopt when
-// `text` is not well-formed UTF-8, holds a character GBK does not have, or the system
-// offers no GBK converter.
-std::optional<std::string> Utf8ToGbk(std::string_view text);
 
 // How the names of a DDR configuration file are read.
 enum class NameEncoding {

@@ -401,7 +401,20 @@ TEST_F(PickTest, ListsAndWritesTheSetUpOfAGbkFileAsWindowsReadsIt) {
     dir.Write("gbk.ini",
               "[DDR_CONFIG_0001] ; \xB0\xE5\xD7\xD3\x81\x5D\r\nDDR_NAME=\xB5\xDA\xD2\xBB\r\n"
               "DDR_MODE=0x20\r\nDDR_DDRC_SIZE=0x08000000\r\n");
-    auto term = Start({"pick", "--config", "gbk.ini", "--first", "u-boot.bin", "--yes"});
+    // Read byte by byte the header is another section: the detected reading refuses the
+    // write; --encoding gbk chooses the reading of a Chinese Windows.
+    const std::string before = ReadBytes(dir.File("u-boot.bin"));
+    auto refused = Start({"pick", "--config", "gbk.ini", "--first", "u-boot.bin", "--yes"});
+    EXPECT_TRUE(refused->WaitFor("\xE7\xAC\xAC\xE4\xB8\x80")) << refused->Screen();  // 第一
+    refused->Keys({"Enter"});
+    EXPECT_TRUE(refused->WaitFor("reads two ways")) << refused->Screen();
+    refused->Keys({"Enter"});
+    refused->Keys({"q"});
+    EXPECT_EQ(refused->WaitExit(), 1) << refused->Screen();
+    EXPECT_EQ(ReadBytes(dir.File("u-boot.bin")), before);
+    std::filesystem::remove(dir.File("exit-code"));
+    auto term = Start({"pick", "--config", "gbk.ini", "--first", "u-boot.bin", "--yes",
+                       "--encoding", "gbk"});
     EXPECT_TRUE(term->WaitFor("\xE7\xAC\xAC\xE4\xB8\x80")) << term->Screen();  // 第一
     term->Keys({"Enter"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
