@@ -80,18 +80,22 @@ constexpr char kBatchHelp[] =
     "    after the last comma is ignored, but an option there (\"...,SECTION, --dry-run\"\n"
     "    in one argument) is a usage error and nothing is written. Options, before or\n"
     "    after the line: --config FILE uses FILE in place of the remembered file,\n"
-    "    --encoding E reads its names as for the commands, --dry-run, --verify and\n"
-    "    --allow-device as for write, -q; --help after the line. Any other is a usage\n"
-    "    error and nothing is written. A section that the file does not have is refused\n"
-    "    and nothing is written. Exit codes: 0 written, 1 a target was not written, the\n"
+    "    --encoding E chooses the reading of the file as for the commands, --dry-run,\n"
+    "    --verify and --allow-device as for write, -q; --help after the line. Any other\n"
+    "    is a usage error and nothing is written. A section that the file does not have,\n"
+    "    or one that the file gives another block in code page 936 than byte by byte\n"
+    "    (unless --encoding chooses), is refused and nothing is written. Exit codes: 0 written, 1 a target was not written, the\n"
     "    DDR configuration file cannot be read or has no such section, 2 not a batch run.\n";
 
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
 
 constexpr char kCommonHelp[] =
-    "--encoding E   how names are read: auto (default: a file that is valid UTF-8 is UTF-8,\n"
-    "               any other is GBK), gbk or utf-8. Names are printed in UTF-8.\n"
+    "--encoding E   the reading of the file, its structure and names: gbk (code page 936,\n"
+    "               as a Chinese Windows reads it), utf-8 (byte by byte, as a Western\n"
+    "               Windows reads it) or auto (default: valid UTF-8 byte by byte, any other\n"
+    "               as GBK). A set-up the two give another block is written only with\n"
+    "               gbk or utf-8. Names are printed in UTF-8.\n"
     "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
     "Global options (--config, --encoding, -q) may also come before the command, and\n"
     "--dry-run and --verify for a command that has them.\n";
