@@ -125,6 +125,8 @@ public:
     // How many names (hard links) the file read has; 0 when it does not exist.
     std::uint64_t Links() const;
 
+    // Replace and ReadBack are for an edit that Open has begun.
+    //
     // ReplaceFileContent of the opened path, made only when the file there is still the
     // one that was read (same file, size and time of change, and the same bytes as
     // `read`, the bytes Open read; or still missing): else it fails with "changed by
@@ -139,8 +141,20 @@ public:
     FileReplaceResult ReadBack(std::string_view content, bool& same, bool& ours) const;
 
 private:
+    // What Open found, on every platform.
+    bool m_bExists = false;
+    bool m_bLocked = false;
+    std::uint64_t m_nLinks = 0;
+    std::string m_strContent;
+    // Forgets what an earlier Open found: no file, no lock, no content.
+    void ClearFound();
+    // The platform's part: the file held, its stamps. Made by Open, deleted where it is
+    // defined.
     struct State;
-    std::unique_ptr<State> m_state;
+    struct StateDeleter {
+        void operator()(State* state) const;
+    };
+    std::unique_ptr<State, StateDeleter> m_state;
 };
 
 }  // namespace platform

@@ -729,12 +729,8 @@ struct FileEdit::State {
     std::string path;  // as given
     std::string file;  // the links followed
     int fd = -1;       // holds the lock
-    bool exists = false;
-    bool locked = false;
-    std::uint64_t links = 0;
     FileStamp read;  // of the file read (while it exists)
     FileStamp made;  // of the file Replace made
-    std::string content;
     ~State() {
         if (fd >= 0) {
             ::close(fd);
@@ -742,27 +738,13 @@ struct FileEdit::State {
     }
 };
 
-FileEdit::FileEdit() : m_state(std::make_unique<State>()) {}
-FileEdit::~FileEdit() = default;
-
-bool FileEdit::Exists() const {
-    return m_state->exists;
-}
-
-bool FileEdit::Locked() const {
-    return !m_state->exists || m_state->locked;
-}
-
-std::uint64_t FileEdit::Links() const {
-    return m_state->exists ? m_state->links : 0;
-}
-
-std::string& FileEdit::Content() {
-    return m_state->content;
+void FileEdit::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
-    m_state = std::make_unique<State>();
+    m_state.reset(new State());
+    ClearFound();
     State& s = *m_state;
     s.path = path;
     if (!FollowLinks(path, s.file)) {
@@ -776,7 +758,7 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT) {
-                s.exists = false;
+                m_bExists = false;
                 return FileReplaceSuccess();
             }
             return FileReplaceFailure("open " + path, error);
@@ -808,7 +790,7 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
                                       "another run of brantel is editing it; try again");
         }
         // A file system without any locks still gets every check of the replace.
-        s.locked = lockError == 0;
+        m_bLocked = lockError == 0;
         if (lockError != 0 && lockError != EOPNOTSUPP && lockError != ENOSYS) {
             return FileReplaceFailure("cannot lock " + path, lockError);
         }
@@ -817,25 +799,25 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
             named.st_ino != st.st_ino) {
             continue;  // replaced meanwhile: lock the new one
         }
-        s.exists = true;
+        m_bExists = true;
         s.read = StampOf(st);
-        s.links = static_cast<std::uint64_t>(st.st_nlink);
+        m_nLinks = static_cast<std::uint64_t>(st.st_nlink);
         break;
     }
-    s.content.clear();
+    m_strContent.clear();
     if (s.read.size <= maxSize) {
-        s.content.reserve(static_cast<std::size_t>(s.read.size));
+        m_strContent.reserve(static_cast<std::size_t>(s.read.size));
     }
-    if (s.read.size > maxSize || !ReadToEnd(s.fd, s.content, maxSize)) {
+    if (s.read.size > maxSize || !ReadToEnd(s.fd, m_strContent, maxSize)) {
         const int error = s.read.size > maxSize ? EFBIG : errno;
-        s.content.clear();
-        s.content.shrink_to_fit();
+        m_strContent.clear();
+        m_strContent.shrink_to_fit();
         return FileReplaceFailure("read " + path, error,
                                   error == EFBIG ? SizeLimitText(maxSize) : std::string());
     }
     struct stat after {};
     if (::fstat(s.fd, &after) != 0 || StampOf(after) != s.read ||
-        s.content.size() != s.read.size) {
+        m_strContent.size() != s.read.size) {
         return FileReplaceFailure("read " + path, 0,
                                   "it was changed by another program while it was read");
     }
@@ -845,7 +827,7 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
 FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view read) {
     State& s = *m_state;
     ReadFile was;
-    was.exists = s.exists;
+    was.exists = m_bExists;
     was.stamp = s.read;
     was.fd = s.fd;
     was.bytes = read;
@@ -860,9 +842,9 @@ FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view r
         }
         s.fd = locked;
         if (replaced.ok) {
-            s.exists = true;
+            m_bExists = true;
             s.read = s.made;
-            s.links = 1;
+            m_nLinks = 1;
         }
     }
     return replaced;

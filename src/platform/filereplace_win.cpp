@@ -265,11 +265,7 @@ bool ReadToEnd(HANDLE h, std::string& bytes, std::size_t maxSize, DWORD& error) 
 struct FileEdit::State {
     std::string path;
     HANDLE handle = INVALID_HANDLE_VALUE;  // holds the lock
-    bool exists = false;
-    bool locked = false;
-    std::uint64_t links = 0;
     FileStamp read, made;
-    std::string content;
     ~State() {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
@@ -277,27 +273,13 @@ struct FileEdit::State {
     }
 };
 
-FileEdit::FileEdit() : m_state(std::make_unique<State>()) {}
-FileEdit::~FileEdit() = default;
-
-bool FileEdit::Exists() const {
-    return m_state->exists;
-}
-
-std::string& FileEdit::Content() {
-    return m_state->content;
-}
-
-bool FileEdit::Locked() const {
-    return !m_state->exists || m_state->locked;
-}
-
-std::uint64_t FileEdit::Links() const {
-    return m_state->exists ? m_state->links : 0;
+void FileEdit::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
-    m_state = std::make_unique<State>();
+    m_state.reset(new State());
+    ClearFound();
     State& s = *m_state;
     const std::string full = AbsolutePath(path);
     s.path = full.empty() ? path : full;
@@ -314,7 +296,7 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
                 continue;
             }
             if (error == ERROR_FILE_NOT_FOUND) {
-                s.exists = false;
+                m_bExists = false;
                 return FileReplaceSuccess();
             }
             return FileReplaceFailure("open " + path, error);
@@ -326,8 +308,8 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
         if (GetFileType(h) != FILE_TYPE_DISK) {
             return FileReplaceFailure("edit " + path, 0, "not a regular file");
         }
-        s.locked = LockForEdit(h);
-        if (!s.locked) {
+        m_bLocked = LockForEdit(h);
+        if (!m_bLocked) {
             const DWORD error = GetLastError();
             if (error == ERROR_LOCK_VIOLATION && waited < kLockWaitMs) {
                 Sleep(10);
@@ -353,28 +335,28 @@ FileReplaceResult FileEdit::Open(const std::string& path, std::size_t maxSize) {
             continue;  // replaced meanwhile: lock the new one
         }
         BY_HANDLE_FILE_INFORMATION info{};
-        s.links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
-        s.exists = true;
+        m_nLinks = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
+        m_bExists = true;
         s.read = held;
         break;
     }
-    s.content.clear();
+    m_strContent.clear();
     DWORD error = 0;
     if (s.read.size > maxSize) {
         error = ERROR_FILE_TOO_LARGE;
     } else {
-        s.content.reserve(static_cast<std::size_t>(s.read.size));
-        ReadToEnd(s.handle, s.content, maxSize, error);
+        m_strContent.reserve(static_cast<std::size_t>(s.read.size));
+        ReadToEnd(s.handle, m_strContent, maxSize, error);
     }
     if (error != 0) {
-        s.content.clear();
+        m_strContent.clear();
         return FileReplaceFailure("read " + path, error,
                                   error == ERROR_FILE_TOO_LARGE
                                       ? "larger than " + std::to_string(maxSize >> 20) + " MiB"
                                       : std::string());
     }
     FileStamp after;
-    if (!StampOf(s.handle, after) || after != s.read || s.content.size() != s.read.size) {
+    if (!StampOf(s.handle, after) || after != s.read || m_strContent.size() != s.read.size) {
         return FileReplaceFailure("read " + path, 0,
                                   "it was changed by another program while it was read");
     }
@@ -446,11 +428,11 @@ FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view r
     FileStamp now;
     bool missing = false;
     const bool there = StampAt(s.path, now, missing);
-    if ((s.exists && (!there || now != s.read)) || (!s.exists && !missing)) {
+    if ((m_bExists && (!there || now != s.read)) || (!m_bExists && !missing)) {
         return changed();
     }
     DWORD error = 0;
-    if (s.exists && !HoldsBytes(s.handle, read, error)) {
+    if (m_bExists && !HoldsBytes(s.handle, read, error)) {
         if (error != 0) {
             return FileReplaceFailure("read " + s.path + " again before the replace", error);
         }
@@ -460,8 +442,8 @@ FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view r
     // can be checked after the replace: another program may have written it meanwhile.
     char backup[MAX_PATH] = {};
     EditReplace how;
-    how.mustBeMissing = !s.exists;
-    if (s.exists) {
+    how.mustBeMissing = !m_bExists;
+    if (m_bExists) {
         const std::string folder = FolderOf(s.path);
         if (GetTempFileNameA(folder.c_str(), "brb", 0, backup) == 0) {
             return FileReplaceFailure("create a new file in " + folder, GetLastError());
@@ -488,9 +470,9 @@ FileReplaceResult FileEdit::Replace(std::string_view content, std::string_view r
         if (how.backup != nullptr) {
             DeleteFileA(backup);
         }
-        s.exists = true;
+        m_bExists = true;
         s.read = s.made;
-        s.links = 1;
+        m_nLinks = 1;
         return replaced;
     }
     FileReplaceResult kept = FileReplaceFailure("replace " + s.path, 0,
