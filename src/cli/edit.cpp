@@ -129,7 +129,7 @@ Attempt EditOnce(DdrConfig& config, platform::CodePage codePage, int index,
         return Attempt{EXIT_FAILED};
     };
     std::optional<std::string> newBytes = platform::ApplyProfileWrites(
-        oldFile, section, writes, platform::LineEndOf(oldFile.Text()));
+        oldFile, section, writes, platform::LineEndOf(oldFile.Text()), oldBytes);
     if (!newBytes && expected == oldTable) {
         Note(shown + " already reads so; it is not changed");
         return {EXIT_OK};

@@ -307,7 +307,7 @@ public:
 private:
     friend std::optional<std::string> ApplyProfileWrites(const IniFile&, std::string_view,
                                                          std::span<const struct ProfileKeyValue>,
-                                                         std::string_view);
+                                                         std::string_view, std::string_view);
     struct Store;
     class Builder;
     // The file is parsed when it is first looked into, not when it is read.

@@ -110,6 +110,49 @@ std::string Utf8ToUtf16(std::string_view text, bool bigEndian) {
 
 }  // namespace
 
+std::string SpliceUtf16(std::string_view original, std::span<const TextSplice> splices) {
+    const bool bigEndian = original.substr(0, 2) == "\xFE\xFF";
+    const std::string_view bytes = original.substr(2);
+    const auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
+    // Walks the units as Utf16ToUtf8 decodes them, the text offset alongside.
+    std::size_t byte = 0, textAt = 0;
+    const auto advanceTo = [&](std::size_t wanted) {
+        while (textAt < wanted && byte + 1 < bytes.size()) {
+            std::uint32_t cp = unit(byte);
+            std::size_t width = 2;
+            if (cp >= 0xD800 && cp <= 0xDBFF && byte + 3 < bytes.size()) {
+                const std::uint32_t low = unit(byte + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000;
+                    width = 4;
+                } else {
+                    cp = 0xFFFD;
+                }
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = 0xFFFD;
+            }
+            textAt += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+            byte += width;
+        }
+        return byte;
+    };
+    std::string out(original.substr(0, 2));
+    out.reserve(original.size() + 64);
+    std::size_t copied = 0;
+    for (const TextSplice& splice : splices) {
+        const std::size_t begin = advanceTo(splice.begin);
+        out.append(bytes.substr(copied, begin - copied));
+        out.append(Utf8ToUtf16(splice.text, bigEndian).substr(2));
+        copied = advanceTo(splice.end);
+    }
+    out.append(bytes.substr(copied));
+    return out;
+}
+
 IniFile::Encoding Decode(std::string_view bytes, std::string& text) {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         text.assign(bytes.substr(3));

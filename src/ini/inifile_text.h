@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "ini/inifile.h"
@@ -191,6 +192,18 @@ IniFile::Encoding Decode(std::string_view bytes, std::string& text);
 // `text` (UTF-8 or bytes of the code page) in the bytes of a file of `encoding`; text
 // without a mark is handed back, not copied.
 std::string Encode(IniFile::Encoding encoding, std::string&& text);
+
+// A part [begin, end) of the text Decode made of a UTF-16 file, to be given `text`.
+struct TextSplice {
+    std::size_t begin, end;
+    std::string_view text;
+};
+
+// The bytes of the UTF-16 file `original` (with its mark) with the parts of its decoded
+// text that `splices` name (in text order, each at a character's start) replaced by
+// their text in UTF-16: every other byte stays as it is, a unit that does not decode
+// (a lone surrogate) and an odd last byte included.
+std::string SpliceUtf16(std::string_view original, std::span<const TextSplice> splices);
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHighs = 0x8080808080808080u;

@@ -26,7 +26,10 @@ std::optional<std::string> ApplyProfileWrite(std::optional<std::string_view> byt
         return created;
     }
 
-    return ApplyProfileWrite(IniFile::FromBytes(*bytes), section, key, value);
+    const IniFile file = IniFile::FromBytes(*bytes);
+    const ProfileKeyValue write{key, value};
+    return ApplyProfileWrites(file, section, std::span<const ProfileKeyValue>(&write, 1), kCrLf,
+                              *bytes);
 }
 
 std::optional<std::string> ApplyProfileWrite(const IniFile& file, std::string_view section,
@@ -48,7 +51,8 @@ std::string_view LineEndOf(std::string_view text) {
 
 std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_view section,
                                               std::span<const ProfileKeyValue> writes,
-                                              std::string_view newLine) {
+                                              std::string_view newLine,
+                                              std::string_view original) {
     const std::string_view sectionName = TrimLeft(section);
     const std::string_view text = file.Text();
     const CharText chars(file.m_codePage);
@@ -122,6 +126,15 @@ std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_v
     }
     if (splices.empty()) {
         return std::nullopt;
+    }
+    const bool utf16 = file.GetEncoding() == IniFile::Encoding::utf16le ||
+                       file.GetEncoding() == IniFile::Encoding::utf16be;
+    if (utf16 && original.size() >= 2) {
+        std::vector<TextSplice> parts;
+        for (const Splice& splice : splices) {
+            parts.push_back({splice.begin, splice.end, splice.bytes});
+        }
+        return SpliceUtf16(original, parts);
     }
     std::size_t size = text.size();
     for (const Splice& splice : splices) {

@@ -36,10 +36,13 @@ struct ProfileKeyValue {
 // after the other in the order given, made in one pass over the text: the result is
 // built once. The keys differ from each other as lookups compare them. `newLine` ends
 // the lines that are added (the profile writer's own is "\r\n"). nullopt when the bytes
-// would not change.
+// would not change. `original`, the bytes `file` was made from, keeps every byte of a
+// UTF-16 file outside the edited lines as it is (without it, its text is encoded anew: a
+// unit that does not decode becomes U+FFFD and an odd last byte goes).
 std::optional<std::string> ApplyProfileWrites(const IniFile& file, std::string_view section,
                                               std::span<const ProfileKeyValue> writes,
-                                              std::string_view newLine);
+                                              std::string_view newLine,
+                                              std::string_view original = {});
 
 // The line break a text uses: that of its first line end ("\r\n", "\n" or "\r");
 // "\r\n" when it has none.

@@ -361,6 +361,49 @@ TEST(IniFileTest, WriteOfUtf16FileStaysUtf16) {
     EXPECT_EQ(*after, std::string("\xFF\xFE[\0s\0]\0\r\0\n\0k\0=\0w\0\r\0\n\0", 22));
 }
 
+// UTF-16 text as a file holds it: each character of `ascii` in two bytes.
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
+// Every byte of a UTF-16 file outside the edited line stays: a lone surrogate in a comment,
+// a pair, an odd last byte, in either byte order; a key and a section that are added too.
+TEST(IniFileTest, AWriteOfAUtf16FileKeepsEveryOtherByte) {
+    for (const bool bigEndian : {false, true}) {
+        const auto unit = [bigEndian](unsigned u) {
+            const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+            return bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        };
+        const std::string lone = unit(0xD800), pair = unit(0xD83D) + unit(0xDE00);
+        const std::string head = Utf16(";", bigEndian) + lone + pair +
+                                 Utf16("\r\n[s]\r\n", bigEndian).substr(2);
+        const std::string odd = "\x41";
+        struct Case {
+            const char* name;
+            std::string before;
+            const char* section;
+            const char* key;
+            std::string after;
+        } cases[] = {
+            {"a value changed", head + Utf16("k=v\r\n", bigEndian).substr(2) + odd, "s", "k",
+             head + Utf16("k=w\r\n", bigEndian).substr(2) + odd},
+            {"a key added", head + Utf16("k=v\r\n", bigEndian).substr(2) + odd, "s", "n",
+             head + Utf16("k=v\r\nn=w\r\n", bigEndian).substr(2) + odd},
+            {"a section added", head + Utf16("k=v\r\n", bigEndian).substr(2) + odd, "t", "k",
+             head + Utf16("k=v\r\n[t]\r\nk=w\r\n", bigEndian).substr(2) + odd},
+        };
+        for (const Case& c : cases) {
+            const auto after = ApplyProfileWrite(c.before, c.section, c.key, "w");
+            ASSERT_TRUE(after) << c.name;
+            EXPECT_EQ(*after, c.after) << c.name << (bigEndian ? ", big-endian" : "");
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST(IniFileTest, WriteIniFileOnRealFiles) {
     testing_support::TempDir dir;
