@@ -103,7 +103,7 @@ void WriteTypical(const fs::path& path) {
 
 int main(int argc, char** argv) {
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-    const std::size_t size = (megabytes << 20) - 64;
+    const std::size_t size = (megabytes << 20) - 4096;  // room for what set and import add
     const fs::path dir = fs::temp_directory_path() / ("brantel-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir / "config");
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
