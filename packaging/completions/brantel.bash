@@ -1,48 +1,46 @@
-# bash completion for brantel: commands, their options, files, and the set-ups
-# (section and display names) of the DDR configuration file that the command line
-# being completed would use (--config FILE, else the remembered one).
+# bash completion for brantel: commands, their options and the values of those, files,
+# the register keys, and the set-ups (section and display names) of the DDR
+# configuration file that the command line being completed would use (--config FILE,
+# else the remembered one).
 #
-# A new command adds its word to _brantel_commands and one entry to each of
-# _brantel_options (its options) and _brantel_operands (what its arguments are).
+# What the commands and options are comes from the program itself (brantel --complete,
+# made from its command rows), so this file names none of them.
 
-_brantel_commands="use list show check write read diff set import pick"
-
-# The options of a command, after the command word; "" is the batch line.
-_brantel_options()
+# The answer of the program $1 to "--complete ${@:2}".
+_brantel_ask()
 {
-    local common="-q --quiet -h --help"
-    case $1 in
-        use) echo "$common" ;;
-        list | show | check) echo "--config --encoding --json $common" ;;
-        write) echo "--first --second --config --encoding --dry-run --verify --allow-device $common" ;;
-        read) echo "--second --config --encoding --json $common" ;;
-        diff) echo "--encoding --json $common" ;;
-        set) echo "--name --force --config --encoding --dry-run $common" ;;
-        import) echo "--section --name --second --force --dry-run --print --config --encoding $common" ;;
-        pick) echo "--first --second --config --encoding --yes --allow-device $common" ;;
-        "") echo "--config --encoding --dry-run --verify --allow-device $common" ;;
-    esac
+    "$1" --complete "${@:2}" </dev/null 2>/dev/null
 }
 
-# What argument $2 (1 for the first) of command $1 is: setup, register, file or none.
-_brantel_operands()
+# Field $1 (1 for the first) of the tab-separated line $2; empty fields count.
+_brantel_field()
 {
-    case $1 in
-        show | write) echo setup ;;
-        set) (($2 == 1)) && echo setup || echo register ;;
-        use | read | diff | import) echo file ;;
-        *) echo none ;;
-    esac
+    local line=$2 n
+    for ((n = 1; n < $1; n++)); do
+        [[ $line == *$'\t'* ]] || return
+        line=${line#*$'\t'}
+    done
+    printf %s "${line%%$'\t'*}"
 }
 
-# True when option $2 of command $1 takes a value.
+# The line of option $1 among the lines of "--complete options" that follow it.
+_brantel_option_line()
+{
+    local name=$1 line
+    shift
+    for line; do
+        [[ ${line%%$'\t'*} == "$name" ]] && printf %s "$line" && return
+    done
+}
+
+# True when the word $1 is an option, among the lines that follow it, that takes its
+# value from the next word (not OPTION=VALUE).
 _brantel_takes_value()
 {
-    case $2 in
-        --config | --encoding | --first | --name | --section) return 0 ;;
-        --second) [[ $1 == write || $1 == pick ]] ;;
-        *) return 1 ;;
-    esac
+    [[ $1 == *=* ]] && return 1
+    local line
+    line=$(_brantel_option_line "$@")
+    [[ -n $line && $(_brantel_field 2 "$line") != - ]]
 }
 
 # $1 without the shell's quoting: backslash escapes and one opening quote. Never
@@ -95,53 +93,66 @@ _brantel()
         esac
     done
 
-    # The command word (or the batch line), and how many arguments follow it.
+    # The command word (or the batch line), how many arguments follow it, and the
+    # options of where the cursor is: those that may start the line, a command's or
+    # the batch line's.
     local command="" batch="" operand=1
+    local -a options
+    mapfile -t options < <(_brantel_ask "$program" options)
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ -z $command && -z $batch ]]; then
             case $word in
-                --config | --encoding) ((i++)) ;;
-                -*) ;;
-                *,*) batch=$word ;;
-                *) command=$word ;;
+                -*) _brantel_takes_value "$word" "${options[@]}" && ((i++)) ;;
+                *,*)
+                    batch=$word
+                    mapfile -t options < <(_brantel_ask "$program" options ,)
+                    ;;
+                *)
+                    command=$word
+                    mapfile -t options < <(_brantel_ask "$program" options "$command")
+                    ;;
             esac
-        elif _brantel_takes_value "$command" "$word"; then
-            ((i++))
-        elif [[ $word != -* ]]; then
+        elif [[ $word == -* ]]; then
+            _brantel_takes_value "$word" "${options[@]}" && ((i++))
+        else
             ((operand++))
         fi
     done
 
     # The value of an option.
-    case $prev in
-        --config | --first)
-            _filedir
-            return
-            ;;
-        --section)
-            COMPREPLY=($(compgen -W "$(printf 'DDR_CONFIG_%04d ' {1..256})" -- "$cur"))
-            return
-            ;;
-        --name) return ;;
-        --second)
-            if [[ $command == write || $command == pick ]]; then
+    local line
+    line=$(_brantel_option_line "$prev" "${options[@]}")
+    if [[ -n $line ]]; then
+        case $(_brantel_field 2 "$line") in
+            file)
                 _filedir
                 return
-            fi
-            ;;
-        --encoding)
-            COMPREPLY=($(compgen -W "auto gbk utf-8" -- "$cur"))
-            return
-            ;;
-    esac
+                ;;
+            section)
+                COMPREPLY=($(compgen -W "$(_brantel_ask "$program" sections)" -- "$cur"))
+                return
+                ;;
+            choice)
+                COMPREPLY=($(compgen -W "$(_brantel_field 3 "$line")" -- "$cur"))
+                return
+                ;;
+            text) return ;;
+        esac
+    fi
     $split && return
 
+    if [[ $cur == -* ]]; then
+        local names=""
+        for line in "${options[@]}"; do
+            names+=" ${line%%$'\t'*}"
+        done
+        COMPREPLY=($(compgen -W "$names" -- "$cur"))
+        return
+    fi
+
     if [[ -z $command && -z $batch ]]; then
-        if [[ $cur == -* ]]; then
-            COMPREPLY=($(compgen -W "--config --encoding -q --quiet -h --help --version" \
-                -- "$cur"))
-        elif [[ $cur == *,* ]]; then
+        if [[ $cur == *,* ]]; then
             # The batch line: two file names, then a section name, each ending in a comma.
             local head=${cur%,*}, tail=${cur##*,} fields=${cur//[^,]/}
             compopt -o nospace
@@ -158,28 +169,43 @@ _brantel()
             fi
             __ltrim_colon_completions "$cur"
         else
-            COMPREPLY=($(compgen -W "$_brantel_commands" -- "$cur"))
+            local names=""
+            while IFS= read -r line; do
+                names+=" ${line%%$'\t'*}"
+            done < <(_brantel_ask "$program" commands)
+            COMPREPLY=($(compgen -W "$names" -- "$cur"))
             [[ -z $cur || ${#COMPREPLY[@]} -eq 0 ]] && _filedir
         fi
         return
     fi
 
-    if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$(_brantel_options "$command")" -- "$cur"))
-        return
+    # What the argument at the cursor is; the last kind of a command goes on when it
+    # repeats ("register...").
+    local -a kinds
+    mapfile -t kinds < <(_brantel_ask "$program" operands "$command")
+    local kind=""
+    if ((operand <= ${#kinds[@]})); then
+        kind=${kinds[operand - 1]}
+    elif ((${#kinds[@]} > 0)) && [[ ${kinds[${#kinds[@]} - 1]} == *... ]]; then
+        kind=${kinds[${#kinds[@]} - 1]}
     fi
-    case $(_brantel_operands "$command" "$operand") in
+    case ${kind%...} in
         file) _filedir ;;
+        command)
+            local names=""
+            while IFS= read -r line; do
+                names+=" ${line%%$'\t'*}"
+            done < <(_brantel_ask "$program" commands)
+            COMPREPLY=($(compgen -W "$names" -- "$cur"))
+            ;;
         register)
-            COMPREPLY=($(compgen -S = -W "DDR_MODE DDR_MRS DDR_PR0_0 DDR_PR0_1 DDR_PR1_0 \
-                DDR_PR1_1 DDR_PR2_0 DDR_PR2_1 DDR_PR3_0 DDR_PR3_1 DDR_PR133_0 DDR_PR133_1 \
-                DDR_PHY_CTRL DDR_PHY_ADDR DDR_DDRC_WIDTH DDR_DDRC_SIZE" -- "$cur"))
+            COMPREPLY=($(compgen -S = -W "$(_brantel_ask "$program" registers)" -- "$cur"))
             compopt -o nospace
             ;;
         setup)
             # Section names and display names. A name with blanks is completed with
             # backslashes, or as it is after an opening quote (readline closes it).
-            local wanted line section name quoted=""
+            local wanted section name quoted=""
             wanted=$(_brantel_dequote "$cur")
             [[ $cur == [\"\']* ]] && quoted=1
             while IFS= read -r line; do

@@ -82,19 +82,11 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     std::vector<char*> optionArgs(globals.begin(), globals.end());
     optionArgs.insert(optionArgs.end(), args.begin() + static_cast<std::ptrdiff_t>(lineEnd),
                       args.end());
-    static constexpr OptionSpec kSpecs[] = {kConfigOption,
-                                            kEncodingOption,
-                                            {"--dry-run", false},
-                                            {"--verify", false},
-                                            {"--allow-device", false}};
-    ParseResult parsed = ParseOptions("", optionArgs, kSpecs, 0, "");
+    ParseResult parsed = ParseOptions("", optionArgs, kBatchOptions, 0, "");
     if (!parsed.options) {
         return parsed.exitCode;
     }
     const ParsedOptions& options = *parsed.options;
-    if (const int rc = DryRunOrVerify("", options); rc != EXIT_OK) {
-        return rc;
-    }
     if (text.empty()) {
         return UsageError("",
                           "nothing to do: give a batch line FIRST,SECOND,SECTION, or a "
@@ -117,10 +109,10 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     SplitCommandLine(state, text);
     // Without a section the dialog opens for the line; on a terminal, so does pick.
     if ((state.m_strBatchSection == kNoField || state.m_strBatchSection.empty()) &&
-        !options.Has("--dry-run") && !options.Has("--verify") && OnTerminal()) {
+        !options.dryRun && !options.verify && OnTerminal()) {
         return RunPickForCommandLine(state, options);
     }
-    if (!options.Has("--config") && !IsUsablePath(state.m_strConfigFile)) {
+    if (!options.config && !IsUsablePath(state.m_strConfigFile)) {
         return UsageError("", "no usable DDR configuration file is remembered in " +
                                   ToolSettingsPlaces() +
                                   " (the path must contain \"ini\"; remember one with 'brantel "
@@ -142,6 +134,5 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
         return rc;
     }
     return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,
-                      options.Has("--dry-run"), options.Has("--verify"),
-                      TargetKindsOf(options.Has("--allow-device")));
+                      options.dryRun, options.verify, TargetKindsOf(options.allowDevice));
 }

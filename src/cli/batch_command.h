@@ -3,6 +3,19 @@
 
 #include <span>
 
+#include "cli/options.h"
+
+// The options of the batch line, before or after it. They may also stand before a
+// command word, for a command that declares them.
+inline constexpr OptionSpec kBatchOptions[] = {
+    kConfigOption,
+    kEncodingOption,
+    kDryRunOption.Help("print the old and new bytes of each target and write nothing")
+        .Excludes("v"),
+    kVerifyOption,
+    kAllowDeviceOption,
+};
+
 // The batch run: `args` holds the batch line (joined with single blanks up to the first
 // later argument that starts with '-') and then its options (--config, --encoding,
 // --dry-run, --verify, --help, -q); `globals` the global options given before it. An

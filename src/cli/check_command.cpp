@@ -67,7 +67,7 @@ int RunCheck(const CommandRun& run) {
     const ParsedOptions& options = run.options;
     DdrConfig& config = run.config;
     std::size_t findings = 0;
-    if (options.Has("--json")) {
+    if (options.json) {
         JsonPrinter print(config);
         findings = CheckDdrConfig(config, std::ref(print));
         JsonPrinter::Finish();
@@ -85,7 +85,11 @@ int RunCheck(const CommandRun& run) {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    kConfigOption, kEncodingOption, {"--json", false}
+    kConfigOption,
+    kEncodingOption,
+    kJsonOption.Help(
+        "print one JSON object: the file and its findings, each with its line, kind and "
+        "text (the kinds are listed in the manual page, brantel(1))"),
 };
 
 }  // namespace
@@ -101,7 +105,7 @@ extern const Command kCheckCommand = {
         "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
         "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
         "    names, a comment inside a name, NUL bytes, sections never read, DDR keys in\n"
-        "    other sections, no set-up; --json (each finding's kind is listed in the manual\n"
-        "    page, brantel(1)). Exit 0 clean, 1 findings, 2 usage, a file it cannot read or\n"
-        "    output it cannot write.\n",
+        "    other sections, no set-up. Exit 0 clean, 1 findings, 2 usage, a file it cannot\n"
+        "    read or output it cannot write.\n",
+    .summary = "report what makes a write wrong or surprising",
 };

@@ -1,5 +1,5 @@
 // A command of brantel: its row of the command table, defined in the command's own file
-// (cli/NAME_command.cpp; pick in src/pick). The dispatcher (RunBrantel) parses the
+// (cli/NAME_command.cpp; help and version in cli/commands.cpp). The dispatcher (RunBrantel) parses the
 // options the row names, loads what the row needs, and runs it.
 #pragma once
 
@@ -36,10 +36,16 @@ struct Command {
     std::size_t operandCount = 0;       // kAnyPositionalCount: the command checks them
     std::string_view operandName = {};  // what "missing ..." names
     Needs needs = Needs::nothing;
+    bool ParsedOptions::*needsNothingWith = nullptr;  // a flag that makes it need nothing
+    // The checks of its arguments that come before anything is read: EXIT_OK, or a
+    // usage error after its message.
+    int (*check)(const ParsedOptions& options) = nullptr;
     int loadFailureExit = EXIT_FAILED;    // when the file cannot be read (a usage error is
                                           // always EXIT_USAGE)
     int outputFailureExit = EXIT_FAILED;  // when standard output fails
     std::string_view help = {};  // its description, lines indented by four blanks
+    std::string_view summary = {};  // a few words, for the shell completions
+    std::string_view notes = {};    // a paragraph of its help after the options
 };
 
 // The rows, in the order of the full help.
@@ -53,3 +59,25 @@ extern const Command kDiffCommand;
 extern const Command kSetCommand;
 extern const Command kImportCommand;
 extern const Command kPickCommand;
+extern const Command kHelpCommand;
+extern const Command kVersionCommand;
+
+// Every row, in the order of the full help (pick only where the build has it, see
+// InThisBuild).
+std::span<const Command* const> AllCommands();
+
+// Whether this build can run `command`: the full help, the completions and the search
+// for a mistyped command word take only those.
+bool InThisBuild(const Command& command);
+
+// The row of the command word `word`, or null.
+const Command* FindCommand(std::string_view word);
+
+// What operand word of a synopsis ("SET-UP", "FILE", "KEY=VALUE...") an argument is, for
+// the shell completions: "setup", "file", "register", "command"; repeated for every later
+// argument when `repeats` is set. Empty for a word this table does not know.
+struct OperandKind {
+    std::string_view kind;
+    bool repeats = false;
+};
+OperandKind OperandKindOf(std::string_view word);

@@ -8,13 +8,15 @@
 #include "build_commit.h"
 #include "cli/batch_command.h"
 #include "cli/command.h"
+#include "cli/completion.h"
 #include "cli/options.h"
 #include "ddr/config.h"
 #include "frontend/common.h"
 #include "frontend/output.h"
 #include "frontend/print.h"
+#include "frontend/toolsettings.h"
 #include "pick/pick.h"
-#include "text/editdistance.h"
+#include "platform/codepage.h"
 #include "text/escape.h"
 #include "version.h"
 
@@ -22,8 +24,9 @@ namespace {
 
 // The command table: one row per command, each defined in the command's own file.
 constexpr const Command* kCommands[] = {
-    &kUseCommand,   &kListCommand, &kShowCommand, &kCheckCommand,  &kWriteCommand,
-    &kReadCommand,  &kDiffCommand, &kSetCommand,  &kImportCommand, &kPickCommand,
+    &kUseCommand,  &kListCommand,   &kShowCommand, &kCheckCommand, &kWriteCommand,
+    &kReadCommand, &kDiffCommand,   &kSetCommand,  &kImportCommand, &kPickCommand,
+    &kHelpCommand, &kVersionCommand,
 };
 
 // "NAME OPERANDS [options]": what follows "brantel " in a usage line.
@@ -33,16 +36,6 @@ Utf8Text SynopsisOf(const Command& command) {
         text += " " + std::string(command.operands);
     }
     return SanitizeUtf8(text + OptionSynopsis(command.options));
-}
-
-// The help paragraph of the command's --config, if it takes one.
-Utf8Text ConfigHelpOf(const Command& command) {
-    for (const OptionSpec& spec : command.options) {
-        if (spec.name == "--config") {
-            return SanitizeUtf8(spec.help);
-        }
-    }
-    return Utf8Text();
 }
 
 // Parses the arguments of `command` as its row says, loads what it needs, and runs it.
@@ -57,8 +50,15 @@ int RunCommand(const Command& command, std::span<char* const> args) {
     if (const int rc = CheckArgumentsInCodePage(command.name); rc != EXIT_OK) {
         return rc;
     }
+    if (command.check != nullptr) {
+        if (const int rc = command.check(*parsed.options); rc != EXIT_OK) {
+            return rc;
+        }
+    }
     DdrConfig config;
-    if (command.needs != Needs::nothing) {
+    const bool needsNothing =
+        command.needsNothingWith != nullptr && (*parsed.options).*command.needsNothingWith;
+    if (command.needs != Needs::nothing && !needsNothing) {
         const bool table = command.needs != Needs::file;
         if (const int rc = LoadConfig(command.name, *parsed.options, config, table,
                                       command.needs == Needs::tableIfAny);
@@ -68,10 +68,6 @@ int RunCommand(const Command& command, std::span<char* const> args) {
     }
     return command.run(CommandRun{*parsed.options, config});
 }
-
-constexpr char kBatchSynopsis[] =
-    "FIRST,SECOND,SECTION, [--config FILE] [--encoding E] [--dry-run | --verify] "
-    "[--allow-device] [-q]";
 
 constexpr char kBatchHelp[] =
     "    The batch run: writes the 64-byte register block of SECTION (DDR_CONFIG_0001 ...\n"
@@ -90,35 +86,164 @@ constexpr char kBatchHelp[] =
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
 
-constexpr char kCommonHelp[] =
-    "--encoding E   the reading of the file, its structure and names: gbk (code page 936,\n"
-    "               as a Chinese Windows reads it), utf-8 (byte by byte, as a Western\n"
-    "               Windows reads it) or auto (default: valid UTF-8 byte by byte, any other\n"
-    "               as GBK). A set-up the two give another block is written only with\n"
-    "               gbk or utf-8. Names are printed in UTF-8.\n"
-    "-q, --quiet    print only errors on standard error, no warnings or notes.\n"
-    "Global options (--config, --encoding, -q) may also come before the command, and\n"
-    "--dry-run and --verify for a command that has them.\n";
-
-#ifdef _WIN32
-constexpr char kSettingsHelp[] =
-    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini\n"
-    "beside Brantel.com, the one Brantel.exe reads and writes too.\n";
-#else
-constexpr char kSettingsHelp[] =
-    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini:\n"
-    "the one beside the brantel executable when there is one, else\n"
-    "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini (default ~/.config/brantel/BrantelCfg.ini).\n"
-    "'use' writes the one that was found; with none, the per-user one (its folder is\n"
-    "made), for root too: 'use' never makes one beside the executable.\n";
-#endif
-
 constexpr char kExitHelp[] =
     "Exit codes of the commands: 0 done, 1 failed (a file that cannot be read or written,\n"
     "an unknown set-up, a finding of check, no match for read), 2 usage error, also when\n"
     "no DDR configuration file is given or remembered.\n";
 
-// Whether this build can run `command`: the full help lists only those.
+// The lines of the options every command takes besides its own.
+struct OptionLine {
+    std::string_view left;
+    std::string_view help;
+};
+constexpr OptionLine kQuietLine{"-q, --quiet", kQuietHelp};
+constexpr OptionLine kHelpLine{"-h, --help", kHelpHelp};
+
+// "  LEFT            HELP", the help wrapped at 80 columns under itself.
+Utf8Text FormatOptionLine(std::string_view left, std::string_view help) {
+    constexpr std::size_t kIndent = 18;
+    constexpr std::size_t kWidth = 80;
+    std::string line = "  " + std::string(left);
+    std::string out;
+    if (line.size() + 1 >= kIndent) {
+        out = line + "\n";
+        line.clear();
+    }
+    std::size_t pos = 0;
+    while (pos < help.size()) {
+        std::size_t end = help.find(' ', pos);
+        if (end == std::string_view::npos) {
+            end = help.size();
+        }
+        const std::string_view word = help.substr(pos, end - pos);
+        if (line.size() <= kIndent) {
+            line.resize(kIndent, ' ');
+        } else if (line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n";
+            line.assign(kIndent, ' ');
+        } else {
+            line += ' ';
+        }
+        line += word;
+        pos = end + 1;
+    }
+    return SanitizeUtf8(out + line + "\n");
+}
+
+Utf8Text FormatOption(const OptionSpec& spec) {
+    std::string left(spec.name);
+    if (spec.TakesValue()) {
+        left += " " + std::string(spec.metavar);
+    }
+    return FormatOptionLine(left, spec.help);
+}
+
+// The options of the batch line that may also stand before a command word, as those of
+// `command` has them: "--config, --encoding, -q".
+Utf8Text GlobalOptionsOf(const Command& command) {
+    std::vector<std::string_view> names;
+    for (const OptionSpec& spec : command.options) {
+        if (FindOption(kBatchOptions, spec.name) != nullptr) {
+            names.push_back(spec.name);
+        }
+    }
+    names.push_back("-q");
+    Utf8Text list;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        list += (n == 0 ? Utf8Text() : n + 1 == names.size() ? Utf8Text(" and ") : Utf8Text(", ")) +
+                Utf8Text::Ascii(names[n]);
+    }
+    return list;
+}
+
+void PrintCommandHelp(const Command& command) {
+    if (!InThisBuild(command)) {
+        Out("brantel: %s\n", Utf8Text::Ascii(kPickUnavailable));
+        return;
+    }
+    Out("usage: brantel %s\n\n%s\nOptions:\n", SynopsisOf(command), SanitizeUtf8(command.help));
+    for (const OptionSpec& spec : command.options) {
+        Out("%s", FormatOption(spec));
+    }
+    Out("%s%s", FormatOptionLine(kQuietLine.left, kQuietLine.help),
+        FormatOptionLine(kHelpLine.left, kHelpLine.help));
+    Out("\n");
+    if (command.operands.find("SET-UP") != std::string_view::npos) {
+        Out("%s", Utf8Text(kSetUpHelp));
+    }
+    Out("%s may also come before the command word.\n", GlobalOptionsOf(command));
+    if (!command.notes.empty()) {
+        Out("\n%s", SanitizeUtf8(command.notes));
+    }
+}
+
+int RunHelp(const CommandRun& run) {
+    const std::vector<std::string>& words = run.options.positionals;
+    if (words.size() > 1) {
+        return UsageError("help", "takes one COMMAND, not '" + Shown(words[1]) + "' as well");
+    }
+    if (words.empty()) {
+        PrintHelp("");
+        return EXIT_OK;
+    }
+    const Command* command = FindCommand(words[0]);
+    if (command == nullptr) {
+        return UnknownCommand("help", words[0]);
+    }
+    PrintHelp(command->name);
+    return EXIT_OK;
+}
+
+int RunVersion(const CommandRun&) {
+    Out("brantel %s%s\n", BRANTEL_VERSION_STRING, BRANTEL_BUILD_COMMIT);
+    return EXIT_OK;
+}
+
+// The command words of this build.
+std::vector<std::string_view> CommandWords() {
+    std::vector<std::string_view> names;
+    for (const Command* c : kCommands) {
+        if (InThisBuild(*c)) {
+            names.push_back(c->name);
+        }
+    }
+    return names;
+}
+
+// The text of the batch line that `args` starts with: the arguments joined with single
+// blanks up to the first later one that starts with '-'.
+std::string BatchLineText(std::span<char* const> args) {
+    std::string text;
+    for (std::size_t i = 0; i < args.size() && (i == 0 || args[i][0] != '-'); ++i) {
+        text += (i == 0 ? "" : " ") + std::string(args[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+extern const Command kHelpCommand = {
+    .name = "help",
+    .run = RunHelp,
+    .operands = "[COMMAND]",
+    .operandCount = kAnyPositionalCount,
+    .help = "    Prints the usage of brantel (as --help does), or that of COMMAND (as COMMAND\n"
+            "    --help does).\n",
+    .summary = "print the usage of brantel or of a command",
+};
+
+extern const Command kVersionCommand = {
+    .name = "version",
+    .run = RunVersion,
+    .help = "    Prints the version of brantel (as --version does); built from a git checkout,\n"
+            "    also the commit.\n",
+    .summary = "print the version",
+};
+
+std::span<const Command* const> AllCommands() {
+    return kCommands;
+}
+
 bool InThisBuild(const Command& command) {
     return &command != &kPickCommand || kPickUnavailable == nullptr;
 }
@@ -132,63 +257,78 @@ const Command* FindCommand(std::string_view word) {
     return nullptr;
 }
 
-// The global options: those that may stand before the command word.
-bool IsGlobalOptionWithValue(std::string_view name) {
-    return name == "--config" || name == "--encoding";
+OperandKind OperandKindOf(std::string_view word) {
+    if (word.starts_with('[') && word.ends_with(']')) {
+        word = word.substr(1, word.size() - 2);
+    }
+    const bool repeats = word.ends_with("...");
+    if (repeats) {
+        word.remove_suffix(3);
+    }
+    if (word == "SET-UP") {
+        return {"setup", repeats};
+    }
+    if (word == "KEY=VALUE") {
+        return {"register", repeats};
+    }
+    if (word == "COMMAND") {
+        return {"command", repeats};
+    }
+    if (word == "FILE" || word == "IMAGE" || word == "OLD" || word == "NEW") {
+        return {"file", repeats};
+    }
+    return {};
 }
 
-}  // namespace
-
 void PrintHelp(std::string_view command) {
-    if (const Command* found = FindCommand(command); found != nullptr && !InThisBuild(*found)) {
-        Out("brantel: %s\n", Utf8Text::Ascii(kPickUnavailable));
-        return;
-    }
     if (const Command* found = FindCommand(command)) {
-        Out("usage: brantel %s\n\n%s\n%s%s%s", SynopsisOf(*found), SanitizeUtf8(found->help),
-            kSetUpHelp, ConfigHelpOf(*found), kCommonHelp);
-        if (found->name == "use") {
-            Out("\n%s", kSettingsHelp);
-        }
+        PrintCommandHelp(*found);
         return;
     }
-    Out("usage: brantel %s\n", kBatchSynopsis);
+    Out("usage: brantel FIRST,SECOND,SECTION,%s [-q]\n",
+        SanitizeUtf8(OptionSynopsis(kBatchOptions)));
     for (const Command* c : kCommands) {
         if (InThisBuild(*c)) {
             Out("       brantel %s\n", SynopsisOf(*c));
         }
     }
     Out("       brantel --help | --version | COMMAND --help\n\n");
-    Out("FIRST,SECOND,SECTION,\n%s", kBatchHelp);
+    Out("FIRST,SECOND,SECTION,\n%s", Utf8Text(kBatchHelp));
     for (const Command* c : kCommands) {
         if (InThisBuild(*c)) {
             Out("%s\n%s", SynopsisOf(*c), SanitizeUtf8(c->help));
         }
     }
-    Out("\n%s%s%s\n%s\n%s", kSetUpHelp, SanitizeUtf8(kConfigOption.help), kCommonHelp,
-        kSettingsHelp, kExitHelp);
+    Out("\n%s%s%s%s", Utf8Text(kSetUpHelp), FormatOption(kConfigOption),
+        FormatOption(kEncodingOption), FormatOptionLine(kQuietLine.left, kQuietLine.help));
+    Out("Global options (--config, --encoding, -q) may also come before the command, and\n"
+        "--dry-run and --verify for a command that has them.\n");
+    Out("\n%s\n%s", SanitizeUtf8(kToolSettingsNote), Utf8Text(kExitHelp));
     PrintConsoleHelp();
 }
 
-std::string_view ClosestCommand(std::string_view word) {
-    const std::size_t allowed = word.size() >= 4 ? 2 : 1;
-    std::string_view best;
-    std::size_t bestDistance = allowed + 1;
-    for (const Command* c : kCommands) {
-        if (!InThisBuild(*c)) {
-            continue;
-        }
-        const std::size_t distance = EditDistance(word, c->name, allowed);
-        if (distance < bestDistance) {
-            best = c->name;
-            bestDistance = distance;
-        }
+int UnknownCommand(std::string_view context, std::string_view word) {
+    const std::vector<std::string_view> names = CommandWords();
+    Utf8Text list;
+    for (const std::string_view name : names) {
+        list += (list.empty() ? Utf8Text() : Utf8Text(" ")) + Utf8Text::Ascii(name);
     }
-    return best;
+    Utf8Text problem = "unknown command '" + Shown(word) + "'";
+    if (const Utf8Text guess = DidYouMean(word, names); !guess.empty()) {
+        return UsageError(context, problem + "; " + guess);
+    }
+    problem += " (the commands are " + list + ")";
+    if (context.empty()) {
+        problem += "; a batch line has a comma after each field: FIRST,SECOND,SECTION,";
+    }
+    return UsageError(context, problem);
 }
 
 int RunBrantel(int argc, char** argv) {
     const std::span<char* const> args(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    if (!args.empty() && std::string_view(args[0]) == kCompleteOption) {
+        return FinishOutput(RunCompletion(args.subspan(1)));
+    }
     std::size_t i = 0;
     std::vector<char*> globals;
     for (; i < args.size(); ++i) {
@@ -201,24 +341,34 @@ int RunBrantel(int argc, char** argv) {
             return FinishOutput(EXIT_OK);
         }
         if (arg == "--version") {
-            Out("brantel %s%s\n", BRANTEL_VERSION_STRING, BRANTEL_BUILD_COMMIT);
-            return FinishOutput(EXIT_OK);
+            return FinishOutput(RunCommand(kVersionCommand, {}));
         }
-        // The batch run's own flags may stand before its line as well; a command that
-        // has no such option refuses them as any option it does not know.
-        if (arg == "-q" || arg == "--quiet" || arg == "--dry-run" || arg == "--verify" ||
-            arg == "--allow-device") {
+        if (arg == "-q" || arg == "--quiet") {
             globals.push_back(args[i]);
             continue;
         }
+        // The batch run's options may stand before its line or a command word; a command
+        // that has no such option refuses it as any option it does not know.
         const std::string_view name = arg.substr(0, arg.find('='));
-        if (!IsGlobalOptionWithValue(name)) {
-            return UsageError("", "unknown command or option '" + Shown(arg) + "'");
+        const OptionSpec* spec = FindOption(kBatchOptions, name);
+        if (spec == nullptr) {
+            std::vector<std::string_view> names = {"--help", "--version", "--quiet"};
+            for (const OptionSpec& s : kBatchOptions) {
+                names.push_back(s.name);
+            }
+            Utf8Text problem = "unknown command or option '" + Shown(arg) + "'";
+            if (const Utf8Text guess = DidYouMean(name, names); !guess.empty()) {
+                problem += "; " + guess;
+            }
+            return UsageError("", problem);
         }
         globals.push_back(args[i]);
-        if (name.size() == arg.size()) {
+        if (spec->TakesValue() && name.size() == arg.size()) {
             if (i + 1 == args.size()) {
                 return UsageError("", Shown(name) + " needs a value");
+            }
+            if (const Utf8Text problem = NextArgumentAsValue(name, args[i + 1]); !problem.empty()) {
+                return UsageError("", problem);
             }
             globals.push_back(args[++i]);
         }
@@ -235,12 +385,15 @@ int RunBrantel(int argc, char** argv) {
         }
         // A first word without a comma that is close to a command word is a mistyped
         // command, whatever follows it. (A batch line whose first target name has a blank
-        // and starts with such a word is given as one argument, which has a comma.)
+        // and starts with such a word is given as one argument, which has a comma.) A
+        // line without any comma has no field at all: not a batch line either.
         const std::string_view word = rest[0];
-        if (word.find(',') == std::string_view::npos) {
-            if (const std::string_view guess = ClosestCommand(word); !guess.empty()) {
-                return UsageError("", "unknown command '" + Shown(word) + "'; did you mean '" +
-                                          Utf8Text::Ascii(guess) + "'?");
+        const std::string text = BatchLineText(rest);
+        const bool hasField =
+            platform::CodePage::Active().FindLast(text, ',') != std::string_view::npos;
+        if (!word.empty() && word.find(',') == std::string_view::npos) {
+            if (!hasField || !DidYouMean(word, CommandWords()).empty()) {
+                return UnknownCommand("", word);
             }
         }
     }

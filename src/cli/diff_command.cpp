@@ -20,7 +20,7 @@ namespace {
 int LoadSetUps(std::string_view command, const ParsedOptions& options, const std::string& path,
                DdrConfig& config, SetUpTable& table) {
     ParsedOptions withPath = options;
-    withPath.values.insert_or_assign("--config", path);
+    withPath.config = path;
     if (const int rc = LoadConfig(command, withPath, config, true); rc != EXIT_OK) {
         return rc;
     }
@@ -49,7 +49,7 @@ int RunDiff(const CommandRun& run) {
         return EXIT_USAGE;
     }
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
-    if (options.Has("--json")) {
+    if (options.json) {
         OutText(FormatSetUpChangesJson(changes, FromNative(oldConfig.Path()),
                                        FromNative(newConfig.Path()),
                                        JsonNamesOf(oldConfig), JsonNamesOf(newConfig)));
@@ -62,7 +62,8 @@ int RunDiff(const CommandRun& run) {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    kEncodingOption, {"--json", false}
+    kEncodingOption,
+    kJsonOption.Help("print one JSON object: both files and the changes"),
 };
 
 }  // namespace
@@ -82,4 +83,5 @@ extern const Command kDiffCommand = {
         "    section that are never read make no difference. Exit 0 when they read the same,\n"
         "    1 when they differ, 2 on trouble (a file that cannot be read, a usage error,\n"
         "    output that cannot be written).\n",
+    .summary = "what the loader reads differently from two files",
 };

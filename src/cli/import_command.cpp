@@ -22,30 +22,33 @@
 #include "text/hex.h"
 #include "text/utf8.h"
 
-int RunImport(const CommandRun& run) {
-    const ParsedOptions& options = run.options;
-    if (!options.Has("--section")) {
-        return UsageError("import", "missing --section DDR_CONFIG_NNNN");
-    }
-    const std::string sectionName = options.Value("--section");
-    const int index = FindDdrSection(sectionName);
-    if (index < 0) {
+namespace {
+
+// Before the DDR configuration file is read: a section name and a name.
+int CheckImport(const ParsedOptions& options) {
+    const std::string& sectionName = *options.section;
+    if (FindDdrSection(sectionName) < 0) {
         return UsageError("import", "'" + Shown(sectionName) +
                                         "' is not a section name (DDR_CONFIG_0001 to "
                                         "DDR_CONFIG_0256)");
     }
-    // In UTF-8, as the argument of any code page is.
-    const std::string name = platform::NativeToUtf8(options.Value("--name"));
-    if (name.empty()) {
+    if (options.name->empty()) {
         return UsageError("import",
                           "missing --name NAME (a set-up without a name is never listed)");
     }
-    if (options.Has("--print") && (options.Has("--force") || options.Has("--dry-run"))) {
-        return UsageError("import",
-                          "--print writes nothing, so --force and --dry-run do not go with it");
-    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int RunImport(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    const std::string& sectionName = *options.section;
+    const int index = FindDdrSection(sectionName);
+    // In UTF-8, as the argument of any code page is.
+    const std::string name = platform::NativeToUtf8(*options.name);
     const std::string& image = options.positionals[0];
-    const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    const long offset = options.secondBlock ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
     unsigned char block[DDR_BLOCK_SIZE];
     if (Utf8Text problem; !ReadImageBlock(image, offset, block, problem)) {
         Err("brantel: %s: %s\n", ImageLabel(image), problem);
@@ -58,7 +61,7 @@ int RunImport(const CommandRun& run) {
         request.values[k] = values[k];
         request.texts[k] = Hex32(values[k]).str();
     }
-    if (options.Has("--print")) {
+    if (options.print) {
         std::string raw = name;
         NameEncoding encoding = NameEncoding::autoDetect;
         if (const int rc = EncodingOption("import", options, encoding); rc != EXIT_OK) {
@@ -87,10 +90,7 @@ int RunImport(const CommandRun& run) {
         OutBytes(text);
         return EXIT_OK;
     }
-    DdrConfig config;
-    if (const int rc = LoadConfig("import", options, config, true); rc != EXIT_OK) {
-        return rc;
-    }
+    DdrConfig& config = run.config;
     if (const int rc = CheckWritable("import", config); rc != EXIT_OK) {
         return rc;
     }
@@ -102,7 +102,7 @@ int RunImport(const CommandRun& run) {
         return rc;
     }
     request.name = std::move(raw);
-    if (!options.Has("--force")) {
+    if (!options.force) {
         const std::vector<std::string_view> keys(std::begin(g_pszDdrRegKeys),
                                                  std::end(g_pszDdrRegKeys));
         const platform::IniFile::SectionLookup existing =
@@ -117,21 +117,34 @@ int RunImport(const CommandRun& run) {
             }
         }
     }
-    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"),
-                             options.Has("--force"));
+    return WriteSetUpRequest(config, index, request, options.dryRun, options.force);
 }
 
 namespace {
 
+constexpr char kPrintConflict[] = "--print writes nothing, so --force and --dry-run do not go with it";
+
 constexpr OptionSpec kOptions[] = {
-    {"--section", true, "SECTION", {}, InSynopsis::required},
-    {"--name", true, "NAME", {}, InSynopsis::required},
-    {"--second", false},
-    {"--force", false},
-    {"--dry-run", false, {}, {}, InSynopsis::optional, 'p'},
-    {"--print", false, {}, {}, InSynopsis::optional, 'p'},
-    {"--config", true, "FILE", kConfigFileOption.help, InSynopsis::hidden},
-    kUnlistedEncodingOption,
+    ValueOption("--section", &ParsedOptions::section, "SECTION",
+                "the set-up to write, DDR_CONFIG_0001 ... DDR_CONFIG_0256")
+        .Sections()
+        .Required(),
+    ValueOption("--name", &ParsedOptions::name, "NAME",
+                "its display name, in UTF-8 (a set-up without a name is never listed)")
+        .Required(),
+    FlagOption("--second", &ParsedOptions::secondBlock,
+               "take the block at byte 3840 (of a second target) instead of byte 16"),
+    FlagOption("--force", &ParsedOptions::force,
+               "replace a section that already has registers, and edit a file that has "
+               "other names (hard links) too")
+        .Excludes("f"),
+    kDryRunOption.Help("print the change and write nothing").Excludes("p"),
+    FlagOption("--print", &ParsedOptions::print,
+               "print the section as INI text (the name in UTF-8, or in GBK with --encoding gbk) "
+               "and write nothing")
+        .Excludes("pf", kPrintConflict),
+    kConfigFileOption.Hidden(),
+    kEncodingOption.Hidden(),
 };
 
 }  // namespace
@@ -143,6 +156,9 @@ extern const Command kImportCommand = {
     .operands = "IMAGE",
     .operandCount = 1,
     .operandName = "IMAGE",
+    .needs = Needs::table,
+    .needsNothingWith = &ParsedOptions::print,  // it prints the section, writes no file
+    .check = CheckImport,
     .help =
         "    Takes the block at byte 16 of IMAGE (3840 with --second) and writes it into the\n"
         "    DDR configuration file as the set-up SECTION (DDR_CONFIG_0001 ... DDR_CONFIG_0256)\n"
@@ -150,4 +166,5 @@ extern const Command kImportCommand = {
         "    A section that already has registers is replaced only with --force. --dry-run\n"
         "    prints the change and writes nothing. --print prints the section as INI text\n"
         "    (the name in UTF-8, or in GBK with --encoding gbk) and writes nothing.\n",
+    .summary = "take a set-up from the block of an image",
 };

@@ -1,4 +1,4 @@
-// list and show: the set-ups of a DDR configuration file.
+// list: the set-ups of a DDR configuration file.
 #include <cstdio>
 #include <string>
 
@@ -12,14 +12,10 @@
 #include "platform/textconv.h"
 #include "text/escape.h"
 
-namespace {
-
-}  // namespace
-
 int RunList(const CommandRun& run) {
     const ParsedOptions& options = run.options;
     DdrConfig& config = run.config;
-    const bool json = options.Has("--json");
+    const bool json = options.json;
     Utf8Text text = json ? "{\"config\": \"" + JsonEscape(FromNative(config.Path())) +
                                "\", \"setups\": ["
                          : Utf8Text();
@@ -54,7 +50,9 @@ int RunList(const CommandRun& run) {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    kConfigOption, kEncodingOption, {"--json", false}
+    kConfigOption,
+    kEncodingOption,
+    kJsonOption.Help("print one JSON object: the file and its set-ups, each with section and name"),
 };
 
 }  // namespace
@@ -66,4 +64,5 @@ extern const Command kListCommand = {
     .needs = Needs::table,
     .help =
         "    The set-ups that have a name: section and DDR_NAME, in table order.\n",
+    .summary = "the set-ups that have a name",
 };

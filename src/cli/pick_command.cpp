@@ -6,16 +6,12 @@
 
 PickOptions PickOptionsOf(const ParsedOptions& options) {
     PickOptions pick;
-    if (options.Has("--config")) {
-        pick.config = options.Value("--config");
-    }
-    if (options.Has("--encoding")) {
-        pick.encoding = options.Value("--encoding");
-    }
-    pick.first = options.Value("--first");
-    pick.second = options.Value("--second");
-    pick.yes = options.Has("--yes");
-    pick.allowDevice = options.Has("--allow-device");
+    pick.config = options.config;
+    pick.encoding = options.encoding;
+    pick.first = options.first.value_or("");
+    pick.second = options.second.value_or("");
+    pick.yes = options.yes;
+    pick.allowDevice = options.allowDevice;
     return pick;
 }
 
@@ -30,12 +26,12 @@ int RunPickCommand(const CommandRun& run) {
 }
 
 constexpr OptionSpec kOptions[] = {
-    {"--first", true, "F"},
-    {"--second", true, "F"},
+    kFirstOption,
+    kSecondOption,
     kConfigFileOption,
     kEncodingOption,
-    {"--yes", false},
-    {"--allow-device", false},
+    FlagOption("--yes", &ParsedOptions::yes, "write without asking first"),
+    kAllowDeviceOption,
 };
 
 }  // namespace
@@ -57,4 +53,5 @@ extern const Command kPickCommand = {
         "    without a section field opens it too when run on a terminal. Exit codes: 0\n"
         "    written, 1 a target was not written, 2 usage (also without a terminal), 3 left\n"
         "    without writing, 128+N ended by signal N (129 also when the terminal went away).\n",
+    .summary = "choose and write a set-up in the terminal",
 };

@@ -43,21 +43,22 @@ int ClosestSetUp(const DdrConfig& config, const std::uint32_t (&values)[DDR_REG_
     return best;
 }
 
+// Before the DDR configuration file is read: one standard input cannot be both.
+int CheckRead(const ParsedOptions& options) {
+    if (options.positionals[0] == "-" && options.config == "-") {
+        return UsageError("read", "FILE and --config cannot both be standard input");
+    }
+    return EXIT_OK;
+}
 
 }  // namespace
 
 int RunRead(const CommandRun& run) {
     const ParsedOptions& options = run.options;
     const std::string& name = options.positionals[0];
-    if (name == "-" && options.Value("--config") == "-") {
-        return UsageError("read", "FILE and --config cannot both be standard input");
-    }
     // Without a DDR configuration file the block is still decoded; it just cannot be named.
-    DdrConfig config;
-    if (const int rc = LoadConfig("read", options, config, true, true); rc != EXIT_OK) {
-        return rc;
-    }
-    const long offset = options.Has("--second") ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
+    const DdrConfig& config = run.config;
+    const long offset = options.secondBlock ? TARGET2_BLOCK_OFFSET : TARGET1_BLOCK_OFFSET;
     const Utf8Text shownName = ImageLabel(name);
     unsigned char block[DDR_BLOCK_SIZE];
     if (Utf8Text problem; !ReadImageBlock(name, offset, block, problem)) {
@@ -82,7 +83,7 @@ int RunRead(const CommandRun& run) {
         }
     }
 
-    if (options.Has("--json")) {
+    if (options.json) {
         Utf8Text json = "{\"file\": \"" + JsonEscape(FromNative(name)) +
                         "\", \"offset\": " + Utf8Text::Number(offset) + ", \"registers\": {";
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
@@ -153,7 +154,12 @@ int RunRead(const CommandRun& run) {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"--second", false}, kConfigOption, kEncodingOption, {"--json", false}
+    FlagOption("--second", &ParsedOptions::secondBlock,
+               "decode the block at byte 3840 (of a second target) instead of byte 16"),
+    kConfigOption,
+    kEncodingOption,
+    kJsonOption.Help("print one JSON object: the registers, the block, the matching set-ups "
+                     "and the closest one"),
 };
 
 }  // namespace
@@ -165,9 +171,12 @@ extern const Command kReadCommand = {
     .operands = "FILE",
     .operandCount = 1,
     .operandName = "FILE",
+    .needs = Needs::tableIfAny,
+    .check = CheckRead,
     .help =
         "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
         "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
         "    is; exit 1 when none is, naming the closest one and the registers that differ.\n"
         "    Without any DDR configuration file given or remembered it only decodes.\n",
+    .summary = "name the set-up whose block a file holds",
 };

@@ -24,17 +24,15 @@ Utf8Text RegisterKeyList() {
     return list;
 }
 
-}  // namespace
-
-int RunSet(const CommandRun& run) {
-    const ParsedOptions& options = run.options;
+// The KEY=VALUE arguments of `options` as the values of `request`: EXIT_OK, or a usage
+// error after its message.
+int Assignments(const ParsedOptions& options, SetUpRequest& request) {
     if (options.positionals.empty()) {
         return UsageError("set", "missing SET-UP");
     }
-    if (options.positionals.size() == 1 && !options.Has("--name")) {
+    if (options.positionals.size() == 1 && !options.name) {
         return UsageError("set", "nothing to set: give KEY=VALUE or --name NAME");
     }
-    SetUpRequest request;
     for (std::size_t n = 1; n < options.positionals.size(); ++n) {
         const std::string& arg = options.positionals[n];
         const std::size_t eq = arg.find('=');
@@ -61,18 +59,32 @@ int RunSet(const CommandRun& run) {
         request.values[slot] = platform::ReadProfileInt(value).value;
         request.texts[slot] = value;
     }
-    DdrConfig config;
-    if (const int rc = LoadConfig("set", options, config, true); rc != EXIT_OK) {
+    return EXIT_OK;
+}
+
+// Before the DDR configuration file is read.
+int CheckSet(const ParsedOptions& options) {
+    SetUpRequest request;
+    return Assignments(options, request);
+}
+
+}  // namespace
+
+int RunSet(const CommandRun& run) {
+    const ParsedOptions& options = run.options;
+    DdrConfig& config = run.config;
+    SetUpRequest request;
+    if (const int rc = Assignments(options, request); rc != EXIT_OK) {
         return rc;
     }
     if (const int rc = CheckWritable("set", config); rc != EXIT_OK) {
         return rc;
     }
-    if (options.Has("--name")) {
+    if (options.name) {
         std::string raw;
         // An argument is in the narrow code page of the system.
         if (const int rc =
-                RequestedName("set", config, platform::NativeToUtf8(options.Value("--name")), raw);
+                RequestedName("set", config, platform::NativeToUtf8(*options.name), raw);
             rc != EXIT_OK) {
             return rc;
         }
@@ -85,22 +97,20 @@ int RunSet(const CommandRun& run) {
     if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
         return rc;
     }
-    return WriteSetUpRequest(config, index, request, options.Has("--dry-run"),
-                             options.Has("--force"));
+    return WriteSetUpRequest(config, index, request, options.dryRun, options.force);
 }
 
 namespace {
 
-constexpr std::string_view kForceLinksHelp =
-    "--force        edit a file that has other names (hard links) too: this name gets a\n"
-    "               new file, the other names keep the old content.\n";
-
 constexpr OptionSpec kOptions[] = {
-    {"--name", true, "NAME"},
-    {"--force", false, {}, kForceLinksHelp},
+    ValueOption("--name", &ParsedOptions::name, "NAME",
+                "the new display name, in UTF-8 (written in the file's encoding)"),
+    FlagOption("--force", &ParsedOptions::force,
+               "edit a file that has other names (hard links) too: this name gets a new file, "
+               "the other names keep the old content"),
     kConfigFileOption,
-    kDryRunOption,
-    kUnlistedEncodingOption,
+    kDryRunOption.Help("print the changes and write nothing"),
+    kEncodingOption.Hidden(),
 };
 
 }  // namespace
@@ -111,6 +121,8 @@ extern const Command kSetCommand = {
     .options = kOptions,
     .operands = "SET-UP KEY=VALUE...",
     .operandCount = kAnyPositionalCount,
+    .needs = Needs::table,
+    .check = CheckSet,
     .help =
         "    Changes registers (KEY is DDR_MODE ... DDR_DDRC_SIZE) and with --name the display\n"
         "    name of one set-up in the DDR configuration file, as the Windows profile writer\n"
@@ -123,4 +135,5 @@ extern const Command kSetCommand = {
         "    the file and prints the changes, once made, as diff does; --dry-run only prints\n"
         "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
         "    2 for a bad KEY=VALUE or name.\n",
+    .summary = "change registers or the name of a set-up in the file",
 };

@@ -63,7 +63,7 @@ int RunShow(const CommandRun& run) {
         }
     }
     WarnTwoReadings(config, found);
-    if (options.Has("--json")) {
+    if (options.json) {
         Utf8Text json =
             "{\"config\": \"" + JsonEscape(FromNative(config.Path())) + "\", \"setups\": [";
         for (std::size_t n = 0; n < found.size(); ++n) {
@@ -84,7 +84,10 @@ int RunShow(const CommandRun& run) {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    kConfigOption, kEncodingOption, {"--json", false}
+    kConfigOption,
+    kEncodingOption,
+    kJsonOption.Help("print one JSON object: the file and each set-up shown, with its "
+                     "registers and block"),
 };
 
 }  // namespace
@@ -98,6 +101,7 @@ extern const Command kShowCommand = {
     .operandName = "SET-UP",
     .needs = Needs::table,
     .help =
-        "    The sixteen registers (KEY = 0x%08X) and the 64-byte block; --json prints one\n"
-        "    JSON object. A name that several set-ups share shows each.\n",
+        "    The sixteen registers (KEY = 0x%08X) and the 64-byte block. A name that several\n"
+        "    set-ups share shows each.\n",
+    .summary = "the registers and the block of a set-up",
 };

@@ -61,4 +61,6 @@ extern const Command kUseCommand = {
         "    that is not text or has no DDR_CONFIG_ section is remembered with a warning. A\n"
         "    path that would not read back the same (a line break, blanks at its end, more\n"
         "    than 259 bytes) is refused. Prints the settings file it wrote.\n",
+    .summary = "remember the DDR configuration file of later runs",
+    .notes = kToolSettingsNote,
 };

@@ -16,20 +16,9 @@
 #include "text/escape.h"
 #include "text/utf8.h"
 
-int DryRunOrVerify(std::string_view command, const ParsedOptions& options) {
-    if (options.Has("--dry-run") && options.Has("--verify")) {
-        return UsageError(command, "--dry-run writes nothing, so there is nothing to --verify");
-    }
-    return EXIT_OK;
-}
-
 int EncodingOption(std::string_view command, const ParsedOptions& options,
                    NameEncoding& encoding) {
-    return ParseEncodingOption(command,
-                               options.Has("--encoding")
-                                   ? std::optional<std::string>(options.Value("--encoding"))
-                                   : std::nullopt,
-                               encoding);
+    return ParseEncodingOption(command, options.encoding, encoding);
 }
 
 int ParseEncodingOption(std::string_view command, const std::optional<std::string>& word,
@@ -54,8 +43,8 @@ int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig
     if (const int rc = EncodingOption(command, options, encoding); rc != EXIT_OK) {
         return rc;
     }
-    if (options.Has("--config")) {
-        path = options.Value("--config");
+    if (options.config) {
+        path = *options.config;
         if (path.empty()) {
             return UsageError(command, "--config needs a file name");
         }

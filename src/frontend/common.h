@@ -13,10 +13,6 @@
 class DdrConfig;
 struct ParsedOptions;
 
-// --dry-run and --verify exclude each other: EXIT_OK, or EXIT_USAGE after a message when
-// both are given.
-int DryRunOrVerify(std::string_view command, const ParsedOptions& options);
-
 // EXIT_OK when the code page of this system holds every argument of the process, else
 // EXIT_USAGE after a message naming the first it cannot hold: its narrow form would name
 // another file or write another name ('?' or a look-alike letter in its place).

@@ -3,10 +3,25 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/brantelstate.h"
 #include "text/utf8.h"
+
+// Where the remembered DDR configuration file is kept, for the help.
+#ifdef _WIN32
+inline constexpr std::string_view kToolSettingsNote =
+    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini\n"
+    "beside Brantel.com, the one Brantel.exe reads and writes too.\n";
+#else
+inline constexpr std::string_view kToolSettingsNote =
+    "The remembered DDR configuration file is kept in the tool settings file BrantelCfg.ini:\n"
+    "the one beside the brantel executable when there is one, else\n"
+    "$XDG_CONFIG_HOME/brantel/BrantelCfg.ini (default ~/.config/brantel/BrantelCfg.ini).\n"
+    "'use' writes the one that was found; with none, the per-user one (its folder is\n"
+    "made), for root too: 'use' never makes one beside the executable.\n";
+#endif
 
 // What remembering the DDR configuration file `given` would come to, as `use` and pick's
 // `o` judge it before they write the tool settings file.

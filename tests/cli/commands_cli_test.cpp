@@ -48,10 +48,11 @@ TEST_F(CommandsCliTest, OnlyCommandWordsAndOptionsLeaveTheBatchCommandLine) {
     EXPECT_TRUE(Contains(r.out, "DDR_CONFIG_0005  Five")) << r.out;
     EXPECT_EQ(ReadBytes(dir.File("list")), image);
 
-    // Other words stay batch command lines; a leading '-' is always an option.
+    // Another word without a comma is no batch line (it has no field) but an unknown
+    // command; a leading '-' is always an option.
     r = Brantel({"listing"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(Contains(r.err, "no section field in 'listing'")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "unknown command 'listing' (the commands are")) << r.err;
     r = Brantel({"-x,b.bin,DDR_CONFIG_0002,"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(Contains(r.err, "unknown command")) << r.err;

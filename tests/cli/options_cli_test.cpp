@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "cli_fixture.h"
@@ -117,8 +119,8 @@ TEST_F(OptionsCliTest, OptionsAfterTheBatchLine) {
 TEST_F(OptionsCliTest, MistypedCommands) {
     struct Case {
         std::vector<std::string> args;
-        const char* typed;  // the mistyped word, or with `meant` nullptr the batch line
-        const char* meant;  // nullptr: too far from every command, a batch line
+        const char* typed;  // the mistyped word
+        const char* meant;  // nullptr: too far from every command
     } cases[] = {
         {{"lst"}, "lst", "list"},
         {{"lists"}, "lists", "list"},
@@ -139,7 +141,7 @@ TEST_F(OptionsCliTest, MistypedCommands) {
         {{"--config", "other.ini", "shwo", "Three"}, "shwo", "show"},
         {{"-q", "wirte", "Three", "--first", "t.bin"}, "wirte", "write"},
         {{"wirte", "t.bin,,DDR_CONFIG_0003,"}, "wirte", "write"},
-        {{"xyzzy", "Three", "--dry-run"}, "xyzzy Three", nullptr},
+        {{"xyzzy", "Three", "--dry-run"}, "xyzzy", nullptr},
     };
     for (const Case& c : cases) {
         const RunResult r = Brantel(c.args);
@@ -149,7 +151,8 @@ TEST_F(OptionsCliTest, MistypedCommands) {
             EXPECT_EQ(r.err, std::string("brantel: unknown command '") + c.typed +
                                  "'; did you mean '" + c.meant + "'?\nTry 'brantel --help'.\n");
         } else {
-            EXPECT_TRUE(Contains(r.err, std::string("no section field in '") + c.typed + "'"))
+            EXPECT_TRUE(Contains(r.err, std::string("brantel: unknown command '") + c.typed +
+                                            "' (the commands are use list"))
                 << r.err;
         }
         EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << c.typed;
@@ -359,3 +362,170 @@ TEST_F(OptionsCliTest, EveryCommandHasItsOwnHelp) {
 }
 
 }  // namespace
+
+// An option that takes a value never takes the next option for it: a forgotten value
+// would else turn a dry run into a write (or a print into an edit). The run ends with
+// exit 2 before anything is read or written; --opt=VALUE gives a value that starts
+// with '-', and "-" alone stays standard input.
+TEST_F(OptionsCliTest, AnOptionWordIsNoValue) {
+    dir.Write("u-boot.bin", image);
+    const std::string ini = ReadBytes(dir.File("ddr.ini"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"write", "DDR_CONFIG_0003", "--first", "u-boot.bin", "--second", "--dry-run"},
+         "brantel: write: --second needs a value, and '--dry-run' is taken for an option"},
+        {{"write", "Three", "--first", "-q", "--second", "t.bin"},
+         "--first needs a value, and '-q' is taken"},
+        {{"set", "DDR_CONFIG_0003", "DDR_MODE=1", "--name", "--dry-run"},
+         "brantel: set: --name needs a value, and '--dry-run' is taken"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "--print"},
+         "brantel: import: --name needs a value, and '--print' is taken"},
+        {{"pick", "--first", "--yes"}, "brantel: pick: --first needs a value"},
+        // Before the command word and on the batch line the same.
+        {{"--config", "--dry-run", "write", "Three", "--first", "t.bin"},
+         "brantel: --config needs a value, and '--dry-run' is taken"},
+        {{"t.bin,,DDR_CONFIG_0003,", "--config", "--dry-run"},
+         "brantel: --config needs a value, and '--dry-run' is taken"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.err << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.err << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "=")) << "the hint at --opt=VALUE: " << r.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(ReadBytes(dir.File("u-boot.bin")), image) << c.err;
+        EXPECT_EQ(ReadBytes(dir.File("t.bin")), image) << c.err;
+        EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), ini) << c.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("--dry-run"))) << c.err;
+    }
+
+    // The = form takes a value that starts with '-': here a target named "-t.bin".
+    dir.Write("-t.bin", image);
+    RunResult r = Brantel({"write", "Three", "--first=-t.bin", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "-t.bin")) << r.out;
+    EXPECT_EQ(ReadBytes(dir.File("-t.bin")), image);
+    // "-" alone is a value: standard input.
+    r = testing_support::RunProgram({dir.File("brantel"), "list", "--config", "-"},
+                                    dir.Path().string(), kOther);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0003  Other\n");
+}
+
+// What the declarations say beyond the names: options of one group exclude each other
+// wherever they stand, a required option must be given, and an unknown option is met
+// with the nearest declared ones.
+TEST_F(OptionsCliTest, TheDeclarationsAreEnforced) {
+    const std::string ini = ReadBytes(dir.File("ddr.ini"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;  // the whole first line of standard error
+    } cases[] = {
+        {{"write", "Three", "--first", "t.bin", "--dry-run", "--verify"},
+         "brantel: write: --dry-run writes nothing, so there is nothing to --verify"},
+        {{"--verify", "write", "Three", "--first", "t.bin", "--dry-run"},
+         "brantel: write: --dry-run writes nothing, so there is nothing to --verify"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "N", "--force", "--print"},
+         "brantel: import: --print writes nothing, so --force and --dry-run do not go with it"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "N", "--print",
+          "--dry-run"},
+         "brantel: import: --print writes nothing, so --force and --dry-run do not go with it"},
+        {{"import", "t.bin", "--name", "N"}, "brantel: import: missing --section SECTION"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004"}, "brantel: import: missing --name NAME"},
+        {{"list", "--jsn"}, "brantel: list: unknown option '--jsn'; did you mean '--json'?"},
+        {{"list", "--JSON"}, "brantel: list: unknown option '--JSON'; did you mean '--json'?"},
+        {{"write", "Three", "--dryrun"},
+         "brantel: write: unknown option '--dryrun'; did you mean '--dry-run'?"},
+        {{"read", "t.bin", "--secnd"},
+         "brantel: read: unknown option '--secnd'; did you mean '--second'?"},
+        {{"import", "t.bin", "--forse"},
+         "brantel: import: unknown option '--forse'; did you mean '--force'?"},
+        {{"show", "Three", "--quite"},
+         "brantel: show: unknown option '--quite'; did you mean '--quiet'?"},
+        {{"--dryrun", "t.bin,,DDR_CONFIG_0003,"},
+         "brantel: unknown command or option '--dryrun'; did you mean '--dry-run'?"},
+        {{"t.bin,,DDR_CONFIG_0003,", "--verfy"},
+         "brantel: unknown option '--verfy'; did you mean '--verify'?"},
+        // Nothing near: no guess.
+        {{"list", "--frobnicate"}, "brantel: list: unknown option '--frobnicate'"},
+        // An option another command has is still unknown here.
+        {{"use", "ddr.ini", "--encoding", "gbk"}, "brantel: use: unknown option '--encoding'"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << c.err;
+        EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), ini) << c.err;
+    }
+}
+
+// help and version are commands; any other first word without a comma is an unknown
+// command, with the nearest commands when there are any. A word with a comma stays the
+// batch line.
+TEST_F(OptionsCliTest, HelpVersionAndUnknownWords) {
+    const RunResult usage = Brantel({"--help"});
+    const RunResult setHelp = Brantel({"set", "--help"});
+    const RunResult version = Brantel({"--version"});
+    ASSERT_EQ(usage.exitCode, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // all of standard output
+        const char* err;  // the first line of standard error
+    } cases[] = {
+        {{"help"}, 0, usage.out, ""},
+        {{"help", "set"}, 0, setHelp.out, ""},
+        {{"-q", "help", "set"}, 0, setHelp.out, ""},
+        {{"version"}, 0, version.out, ""},
+        {{"help", "--help"}, 0, Brantel({"help", "-h"}).out, ""},
+        {{"help", "sett"}, 2, "", "brantel: help: unknown command 'sett'; did you mean 'set'?"},
+        {{"help", "set", "list"}, 2, "", "brantel: help: takes one COMMAND, not 'list' as well"},
+        {{"version", "now"}, 2, "", "brantel: version: unexpected argument 'now'"},
+        {{"LIST"}, 2, "", "brantel: unknown command 'LIST'; did you mean 'list'?"},
+        {{"Help"}, 2, "", "brantel: unknown command 'Help'; did you mean 'help'?"},
+        {{"versoin"}, 2, "", "brantel: unknown command 'versoin'; did you mean 'version'?"},
+        {{"t.bin"}, 2, "",
+         "brantel: unknown command 't.bin' (the commands are use list show check write read diff "
+         "set import pick help version); a batch line has a comma after each field: "
+         "FIRST,SECOND,SECTION,"},
+        {{"t.bin", "--dry-run"}, 2, "", "brantel: unknown command 't.bin' (the commands are"},
+        {{"-q", "frob", "t.bin"}, 2, "", "brantel: unknown command 'frob' (the commands are"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err.substr(0, std::min(r.err.find('\n'), std::strlen(c.err))), c.err);
+        EXPECT_EQ(BlockOfTarget(), image.substr(16, 64)) << c.args[0];
+    }
+    EXPECT_EQ(version.out.rfind("brantel 1.", 0), 0u) << version.out;
+    // The boundary of the batch line: a comma anywhere in its text makes it one, also in
+    // a later argument; a line of two fields is one without a section (exit 2 here,
+    // without a terminal); fields with the words help or version are target names.
+    dir.Write("help", image);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* written;  // the target that gets the block, or nullptr
+    } lines[] = {
+        {{"help,,DDR_CONFIG_0003,"}, 0, "help"},
+        {{"t.bin,b.bin,DDR_CONFIG_0003"}, 2, nullptr},
+        {{"t.bin,"}, 2, nullptr},
+        {{"my", "t.bin,,DDR_CONFIG_0003,"}, 0, "my t.bin"},
+        {{"t.bin,,DDR_CONFIG_0003,"}, 0, "t.bin"},
+    };
+    dir.Write("my t.bin", image);
+    for (const auto& line : lines) {
+        const RunResult r = Brantel(line.args);
+        EXPECT_EQ(r.exitCode, line.exitCode) << line.args.back() << ": " << r.err;
+        if (line.written != nullptr) {
+            EXPECT_EQ(ReadBytes(dir.File(line.written)).substr(16, 64), kBlock3) << line.args.back();
+        } else {
+            EXPECT_TRUE(Contains(r.err, "no section field")) << r.err;
+        }
+    }
+}

@@ -751,16 +751,27 @@ TEST_F(PickTest, BatchLineWithoutSectionOpensThePickerOnATerminal) {
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
     EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
 
-    // A mistyped command is no batch line, whatever follows it: it never opens the picker.
-    std::filesystem::remove(dir.File("exit-code"));
-    {
+    // A mistyped command is no batch line, whatever follows it, and neither are help,
+    // version and a word without a comma: none opens the picker.
+    const struct {
+        const char* command;
+        int exitCode;
+        const char* shown;
+    } words[] = {
+        {"./brantel shwo Three", 2, "unknown command 'shwo'; did you mean 'show'?"},
+        {"./brantel LIST", 2, "unknown command 'LIST'; did you mean 'list'?"},
+        {"./brantel u-boot.bin", 2, "unknown command 'u-boot.bin' (the commands are"},
+        {"./brantel help set", 0, "usage: brantel set SET-UP"},
+        {"./brantel version", 0, "brantel 1."},
+    };
+    for (const auto& word : words) {
+        std::filesystem::remove(dir.File("exit-code"));
         TmuxTerminal typo(
-            dir.Path().string(), 80, 24, "./brantel shwo Three",
+            dir.Path().string(), 80, 24, word.command,
             {"HOME=" + dir.Path().string(), "XDG_CONFIG_HOME=" + dir.Path().string()});
         ASSERT_TRUE(typo.Started());
-        EXPECT_EQ(typo.WaitExit(), 2) << typo.Screen();
-        EXPECT_TRUE(Contains(typo.History(), "unknown command 'shwo'; did you mean 'show'?"))
-            << typo.History();
+        EXPECT_EQ(typo.WaitExit(), word.exitCode) << typo.Screen();
+        EXPECT_TRUE(Contains(typo.History(), word.shown)) << typo.History();
     }
 
     // A terminal that cannot place its cursor is refused before anything is drawn.

@@ -124,8 +124,15 @@ expect_completion 'brantel import a.bin --section DDR_CONFIG_025' \
 expect_completion 'brantel write DDR_CONFIG_0004 --first a.' \
     '^\$ brantel write DDR_CONFIG_0004 --first a\.bin $'
 
-# Every command of 'brantel --help' completes, and every option of its synopsis in
-# 'brantel COMMAND --help' is offered after "--" (so the completion cannot drift).
+# help's COMMAND is a command word; set's KEY= a register key; import's --section a
+# section name; read's --second is a flag, so a file name follows it.
+expect_completion 'brantel help sh' '^\$ brantel help show $'
+expect_completion 'brantel set DDR_CONFIG_0004 DDR_M' '(^|[[:space:]])DDR_MRS=?([[:space:]]|$)'
+expect_completion 'brantel read --second a.' '^\$ brantel read --second a\.bin $'
+
+# Every command of 'brantel --help' completes, and every long option that the option
+# lines of 'brantel COMMAND --help' name (made from the command's declarations, those
+# left out of the synopsis too) is offered after "--", so the completion cannot drift.
 help=$("$brantel" --help)
 commands=$(printf '%s\n' "$help" | sed -n 's/^\(usage:\)\{0,1\} *brantel \([a-z][a-z]*\)\( .*\)\{0,1\}$/\2/p')
 [ -n "$commands" ] || {
@@ -134,8 +141,12 @@ commands=$(printf '%s\n' "$help" | sed -n 's/^\(usage:\)\{0,1\} *brantel \([a-z]
 }
 for command in $commands; do
     expect_completion "brantel $command" "^\\$ brantel $command \$"
-    synopsis=$("$brantel" "$command" --help | sed -n '1s/^usage: //p')
-    for option in $(printf '%s\n' "$synopsis" | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    option_lines=$("$brantel" "$command" --help | sed -E -n '/^Options:$/,/^$/s/^  (-[^ ]+(, -[^ ]+)?).*/\1/p')
+    [ -n "$option_lines" ] || {
+        echo "FAIL: no option lines in brantel $command --help"
+        failures=$((failures + 1))
+    }
+    for option in $(printf '%s\n' "$option_lines" | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
         expect_completion "brantel $command --" "(^|[[:space:]])$(literal "$option")([[:space:]]|\$)"
     done
 done

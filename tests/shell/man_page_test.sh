@@ -50,8 +50,10 @@ for command in $commands; do
         fail "no entry for the command '$command' under COMMANDS"
         continue
     fi
-    synopsis=$("$brantel" "$command" --help | sed -n '1s/^usage: //p')
-    for option in $(printf '%s\n' "$synopsis" | options_in); do
+    # The options of its synopsis and of its option lines (every declared one).
+    options=$("$brantel" "$command" --help |
+        sed -E -n -e '1s/^usage: //p' -e '/^Options:$/,/^$/s/^  (-[^ ]+( [A-Z]+)?(, -[^ ]+)?).*/\1/p')
+    for option in $(printf '%s\n' "$options" | options_in | grep -vxE -- '-h|--help|-q|--quiet'); do
         has_option "$option" <<<"$entry" ||
             fail "the entry of '$command' does not name its option $option"
     done

@@ -10,19 +10,20 @@ namespace {
 
 TEST(OptionSynopsisTest, OptionalRequiredHiddenAndExclusive) {
     const OptionSpec write[] = {
-        {"--first", true, "F"},
+        ValueOption("--first", &ParsedOptions::first, "F", ""),
         kConfigOption,
-        {"--dry-run", false, {}, {}, InSynopsis::optional, 'v'},
-        {"--verify", false, {}, {}, InSynopsis::optional, 'v'},
-        {"--allow-device", false},
-        {"--encoding", true, "E", {}, InSynopsis::hidden},
+        kDryRunOption.Excludes("v"),
+        kVerifyOption,
+        kAllowDeviceOption,
+        kEncodingOption.Hidden(),
     };
+    // A second letter excludes without grouping in the synopsis.
     const OptionSpec import[] = {
-        {"--section", true, "SECTION", {}, InSynopsis::required},
-        {"--second", false},
-        {"--dry-run", false, {}, {}, InSynopsis::optional, 'p'},
-        {"--force", false},
-        {"--print", false, {}, {}, InSynopsis::optional, 'p'},
+        ValueOption("--section", &ParsedOptions::section, "SECTION", "").Required(),
+        FlagOption("--second", &ParsedOptions::secondBlock, ""),
+        kDryRunOption.Excludes("p"),
+        FlagOption("--force", &ParsedOptions::force, "").Excludes("f"),
+        FlagOption("--print", &ParsedOptions::print, "").Excludes("pf"),
     };
     struct Case {
         const char* name;
