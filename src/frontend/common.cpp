@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "ddr/config.h"
 #include "ddr/values.h"
+#include "ini/inifile.h"
 #include "frontend/output.h"
 #include "frontend/print.h"
 #include "frontend/toolsettings.h"
@@ -55,6 +56,24 @@ int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig
             return EXIT_OK;
         }
         if (state.m_strConfigFile.empty()) {
+            // A settings file that is there but gives no path: say why.
+            const std::string found = FindToolSettingsFile();
+            std::string why;
+            if (!found.empty() && !platform::IniFile::FromFile(found, why).Exists()) {
+                Err("brantel: no DDR configuration file: the tool settings file %s is ignored "
+                    "(%s): remove it and remember a file with 'brantel use FILE', or give "
+                    "--config FILE\n",
+                    Shown(found), Shown(why));
+                return EXIT_USAGE;
+            }
+            if (!found.empty()) {
+                Err("brantel: no DDR configuration file: the tool settings file %s remembers "
+                    "none ([%s] has no %s=); give --config FILE, or remember one with "
+                    "'brantel use FILE'\n",
+                    Shown(found), Utf8Text::Ascii(TOOL_SETTINGS_SECTION),
+                    Utf8Text::Ascii(TOOL_SETTINGS_KEY));
+                return EXIT_USAGE;
+            }
             Err("brantel: no DDR configuration file: give --config FILE, or remember "
                 "one in %s with 'brantel use FILE'\n",
                 ToolSettingsPlaces());

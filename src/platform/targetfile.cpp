@@ -37,20 +37,24 @@ void TargetFile::WriteBlock(std::uint64_t offset, const void* data, std::size_t 
         if (written > 0) {
             e.m_nWritten = written;
             e.m_nBlock = size;
-            e.m_undo = undoable && Restore(offset, old, oldSize) ? CFileException::Undo::restored
-                                                                 : CFileException::Undo::failed;
+            e.m_undo = undoable && Restore(offset, old, oldSize, written)
+                           ? CFileException::Undo::restored
+                           : CFileException::Undo::failed;
         }
         throw;
     }
 }
 
-bool TargetFile::Restore(std::uint64_t offset, const std::string& old,
-                         std::uint64_t oldSize) noexcept {
+bool TargetFile::Restore(std::uint64_t offset, const std::string& old, std::uint64_t oldSize,
+                         std::size_t written) noexcept {
     try {
-        if (!old.empty()) {
+        // Only the bytes the write changed: past them the file still holds its old
+        // bytes, which a write may not reach either (a file size limit, a full disk).
+        const std::size_t changed = written < old.size() ? written : old.size();
+        if (changed > 0) {
             Seek(offset);
-            std::size_t written = 0;
-            Write(old.data(), old.size(), written);
+            std::size_t put = 0;
+            Write(old.data(), changed, put);
         }
         // A device keeps its size; a file the write grew goes back to its old end.
         if (m_kind == Kind::regular && Size() > oldSize) {

@@ -100,9 +100,11 @@ private:
     void Truncate(std::uint64_t size);
     void Flush();
 
-    // Puts `old` back at `offset` and cuts a regular file that has grown back to
-    // `oldSize`, flushed to the device. False when any step failed.
-    bool Restore(std::uint64_t offset, const std::string& old, std::uint64_t oldSize) noexcept;
+    // Puts the first `written` bytes of `old` (those a failed write changed) back at
+    // `offset` and cuts a regular file that has grown back to `oldSize`, flushed to the
+    // device. False when any step failed.
+    bool Restore(std::uint64_t offset, const std::string& old, std::uint64_t oldSize,
+                 std::size_t written) noexcept;
 
     // The CFileException for the system error `error` on this file.
     CFileException Failure(long error) const;

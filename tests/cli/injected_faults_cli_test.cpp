@@ -129,6 +129,14 @@ TEST_F(InjectedFaultsTest, APartWrittenBlockIsPutBack) {
          "brantel: a.bin (byte 16): not written\n"
          "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
          torn},
+        {"7 bytes, then no space, and no more than those 7 can be written back (a file "
+         "size limit): the undo puts back the 7",
+         "write:short*1:a.bin;write:ENOSPC*1:a.bin;write:short*1:a.bin;write:EFBIG:a.bin", image2,
+         "brantel: The disk is full while writing a.bin. (No space left on device) 7 of the 64 "
+         "bytes had been written; the old bytes are back, the file is as it was.\n"
+         "brantel: a.bin (byte 16): not written\n"
+         "brantel: b.bin (byte 3840): not written (the write stopped before it)\n",
+         image1},
         {"the old bytes cannot be read: nothing is written", "read:EIO:a.bin", image2,
          "brantel: A hardware input/output error occurred while writing a.bin. (Input/output "
          "error)\n"

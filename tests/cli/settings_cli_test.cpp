@@ -2,8 +2,10 @@
 // executable first, else the per-user one in $XDG_CONFIG_HOME/brantel/ (or
 // ~/.config/brantel/), and where 'use' writes it.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -171,6 +173,39 @@ TEST_F(SettingsCliTest, ParallelFirstUsesBothLand) {
             << settings;
     }
     EXPECT_EQ(failed, 0);
+}
+
+// A settings file that is there but is not read says why, instead of only asking for one.
+TEST_F(SettingsCliTest, AnIgnoredSettingsFileSaysWhy) {
+    namespace fs = std::filesystem;
+    const std::string perUser = dir.File("config/brantel/BrantelCfg.ini");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(perUser.c_str(), 0644), 0); }, "(not a regular file)"},
+        {"a folder", [&] { fs::create_directory(perUser); }, "(Is a directory)"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", perUser); },
+         "(not a regular file)"},
+        {"past 64 MiB", [&] {
+             dir.Write("config/brantel/BrantelCfg.ini", "");
+             fs::resize_file(perUser, (std::uintmax_t{64} << 20) + 1);
+         }, "(larger than 64 MiB)"},
+        {"no path in it", [&] { dir.Write("config/brantel/BrantelCfg.ini", "[Other]\n"); },
+         "remembers none ([BrantelCfgFile] has no Path=)"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.File("config"));
+        fs::create_directories(dir.File("config/brantel"));
+        c.make();
+        const RunResult r = Brantel({"list"});
+        EXPECT_EQ(r.exitCode, 2) << c.name;
+        EXPECT_TRUE(Contains(r.err, "brantel: no DDR configuration file: the tool settings file " +
+                                        perUser))
+            << c.name << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, c.why)) << c.name << ": " << r.err;
+    }
 }
 
 TEST_F(SettingsCliTest, MessagesNameBothPlaces) {
