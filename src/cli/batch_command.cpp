@@ -8,6 +8,7 @@
 #include "app/batch.h"
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/config_options.h"
 #include "cli/options.h"
 #include "cli/pick_command.h"
 #include "ddr/config.h"

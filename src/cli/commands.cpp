@@ -9,6 +9,7 @@
 #include "cli/batch_command.h"
 #include "cli/command.h"
 #include "cli/completion.h"
+#include "cli/config_options.h"
 #include "cli/options.h"
 #include "ddr/config.h"
 #include "frontend/common.h"

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/config_options.h"
 #include "cli/options.h"
 #include "ddr/config.h"
 #include "ddr/setupdiff.h"

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/config_options.h"
 #include "cli/edit.h"
 #include "cli/options.h"
 #include "ddr/config.h"

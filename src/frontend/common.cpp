@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "cli/options.h"
 #include "ddr/config.h"
 #include "ddr/values.h"
 #include "ini/inifile.h"
@@ -16,11 +15,6 @@
 #include "platform/textconv.h"
 #include "text/escape.h"
 #include "text/utf8.h"
-
-int EncodingOption(std::string_view command, const ParsedOptions& options,
-                   NameEncoding& encoding) {
-    return ParseEncodingOption(command, options.encoding, encoding);
-}
 
 int ParseEncodingOption(std::string_view command, const std::optional<std::string>& word,
                         NameEncoding& encoding) {
@@ -36,16 +30,17 @@ int ParseEncodingOption(std::string_view command, const std::optional<std::strin
     return EXIT_OK;
 }
 
-int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
-               bool loadTable, bool optional) {
+int LoadConfig(std::string_view command, const std::optional<std::string>& given,
+               const std::optional<std::string>& encodingWord, DdrConfig& config, bool loadTable,
+               bool optional) {
     config.Clear();
     std::string path;
     NameEncoding encoding = NameEncoding::autoDetect;
-    if (const int rc = EncodingOption(command, options, encoding); rc != EXIT_OK) {
+    if (const int rc = ParseEncodingOption(command, encodingWord, encoding); rc != EXIT_OK) {
         return rc;
     }
-    if (options.config) {
-        path = *options.config;
+    if (given) {
+        path = *given;
         if (path.empty()) {
             return UsageError(command, "--config needs a file name");
         }

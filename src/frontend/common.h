@@ -11,33 +11,31 @@
 #include "text/utf8.h"
 
 class DdrConfig;
-struct ParsedOptions;
 
 // EXIT_OK when the code page of this system holds every argument of the process, else
 // EXIT_USAGE after a message naming the first it cannot hold: its narrow form would name
 // another file or write another name ('?' or a look-alike letter in its place).
 int CheckArgumentsInCodePage(std::string_view command);
 
-// The value of --encoding in `encoding` (unchanged when it is not given): EXIT_OK, or
-// EXIT_USAGE after a message for a word that names no encoding.
-int EncodingOption(std::string_view command, const ParsedOptions& options,
-                   NameEncoding& encoding);
-
-// The same for the word given with --encoding (nullopt: not given).
+// The encoding the word given with --encoding names, in `encoding` (unchanged when
+// `word` is nullopt: not given): EXIT_OK, or EXIT_USAGE after a message for a word that
+// names no encoding.
 int ParseEncodingOption(std::string_view command, const std::optional<std::string>& word,
                         NameEncoding& encoding);
 
-// Loads the DDR configuration file of a command into `config`: the value of --config
-// ("-": standard input), else the path remembered in the tool settings file (which must
-// contain "ini", as for a batch run), read as --encoding says (default auto); with
+// Loads the DDR configuration file of a command into `config`: `path`, the value of
+// --config ("-": standard input), else the path remembered in the tool settings file
+// (which must contain "ini", as for a batch run), read as the word of --encoding says
+// (`encoding`; default auto); with
 // `loadTable` its set-up table is loaded (config.Table()). Returns EXIT_OK, or after a
 // message on standard error EXIT_USAGE (no file given or remembered, a bad --encoding) or
 // EXIT_FAILED (DdrConfig::Open failed).
 //
 // With `optional`, no file given or remembered (or a remembered one without "ini") is
 // no error: EXIT_OK with config.Loaded() false.
-int LoadConfig(std::string_view command, const ParsedOptions& options, DdrConfig& config,
-               bool loadTable, bool optional = false);
+int LoadConfig(std::string_view command, const std::optional<std::string>& path,
+               const std::optional<std::string>& encoding, DdrConfig& config, bool loadTable,
+               bool optional = false);
 
 // EXIT_OK when a write of record `index` reads the same on every machine (the readings
 // of the file give it the same block, or --encoding chose the reading); else EXIT_FAILED
