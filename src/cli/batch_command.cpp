@@ -134,6 +134,6 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     if (const int rc = RequireSection(config, index); rc != EXIT_OK) {
         return rc;
     }
-    return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2,
-                      options.dryRun, options.verify, TargetKindsOf(options.allowDevice));
+    return WriteSetUp(config, index, state.m_strTargetFile1, state.m_strTargetFile2, options.dryRun,
+                      options.verify, TargetKindsOf(options.allowDevice));
 }

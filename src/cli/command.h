@@ -1,6 +1,6 @@
 // A command of brantel: its row of the command table, defined in the command's own file
-// (cli/NAME_command.cpp; help and version in cli/commands.cpp). The dispatcher (RunBrantel) parses the
-// options the row names, loads what the row needs, and runs it.
+// (cli/NAME_command.cpp; help and version in cli/commands.cpp). The dispatcher (RunBrantel) parses
+// the options the row names, loads what the row needs, and runs it.
 #pragma once
 
 #include <cstddef>

@@ -25,9 +25,8 @@ namespace {
 
 // The command table: one row per command, each defined in the command's own file.
 constexpr const Command* kCommands[] = {
-    &kUseCommand,  &kListCommand,   &kShowCommand, &kCheckCommand, &kWriteCommand,
-    &kReadCommand, &kDiffCommand,   &kSetCommand,  &kImportCommand, &kPickCommand,
-    &kHelpCommand, &kVersionCommand,
+    &kUseCommand,  &kListCommand, &kShowCommand,   &kCheckCommand, &kWriteCommand, &kReadCommand,
+    &kDiffCommand, &kSetCommand,  &kImportCommand, &kPickCommand,  &kHelpCommand,  &kVersionCommand,
 };
 
 // "NAME OPERANDS [options]": what follows "brantel " in a usage line.
@@ -151,7 +150,9 @@ Utf8Text GlobalOptionsOf(const Command& command) {
     names.push_back("-q");
     Utf8Text list;
     for (std::size_t n = 0; n < names.size(); ++n) {
-        list += (n == 0 ? Utf8Text() : n + 1 == names.size() ? Utf8Text(" and ") : Utf8Text(", ")) +
+        list += (n == 0                  ? Utf8Text()
+                 : n + 1 == names.size() ? Utf8Text(" and ")
+                                         : Utf8Text(", ")) +
                 Utf8Text::Ascii(names[n]);
     }
     return list;
@@ -228,16 +229,18 @@ extern const Command kHelpCommand = {
     .run = RunHelp,
     .operands = "[COMMAND]",
     .operandCount = kAnyPositionalCount,
-    .help = "    Prints the usage of brantel (as --help does), or that of COMMAND (as COMMAND\n"
-            "    --help does).\n",
+    .help =
+        "    Prints the usage of brantel (as --help does), or that of COMMAND (as COMMAND\n"
+        "    --help does).\n",
     .summary = "print the usage of brantel or of a command",
 };
 
 extern const Command kVersionCommand = {
     .name = "version",
     .run = RunVersion,
-    .help = "    Prints the version of brantel (as --version does); built from a git checkout,\n"
-            "    also the commit.\n",
+    .help =
+        "    Prints the version of brantel (as --version does); built from a git checkout,\n"
+        "    also the commit.\n",
     .summary = "print the version",
 };
 

@@ -7,8 +7,8 @@
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "frontend/print.h"
 #include "ddr/ddrinfo.h"
+#include "frontend/print.h"
 
 namespace {
 
@@ -17,10 +17,18 @@ void PrintOption(const OptionSpec& spec, std::span<const OptionSpec> all) {
     std::string_view value = "-";
     if (spec.TakesValue()) {
         switch (spec.kind) {
-        case ValueKind::text: value = "text"; break;
-        case ValueKind::file: value = "file"; break;
-        case ValueKind::section: value = "section"; break;
-        case ValueKind::choice: value = "choice"; break;
+            case ValueKind::text:
+                value = "text";
+                break;
+            case ValueKind::file:
+                value = "file";
+                break;
+            case ValueKind::section:
+                value = "section";
+                break;
+            case ValueKind::choice:
+                value = "choice";
+                break;
         }
     }
     std::string words, excludes;
@@ -80,7 +88,8 @@ int Operands(std::span<char* const> args) {
         const std::size_t blank = operands.find(' ');
         const OperandKind kind = OperandKindOf(operands.substr(0, blank));
         Out("%s%s\n", Utf8Text::Ascii(kind.kind), kind.repeats ? Utf8Text("...") : Utf8Text());
-        operands = blank == std::string_view::npos ? std::string_view() : operands.substr(blank + 1);
+        operands =
+            blank == std::string_view::npos ? std::string_view() : operands.substr(blank + 1);
     }
     return EXIT_OK;
 }

@@ -123,7 +123,8 @@ int RunImport(const CommandRun& run) {
 
 namespace {
 
-constexpr char kPrintConflict[] = "--print writes nothing, so --force and --dry-run do not go with it";
+constexpr char kPrintConflict[] =
+    "--print writes nothing, so --force and --dry-run do not go with it";
 
 constexpr OptionSpec kOptions[] = {
     ValueOption("--section", &ParsedOptions::section, "SECTION",

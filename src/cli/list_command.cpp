@@ -62,7 +62,6 @@ extern const Command kListCommand = {
     .run = RunList,
     .options = kOptions,
     .needs = Needs::table,
-    .help =
-        "    The set-ups that have a name: section and DDR_NAME, in table order.\n",
+    .help = "    The set-ups that have a name: section and DDR_NAME, in table order.\n",
     .summary = "the set-ups that have a name",
 };

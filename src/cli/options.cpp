@@ -32,7 +32,9 @@ Utf8Text DidYouMean(std::string_view word, std::span<const std::string_view> kno
     }
     Utf8Text text = "did you mean ";
     for (std::size_t n = 0; n < nearest.size(); ++n) {
-        text += (n == 0 ? Utf8Text() : n + 1 == nearest.size() ? Utf8Text(" or ") : Utf8Text(", ")) +
+        text += (n == 0                    ? Utf8Text()
+                 : n + 1 == nearest.size() ? Utf8Text(" or ")
+                                           : Utf8Text(", ")) +
                 "'" + Utf8Text::Ascii(nearest[n]) + "'";
     }
     return text + "?";
@@ -87,13 +89,13 @@ int ExclusiveOptions(std::string_view command, const std::vector<const OptionSpe
             if (!shared) {
                 continue;
             }
-            const std::string_view message = !other.conflict.empty() ? other.conflict : one.conflict;
+            const std::string_view message =
+                !other.conflict.empty() ? other.conflict : one.conflict;
             if (!message.empty()) {
                 return UsageError(command, Utf8Text::Ascii(message));
             }
             return UsageError(command, Utf8Text::Ascii(one.name) + " and " +
-                                           Utf8Text::Ascii(other.name) +
-                                           " exclude each other");
+                                           Utf8Text::Ascii(other.name) + " exclude each other");
         }
     }
     return EXIT_OK;
@@ -159,8 +161,8 @@ ParseResult ParseOptions(std::string_view command, std::span<char* const> args,
         return {std::nullopt, rc};
     }
     for (const OptionSpec& spec : specs) {
-        const bool isGiven = spec.TakesValue() ? (options.*(spec.value)).has_value()
-                                               : options.*(spec.flag);
+        const bool isGiven =
+            spec.TakesValue() ? (options.*(spec.value)).has_value() : options.*(spec.flag);
         if (spec.synopsis == InSynopsis::required && !isGiven) {
             return {std::nullopt,
                     UsageError(command, "missing " + Utf8Text::Ascii(spec.name) +

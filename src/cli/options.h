@@ -55,11 +55,11 @@ enum class ValueKind {
 // FlagOption or ValueOption and refined with the members below, so that a row reads
 // ValueOption("--first", &ParsedOptions::first, "F", "...").Files().
 struct OptionSpec {
-    std::string_view name;                         // with the leading "--"
-    bool ParsedOptions::*flag = nullptr;           // a flag's field
+    std::string_view name;                                       // with the leading "--"
+    bool ParsedOptions::*flag = nullptr;                         // a flag's field
     std::optional<std::string> ParsedOptions::*value = nullptr;  // or the field of a value
-    std::string_view metavar = {};                 // the value in the synopsis: FILE, E, F
-    std::string_view help = {};                    // its line in the command's help
+    std::string_view metavar = {};  // the value in the synopsis: FILE, E, F
+    std::string_view help = {};     // its line in the command's help
     InSynopsis synopsis = InSynopsis::optional;
     // Options that share a letter of `groups` exclude each other; the synopsis shows the
     // options whose first letter is the same as alternatives: [--dry-run | --verify].
@@ -71,13 +71,14 @@ struct OptionSpec {
 
     constexpr bool TakesValue() const { return value != nullptr; }
 
-    constexpr OptionSpec Required() const { return With(&OptionSpec::synopsis, InSynopsis::required); }
+    constexpr OptionSpec Required() const {
+        return With(&OptionSpec::synopsis, InSynopsis::required);
+    }
     constexpr OptionSpec Hidden() const { return With(&OptionSpec::synopsis, InSynopsis::hidden); }
     constexpr OptionSpec Files() const { return With(&OptionSpec::kind, ValueKind::file); }
     constexpr OptionSpec Sections() const { return With(&OptionSpec::kind, ValueKind::section); }
     constexpr OptionSpec Help(std::string_view text) const { return With(&OptionSpec::help, text); }
-    constexpr OptionSpec Excludes(std::string_view letters,
-                                  std::string_view message = {}) const {
+    constexpr OptionSpec Excludes(std::string_view letters, std::string_view message = {}) const {
         OptionSpec spec = *this;
         spec.groups = letters;
         spec.conflict = message;
@@ -128,10 +129,9 @@ inline constexpr OptionSpec kConfigOption =
                 "standard input)")
         .Files();
 // --config of the commands that change the file or read the terminal.
-inline constexpr OptionSpec kConfigFileOption =
-    kConfigOption.Help(
-        "the DDR configuration file to use instead of the remembered one (a file: standard "
-        "input cannot be used here)");
+inline constexpr OptionSpec kConfigFileOption = kConfigOption.Help(
+    "the DDR configuration file to use instead of the remembered one (a file: standard "
+    "input cannot be used here)");
 inline constexpr OptionSpec kEncodingOption =
     ValueOption("--encoding", &ParsedOptions::encoding, "E",
                 "the reading of the file, its structure and names: gbk (code page 936, as a "
@@ -144,18 +144,17 @@ inline constexpr OptionSpec kEncodingOption =
 inline constexpr OptionSpec kFirstOption =
     ValueOption("--first", &ParsedOptions::first, "F", "the target file of the block at byte 16")
         .Files();
-inline constexpr OptionSpec kSecondOption =
-    ValueOption("--second", &ParsedOptions::second, "F",
-                "the target file of the block at byte 3840")
-        .Files();
+inline constexpr OptionSpec kSecondOption = ValueOption("--second", &ParsedOptions::second, "F",
+                                                        "the target file of the block at byte 3840")
+                                                .Files();
 inline constexpr OptionSpec kJsonOption =
     FlagOption("--json", &ParsedOptions::json, "print one JSON object");
 inline constexpr OptionSpec kAllowDeviceOption =
     FlagOption("--allow-device", &ParsedOptions::allowDevice,
                "write a target that is not a regular file (a device such as a card reader, "
                "a FIFO)");
-inline constexpr OptionSpec kDryRunOption = FlagOption(
-    "--dry-run", &ParsedOptions::dryRun, "print what would change and write nothing");
+inline constexpr OptionSpec kDryRunOption =
+    FlagOption("--dry-run", &ParsedOptions::dryRun, "print what would change and write nothing");
 
 inline constexpr OptionSpec kVerifyOption =
     FlagOption("--verify", &ParsedOptions::verify,

@@ -83,8 +83,7 @@ int RunSet(const CommandRun& run) {
     if (options.name) {
         std::string raw;
         // An argument is in the narrow code page of the system.
-        if (const int rc =
-                RequestedName("set", config, platform::NativeToUtf8(*options.name), raw);
+        if (const int rc = RequestedName("set", config, platform::NativeToUtf8(*options.name), raw);
             rc != EXIT_OK) {
             return rc;
         }

@@ -429,11 +429,11 @@ TEST_F(OptionsCliTest, TheDeclarationsAreEnforced) {
          "brantel: write: --dry-run writes nothing, so there is nothing to --verify"},
         {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "N", "--force", "--print"},
          "brantel: import: --print writes nothing, so --force and --dry-run do not go with it"},
-        {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "N", "--print",
-          "--dry-run"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004", "--name", "N", "--print", "--dry-run"},
          "brantel: import: --print writes nothing, so --force and --dry-run do not go with it"},
         {{"import", "t.bin", "--name", "N"}, "brantel: import: missing --section SECTION"},
-        {{"import", "t.bin", "--section", "DDR_CONFIG_0004"}, "brantel: import: missing --name NAME"},
+        {{"import", "t.bin", "--section", "DDR_CONFIG_0004"},
+         "brantel: import: missing --name NAME"},
         {{"list", "--jsn"}, "brantel: list: unknown option '--jsn'; did you mean '--json'?"},
         {{"list", "--JSON"}, "brantel: list: unknown option '--JSON'; did you mean '--json'?"},
         {{"write", "Three", "--dryrun"},
@@ -488,7 +488,9 @@ TEST_F(OptionsCliTest, HelpVersionAndUnknownWords) {
         {{"LIST"}, 2, "", "brantel: unknown command 'LIST'; did you mean 'list'?"},
         {{"Help"}, 2, "", "brantel: unknown command 'Help'; did you mean 'help'?"},
         {{"versoin"}, 2, "", "brantel: unknown command 'versoin'; did you mean 'version'?"},
-        {{"t.bin"}, 2, "",
+        {{"t.bin"},
+         2,
+         "",
          "brantel: unknown command 't.bin' (the commands are use list show check write read diff "
          "set import pick help version); a batch line has a comma after each field: "
          "FIRST,SECOND,SECTION,"},
@@ -523,7 +525,8 @@ TEST_F(OptionsCliTest, HelpVersionAndUnknownWords) {
         const RunResult r = Brantel(line.args);
         EXPECT_EQ(r.exitCode, line.exitCode) << line.args.back() << ": " << r.err;
         if (line.written != nullptr) {
-            EXPECT_EQ(ReadBytes(dir.File(line.written)).substr(16, 64), kBlock3) << line.args.back();
+            EXPECT_EQ(ReadBytes(dir.File(line.written)).substr(16, 64), kBlock3)
+                << line.args.back();
         } else {
             EXPECT_TRUE(Contains(r.err, "no section field")) << r.err;
         }

@@ -85,7 +85,8 @@ TEST(DeclarationsTest, EachCommandsHelpIsMadeFromItsRow) {
             EXPECT_NE(("\n" + lines).find(left), std::string::npos) << name << " " << spec.name;
             EXPECT_FALSE(spec.help.empty()) << name << " " << spec.name;
             EXPECT_NE(Flat(lines).find(Flat(std::string(spec.help))), std::string::npos)
-                << name << " " << spec.name << "\n" << lines;
+                << name << " " << spec.name << "\n"
+                << lines;
         }
         EXPECT_NE(lines.find("  -q, --quiet"), std::string::npos) << name;
         EXPECT_NE(lines.find("  -h, --help"), std::string::npos) << name;
@@ -144,8 +145,9 @@ bool NamesWord(const std::string& text, const std::string& word) {
         const std::size_t end = at + word.size();
         const bool before = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
                                          text[at - 1] == '-');
-        const bool after = end == text.size() ||
-                           !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-');
+        const bool after =
+            end == text.size() ||
+            !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-');
         if (before && after) {
             return true;
         }
@@ -189,7 +191,8 @@ TEST(DeclarationsTest, TheCompletionsNameNoOptionOfTheirOwn) {
             names.emplace(spec.name);
         }
     }
-    for (const char* file : {"/packaging/completions/brantel.bash", "/packaging/completions/_brantel"}) {
+    for (const char* file :
+         {"/packaging/completions/brantel.bash", "/packaging/completions/_brantel"}) {
         const std::string text = testing_support::ReadBytes(source + file);
         ASSERT_FALSE(text.empty()) << file;
         for (const std::string& option : names) {
