@@ -306,7 +306,8 @@ void PrintHelp(std::string_view command) {
     Out("\n%s%s%s%s", Utf8Text(kSetUpHelp), FormatOption(kConfigOption),
         FormatOption(kEncodingOption), FormatOptionLine(kQuietLine.left, kQuietLine.help));
     Out("Global options (--config, --encoding, -q) may also come before the command, and\n"
-        "--dry-run and --verify for a command that has them.\n");
+        "--dry-run and --verify for a command that has them. 'brantel COMMAND --help' (or\n"
+        "'brantel help COMMAND') describes each option of COMMAND.\n");
     Out("\n%s\n%s", SanitizeUtf8(kToolSettingsNote), Utf8Text(kExitHelp));
     PrintConsoleHelp();
 }
