@@ -238,6 +238,45 @@ EOF
 com set DDR_CONFIG_0002 --name café
 check "set --name inside the code page" 0 '-> "café"' ""
 
+# --- The two readings of a file, in code pages 1252 and 936 ---------------------------
+# Brantel.com reads as Brantel.exe beside it (its ANSI code page) and refuses to write a
+# set-up that the other reading gives another block; --encoding chooses the reading.
+fresh
+printf '[DDR_CONFIG_0001]\nDDR_NAME=\xe4\xbd\x8e\xe5\x8a\x9f\xe8\x80\x97\nDDR_MODE=1\nDDR_MRS=2\n' >"$run/name.ini"
+printf '[DDR_CONFIG_0001]\r\nDDR_NAME=DDR3 85\xb0\nDDR_MODE=0x10\n' >"$run/degree.ini"
+printf '[DDR_CONFIG_0001]\nDDR_NAME=\xb5\xda\xc3\nDDR_MODE=1\nDDR_MRS=2\nDDR_MRS=3\nDDR_BOGUS=1\n' >"$run/lines.ini"
+printf '[DDR_CONFIG_0001]\r\nDDR_NAME=A\xaa\xa1\xd6\xd0Z\r\nDDR_MODE=1\r\n' >"$run/uda.ini"
+printf '[DDR_CONFIG_0001]\r\nDDR_NAME=\xc4\xac\xc6\xb5\r\nDDR_MODE=1\r\n' >"$run/moupin.ini"
+head -c 4096 /dev/zero >"$run/a.bin"
+for cp in C zh_CN.UTF-8; do
+    while IFS='|' read -r name rc out err args; do
+        [ -n "$name" ] || continue
+        IFS=$'\t' read -r -a argv <<<"$args"
+        LC_ALL=$cp com "${argv[@]}"
+        check "$name ($cp)" "$rc" "$out" "$err"
+    done <<'EOF'
+UTF-8 name before LF refused|1||reads two ways: the byte 0x97 at the end of line 2 takes the line break after it with it in code page 936, so the next line joins it; DDR_MODE is 0x00000001 read byte by byte, absent (0) on a Windows in code page 936|a.bin,,DDR_CONFIG_0001,	--config	name.ini
+UTF-8 name before LF refused by write|1||--encoding gbk (code page 936|write	DDR_CONFIG_0001	--first	a.bin	--config	name.ini
+degree sign before LF refused|1||DDR_MODE is 0x00000010 read byte by byte, absent (0) on a Windows in code page 936|a.bin,,DDR_CONFIG_0001,	--config	degree.ini
+show warns|0|DDR_MODE = 0x|reads two ways: the byte 0x97 at the end of line 2|show	DDR_CONFIG_0001	--config	name.ini
+check names the line|1|lines.ini:2: the byte 0xC3 at the end of line 2|*|check	--config	lines.ini
+check numbers the lines after it|1|lines.ini:5: duplicate key DDR_MRS in [DDR_CONFIG_0001] (first at line 4)|*|check	--config	lines.ini	--encoding	gbk
+check numbers the lines after it|1|lines.ini:6: unknown key DDR_BOGUS|*|check	--config	lines.ini	--encoding	gbk
+user-defined area|0|DDR_CONFIG_0001  A中Z|*|list	--config	uda.ini
+GBK that is valid UTF-8|0|DDR_CONFIG_0001  ĬƵ|give --encoding gbk|list	--config	moupin.ini
+GBK that is valid UTF-8 checked|1|"kind": "gbk-as-utf8"|*|check	--config	moupin.ini	--json
+GBK chosen|0|DDR_CONFIG_0001  默频||list	--config	moupin.ini	--encoding	gbk
+EOF
+    # A chosen reading writes what that reading gives, whatever the code page.
+    for choice in utf-8:01 gbk:00; do
+        head -c 4096 /dev/zero >"$run/a.bin"
+        LC_ALL=$cp com a.bin,,DDR_CONFIG_0001, --config name.ini --encoding "${choice%%:*}"
+        check "--encoding ${choice%%:*} ($cp)" 0 "" "*"
+        [ "$(block_of "$run/a.bin" 16 | head -c 1 | od -An -tx1 | tr -d ' ')" = "${choice##*:}" ] ||
+            fail "--encoding ${choice%%:*} ($cp): DDR_MODE $(block_of "$run/a.bin" 16 | head -c 4 | od -An -tx1)"
+    done
+done
+
 # --- Edits: the file's own line ends, the file named, parallel edits all kept ----------
 fresh
 printf '[DDR_CONFIG_0001]\nDDR_NAME=One\nDDR_MODE=1\n[DDR_CONFIG_0002]\nDDR_NAME=Two\n' >"$run/lf.ini"
