@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "ddr/config.h"
+#include "ddr/readings.h"
 #include "ddr/ddrwrite.h"
 #include "ddr/setupdiff.h"
 #include "frontend/common.h"
@@ -156,6 +157,24 @@ Attempt EditOnce(DdrConfig& config, platform::CodePage codePage, int index,
     const SetUpTable newTable = ReadSetUps(newFile);
     if (newTable != expected) {
         return refuse(newTable);
+    }
+    // Nor may it make a set-up read otherwise in code page 936 than byte by byte (a name
+    // that ends in a lead byte before LF takes the next line there), unless the reading
+    // was chosen: the file would then write another block on a Chinese Windows.
+    if (plain && !config.ReadingChosen()) {
+        for (const ReadingDifference& now :
+             CompareReadings(newFile.Text(), codePage, [&config](std::string_view raw) {
+                 return config.ToUtf8(raw);
+             })) {
+            if (now.nameOnly || config.Ambiguity(now.index) != nullptr) {
+                continue;
+            }
+            Err("brantel: %s: not changed: the edited file would read two ways for %s: %s; "
+                "%s; give a name or value that does not end in that byte, or choose the "
+                "reading with --encoding gbk or --encoding utf-8\n",
+                shown, SectionName(now.index), now.cause, now.what);
+            return {EXIT_FAILED};
+        }
     }
     if (dryRun) {
         PrintChanges(config, "would change " + shown + " (--dry-run):", oldTable, newTable);

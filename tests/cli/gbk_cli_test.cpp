@@ -348,3 +348,26 @@ TEST_F(TwoReadingsCliTest, GbkNamesAsWindowsConvertsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit that would make a set-up read two ways (a UTF-8 name ending in a lead byte of
+// code page 936 before an LF) is refused under the detected reading; chosen, it is made.
+TEST_F(TwoReadingsCliTest, AnEditThatWouldMakeASetUpReadTwoWaysIsRefused) {
+    const std::string text = "[DDR_CONFIG_0001]\nDDR_NAME=中文\nDDR_MODE=1\n";
+    dir.Write("edit.ini", text);
+    RunResult r = Brantel({"set", "DDR_CONFIG_0001", "--name", "低功耗", "--config", "edit.ini"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "not changed: the edited file would read two ways for "
+                                "DDR_CONFIG_0001: the byte 0x97 at the end of line 2"))
+        << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("edit.ini")), text);
+    r = Brantel({"set", "DDR_CONFIG_0001", "--name", "内存", "--config", "edit.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = Brantel({"set", "DDR_CONFIG_0001", "--name", "低功耗", "--config", "edit.ini", "--encoding",
+                 "utf-8"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("edit.ini")), "[DDR_CONFIG_0001]\nDDR_NAME=低功耗\nDDR_MODE=1\n");
+}
+
+}  // namespace
