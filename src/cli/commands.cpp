@@ -80,8 +80,9 @@ constexpr char kBatchHelp[] =
     "    --verify and --allow-device as for write, -q; --help after the line. Any other\n"
     "    is a usage error and nothing is written. A section that the file does not have,\n"
     "    or one that the file gives another block in code page 936 than byte by byte\n"
-    "    (unless --encoding chooses), is refused and nothing is written. Exit codes: 0 written, 1 a target was not written, the\n"
-    "    DDR configuration file cannot be read or has no such section, 2 not a batch run.\n";
+    "    (unless --encoding chooses), is refused and nothing is written. Exit codes: 0\n"
+    "    written, 1 a target was not written, the DDR configuration file cannot be read\n"
+    "    or has no such section, 2 not a batch run.\n";
 
 constexpr char kSetUpHelp[] =
     "SET-UP is a section name (DDR_CONFIG_0003) or a display name (DDR_NAME).\n";
