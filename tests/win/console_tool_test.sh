@@ -106,7 +106,27 @@ batch: the other target is named as written|1||brantel: spl.bin (byte 3840): wri
 write: the other target is named as written|1||brantel: missing.bin (byte 16): not written|write	DDR_CONFIG_0002	--first	missing.bin	--second	spl.bin
 write: the written one too|1||brantel: spl.bin (byte 3840): written|write	DDR_CONFIG_0002	--first	missing.bin	--second	spl.bin
 config missing|1||brantel: missing.ini: cannot read the DDR configuration file|list	--config	missing.ini
+help command|0|usage: brantel set SET-UP||help	set
+help command for pick|0|pick is not available in this build||help	pick
+version command|0|brantel 1.||version
+a command in capitals|2||brantel: unknown command 'LIST'; did you mean 'list'?|LIST
+a word without a comma|2||brantel: unknown command 'u-boot.bin' (the commands are use list show check write read diff set import help version)|u-boot.bin
+the nearest option|2||brantel: list: unknown option '--jsn'; did you mean '--json'?|list	--jsn
 EOF
+
+# An option that takes a value never takes the next option for it: exit 2, and neither
+# a target nor the DDR file changes (no file named --dry-run either).
+cp "$run/u-boot.bin" "$work/u-boot.before"
+cp "$run/ddr_config.ini" "$work/ini.before"
+com write DDR_CONFIG_0003 --first u-boot.bin --second --dry-run
+check "an option word is no value (write)" 2 "" "brantel: write: --second needs a value, and '--dry-run' is taken for an option"
+com set DDR_CONFIG_0002 DDR_MODE=1 --name --dry-run
+check "an option word is no value (set)" 2 "" "brantel: set: --name needs a value, and '--dry-run' is taken"
+com import u-boot.bin --section DDR_CONFIG_0004 --name --print
+check "an option word is no value (import)" 2 "" "brantel: import: --name needs a value, and '--print' is taken"
+cmp -s "$work/u-boot.before" "$run/u-boot.bin" || fail "an option word taken for a value: u-boot.bin changed"
+cmp -s "$work/ini.before" "$run/ddr_config.ini" || fail "an option word taken for a value: ddr_config.ini changed"
+[ ! -e "$run/--dry-run" ] || fail "an option word taken for a value: a file --dry-run was made"
 
 # The help lists what Brantel.com has: every command but pick, which it does not have.
 com --help
