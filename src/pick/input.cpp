@@ -5,33 +5,63 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
 
-// How long the byte after an Escape may take to count as part of a sequence, and how
-// long each further byte of a sequence may take.
-constexpr int kEscapeWaitMs = 50;
-constexpr int kSequenceWaitMs = 100;
-
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2};
+// The signals whose default action stops or continues the program, or changes the
+// screen: the picker follows them.
 constexpr int kScreenSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+// Signals of a fault in the program itself: it cannot go on after them.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+
+// True for a signal whose default action is to go on (or to stop) rather than to end the
+// program.
+bool DefaultKeepsRunning(int signal) {
+    switch (signal) {
+        case SIGCHLD:
+        case SIGCONT:
+        case SIGSTOP:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGURG:
+        case SIGWINCH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsFault(int signal) {
+    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) !=
+           std::end(kFaultSignals);
+}
 
 // The signal handler writes the signal's number into this pipe; Next() reads it.
 int g_signalPipe[2] = {-1, -1};
 
 struct SavedAction {
-    int signal;
     struct sigaction action;
     bool caught;
 };
-SavedAction g_saved[std::size(kEndingSignals) + std::size(kScreenSignals)];
+SavedAction g_saved[NSIG];
+
+// What a fault signal gives back before the program ends (SetRestore), and the terminal
+// modes from before the terminal library started.
+char g_restore[256];
+std::size_t g_restoreSize = 0;
+termios g_modes;
+bool g_haveModes = false;
 
 extern "C" void OnSignal(int signal) {
     const int saved = errno;
@@ -40,12 +70,48 @@ extern "C" void OnSignal(int signal) {
     errno = saved;
 }
 
+// A fault: the terminal is given back with what is safe in a signal handler, then the
+// signal (its action reset to the default by SA_RESETHAND) ends the program.
+extern "C" void OnFault(int signal) {
+    for (std::size_t done = 0; done < g_restoreSize;) {
+        const ssize_t n = ::write(1, g_restore + done, g_restoreSize - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (g_haveModes) {
+        ::tcsetattr(0, TCSANOW, &g_modes);
+    }
+    ::raise(signal);
+}
+
 void Catch(int signal) {
     struct sigaction action {};
-    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    if (IsFault(signal)) {
+        action.sa_handler = OnFault;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    } else {
+        action.sa_handler = OnSignal;
+        action.sa_flags = SA_RESTART;
+    }
     ::sigaction(signal, &action, nullptr);
+}
+
+// The wait for the byte after an Escape: ESCDELAY when it is a number of milliseconds.
+int EscapeDelayFromEnvironment() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == '\0') {
+        return TerminalInput::kDefaultEscapeDelayMs;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < 0) {
+        return TerminalInput::kDefaultEscapeDelayMs;
+    }
+    return static_cast<int>(std::min(value, 60000L));
 }
 
 // A byte that ends a control sequence (ECMA-48's final bytes).
@@ -88,52 +154,54 @@ PickKey ControlKey(int byte) {
 
 }  // namespace
 
-TerminalInput::TerminalInput() {
+TerminalInput::TerminalInput() : m_nEscapeDelayMs(EscapeDelayFromEnvironment()) {
+    g_haveModes = ::tcgetattr(0, &g_modes) == 0;
     if (::pipe(g_signalPipe) == 0) {
         for (const int fd : g_signalPipe) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
-    std::size_t n = 0;
-    for (const int signal : kEndingSignals) {
-        g_saved[n++].signal = signal;
-    }
-    for (const int signal : kScreenSignals) {
-        g_saved[n++].signal = signal;
-    }
-    for (SavedAction& saved : g_saved) {
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        SavedAction& saved = g_saved[signal];
         saved.caught = false;
-        if (::sigaction(saved.signal, nullptr, &saved.action) != 0) {
+        const bool screen = std::find(std::begin(kScreenSignals), std::end(kScreenSignals),
+                                      signal) != std::end(kScreenSignals);
+        if ((!screen && DefaultKeepsRunning(signal)) || signal == SIGKILL ||
+            (signal > 31 && signal < SIGRTMIN)) {
+            continue;  // not ours to follow, or kept by the C library for itself
+        }
+        if (::sigaction(signal, nullptr, &saved.action) != 0) {
             continue;
         }
-        // An ignored signal stays ignored (nohup, a shell without job control); the
-        // size and continuation of the terminal are always followed.
+        // An ignored signal stays ignored (nohup, a shell without job control, SIGXFSZ
+        // for a write that is to fail instead); a handler another part of the program set
+        // stays too. The size and continuation of the terminal are always followed.
         const bool ignored = saved.action.sa_handler == SIG_IGN;
-        if (ignored && saved.signal != SIGWINCH && saved.signal != SIGCONT) {
+        const bool handled = (saved.action.sa_flags & SA_SIGINFO) != 0 ||
+                             (saved.action.sa_handler != SIG_DFL && !ignored);
+        if (handled || (ignored && signal != SIGWINCH && signal != SIGCONT)) {
             continue;
         }
-        Catch(saved.signal);
+        Catch(signal);
         saved.caught = true;
-        if (saved.signal == SIGTSTP) {
+        sigaddset(&caught, signal);
+        if (signal == SIGTSTP) {
             m_bCanSuspend = true;
         }
     }
     // A signal blocked by the caller would never arrive.
-    sigset_t set;
-    sigemptyset(&set);
-    for (const SavedAction& saved : g_saved) {
-        if (saved.caught) {
-            sigaddset(&set, saved.signal);
-        }
-    }
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::sigprocmask(SIG_UNBLOCK, &caught, nullptr);
 }
 
 TerminalInput::~TerminalInput() {
-    for (const SavedAction& saved : g_saved) {
-        if (saved.caught) {
-            ::sigaction(saved.signal, &saved.action, nullptr);
+    g_restoreSize = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (g_saved[signal].caught) {
+            ::sigaction(signal, &g_saved[signal].action, nullptr);
+            g_saved[signal].caught = false;
         }
     }
     for (int& fd : g_signalPipe) {
@@ -142,6 +210,18 @@ TerminalInput::~TerminalInput() {
         }
         fd = -1;
     }
+}
+
+void TerminalInput::SetRestore(std::string_view bytes) {
+    g_restoreSize = 0;
+    const std::size_t size = std::min(bytes.size(), sizeof g_restore);
+    std::copy_n(bytes.data(), size, g_restore);
+    g_restoreSize = size;
+}
+
+void TerminalInput::DropTypeAhead() {
+    m_pending.clear();
+    ::tcflush(0, TCIFLUSH);
 }
 
 void TerminalInput::AddKey(const char* sequence, PickKey key) {
@@ -254,7 +334,7 @@ TerminalEvent TerminalInput::Next() {
 // After an Escape: a lone Escape, or a whole sequence (a key, a mouse report, or
 // something unknown that is read to its end and ignored).
 TerminalEvent TerminalInput::Escape() {
-    const int next = Byte(kEscapeWaitMs);
+    const int next = Byte(m_nEscapeDelayMs);
     if (next < 0) {
         return KeyEvent(PickKey::escape);
     }
@@ -268,7 +348,7 @@ TerminalEvent TerminalInput::Escape() {
         return ControlSequence(sequence);
     }
     if (next == 'O') {
-        const int final = Byte(kSequenceWaitMs);
+        const int final = Byte(m_nEscapeDelayMs);
         if (final < 0x20) {
             if (final >= 0) {
                 PushBack(final);
@@ -281,7 +361,7 @@ TerminalEvent TerminalInput::Escape() {
     if (next == ']' || next == 'P' || next == '_' || next == '^' || next == 'X') {
         // A string the terminal sends (a report): up to BEL or ESC backslash.
         for (int previous = 0;;) {
-            const int byte = Byte(kSequenceWaitMs);
+            const int byte = Byte(m_nEscapeDelayMs);
             if (byte < 0 || byte == 7 || (previous == 0x1B && byte == '\\')) {
                 return TerminalEvent{};
             }
@@ -299,12 +379,12 @@ TerminalEvent TerminalInput::Escape() {
 
 // ESC [ read: parameters and intermediates up to the final byte.
 TerminalEvent TerminalInput::ControlSequence(std::string& sequence) {
-    const int first = Byte(kSequenceWaitMs);
+    const int first = Byte(m_nEscapeDelayMs);
     if (first == 'M') {
         // A mouse report: button, column and row, each plus 32.
         int bytes[3];
         for (int& b : bytes) {
-            b = Byte(kSequenceWaitMs);
+            b = Byte(m_nEscapeDelayMs);
             if (b < 32) {
                 return TerminalEvent{};
             }
@@ -320,7 +400,7 @@ TerminalEvent TerminalInput::ControlSequence(std::string& sequence) {
         event.y = bytes[2] - 33;
         return event;
     }
-    for (int byte = first;; byte = Byte(kSequenceWaitMs)) {
+    for (int byte = first;; byte = Byte(m_nEscapeDelayMs)) {
         if (byte < 0) {
             return TerminalEvent{};
         }
@@ -333,6 +413,9 @@ TerminalEvent TerminalInput::ControlSequence(std::string& sequence) {
         if (IsFinal(byte)) {
             break;
         }
+    }
+    if (sequence == "\x1b[200~") {
+        return Paste();
     }
     if (sequence.size() > 3 && sequence[2] == '<') {
         // SGR mouse: ESC [ < button ; column ; row, M for a press, m for a release.
@@ -371,6 +454,35 @@ TerminalEvent TerminalInput::Known(const std::string& sequence) const {
     return TerminalEvent{};
 }
 
+// ESC [ 200 ~ read: the pasted bytes up to ESC [ 201 ~, as text. Line breaks, tabs and
+// the other control characters are dropped, and so is what is not UTF-8: a paste is
+// text for a field, never a key.
+TerminalEvent TerminalInput::Paste() {
+    static constexpr std::string_view kEnd = "\x1b[201~";
+    std::string bytes;
+    // A terminal sends the paste at once; a pause this long means its end was lost.
+    const int wait = std::max(m_nEscapeDelayMs, 1000);
+    for (;;) {
+        const int byte = Byte(wait);
+        if (byte < 0) {
+            break;
+        }
+        bytes += static_cast<char>(byte);
+        if (bytes.ends_with(kEnd)) {
+            bytes.resize(bytes.size() - kEnd.size());
+            break;
+        }
+    }
+    TerminalEvent event;
+    event.kind = TerminalEvent::paste;
+    for (const wchar_t c : WideFromUtf8(bytes)) {
+        if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != L'\uFFFD') {
+            event.text += c;
+        }
+    }
+    return event;
+}
+
 // A character that starts with `first`: a UTF-8 sequence read whole; none for bytes
 // that form no character or a character that cannot be printed (C1).
 TerminalEvent TerminalInput::Character(int first) {
@@ -384,7 +496,7 @@ TerminalEvent TerminalInput::Character(int first) {
     }
     std::string bytes(1, static_cast<char>(first));
     for (int k = 1; k < length; ++k) {
-        const int byte = Byte(kSequenceWaitMs);
+        const int byte = Byte(m_nEscapeDelayMs);
         if (byte < 0) {
             return TerminalEvent{};
         }

@@ -40,35 +40,51 @@ std::wstring FoldCase(std::wstring_view text) {
     return out;
 }
 
-void PickList::Fill(std::vector<PickEntry> entries, int checkedIndex) {
+void PickList::Fill(std::vector<PickEntry> entries, int startIndex) {
     m_entries = std::move(entries);
     m_folded.clear();
-    m_nChecked = -1;
+    m_all.clear();
+    int start = -1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         m_folded.push_back(FoldCase(WideFromUtf8(m_entries[i].name)));
-        if (m_entries[i].index == checkedIndex && m_nChecked < 0) {
-            m_nChecked = static_cast<int>(i);
+        m_all.push_back(static_cast<int>(i));
+        if (m_entries[i].index == startIndex && start < 0) {
+            start = static_cast<int>(i);
         }
     }
     m_nTop = 0;
-    Refilter(-1);
+    Refilter(m_all, start);
 }
 
 void PickList::SetFilter(std::wstring filter) {
     m_strFilter = std::move(filter);
-    Refilter(Selected());
+    m_strFoldedFilter = FoldCase(m_strFilter);
+    Refilter(m_all, Selected());
 }
 
-void PickList::Refilter(int keepEntry) {
-    const std::wstring folded = FoldCase(m_strFilter);
+void PickList::AppendFilter(std::wstring_view text) {
+    if (text.empty()) {
+        return;
+    }
+    m_strFilter += text;
+    m_strFoldedFilter += FoldCase(text);
+    // A longer filter shows a part of what the shorter one showed.
+    const std::vector<int> candidates = m_shown;
+    Refilter(candidates, Selected());
+}
+
+void PickList::Refilter(const std::vector<int>& candidates, int keepEntry) {
     m_shown.clear();
     m_nSelectedRow = -1;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_folded[i].find(folded) != std::wstring::npos) {
-            if (static_cast<int>(i) == keepEntry) {
+    for (const int i : candidates) {
+        // A name shorter than the filter cannot contain it (and is not searched).
+        const std::wstring& name = m_folded[static_cast<std::size_t>(i)];
+        if (name.size() >= m_strFoldedFilter.size() &&
+            name.find(m_strFoldedFilter) != std::wstring::npos) {
+            if (i == keepEntry) {
                 m_nSelectedRow = static_cast<int>(m_shown.size());
             }
-            m_shown.push_back(static_cast<int>(i));
+            m_shown.push_back(i);
         }
     }
     if (m_nSelectedRow < 0 && !m_shown.empty()) {
@@ -102,14 +118,6 @@ bool PickList::SelectRow(int row) {
         return false;
     }
     m_nSelectedRow = row;
-    return true;
-}
-
-bool PickList::CheckSelected() {
-    if (m_nSelectedRow < 0) {
-        return false;
-    }
-    m_nChecked = m_shown[m_nSelectedRow];
     return true;
 }
 
@@ -191,6 +199,20 @@ int WideColumns(std::wstring_view text) {
         columns += Printable(c).second;
     }
     return columns;
+}
+
+std::wstring_view FitEnd(std::wstring_view text, int columns) {
+    std::size_t start = text.size();
+    int used = 0;
+    while (start > 0) {
+        const int w = Printable(text[start - 1]).second;
+        if (used + w > columns) {
+            break;
+        }
+        used += w;
+        --start;
+    }
+    return text.substr(start);
 }
 
 int TextColumns(const std::string& text) {

@@ -1,22 +1,24 @@
 // The list of the terminal picker, without the terminal: the entries under the root
-// item, the radio mark, the selection, the filter by name and the scroll position.
+// item, the selection, the filter by name and the scroll position.
 //
 // Entries mirror the option tree of the dialog: one per record of the set-up table with a
-// name, in table order, duplicates kept. The radio mark is one entry of the group (or
-// none); Check moves it to the selected entry as a space bar on an unchecked radio does.
-// The selection decides what is written; the mark plays no part in that.
+// name, in table order, duplicates kept. The radio mark is drawn on the selected entry
+// and on no other: as in the dialog it follows the selection, so the entry shown
+// checked is the one written.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One entry: the record it was made for and its name as the file holds it (the bytes a
-// write compares) and as shown (UTF-8).
+// One entry: the record it was made for, its name as the file holds it (the bytes a
+// write compares) and as shown (UTF-8, escaped as text output escapes it), and the label
+// shown beside it (the section's number).
 struct PickEntry {
     int index = 0;
     std::string raw;
     std::string name;
+    std::string label;
 };
 
 // `text` (UTF-8) as wide characters; a byte that starts no well-formed sequence becomes
@@ -35,6 +37,10 @@ std::wstring FoldCase(std::wstring_view text);
 int TextColumns(const std::string& text);
 int WideColumns(std::wstring_view text);
 
+// The end of `text` that fits into `columns` terminal columns, for a line that is typed
+// and keeps its end in view; it looks at no more of `text` than it keeps.
+std::wstring_view FitEnd(std::wstring_view text, int columns);
+
 // `text` (UTF-8) cut to at most `columns` terminal columns, ending in "…" when it was
 // cut; with `keepEnd` the start is cut instead ("…" first), so a path keeps its file name.
 std::wstring FitText(const std::string& text, int columns, bool keepEnd = false);
@@ -46,10 +52,10 @@ std::vector<std::wstring> WrapText(const std::string& text, int columns);
 
 class PickList {
 public:
-    // Replaces the entries. The radio mark goes to the entry of table index
-    // `checkedIndex`, or to none when no entry has it. The filter is kept; the selection
-    // goes to the first shown entry, the view to the top.
-    void Fill(std::vector<PickEntry> entries, int checkedIndex);
+    // Replaces the entries. The filter is kept; the selection goes to the entry of table
+    // index `startIndex` when it is shown, else to the first shown entry; the view to
+    // the top.
+    void Fill(std::vector<PickEntry> entries, int startIndex);
 
     const std::vector<PickEntry>& Entries() const { return m_entries; }
 
@@ -60,6 +66,9 @@ public:
     // filter shows every entry. The selected entry stays selected while it is shown,
     // else the first shown entry is selected (none when nothing is shown).
     void SetFilter(std::wstring filter);
+    // The filter extended by `text`: only the entries shown so far are compared again,
+    // so a key costs the same however long the filter has grown.
+    void AppendFilter(std::wstring_view text);
     const std::wstring& Filter() const { return m_strFilter; }
 
     // The selected entry (a position in Entries()), or -1.
@@ -74,24 +83,22 @@ public:
     // Selects shown row `row`; false (nothing changes) when there is no such row.
     bool SelectRow(int row);
 
-    // Puts the radio mark on the selected entry; false when nothing is selected.
-    bool CheckSelected();
-    // The entry with the radio mark (a position in Entries()), or -1.
-    int Checked() const { return m_nChecked; }
-
     // The first shown row of a view `rows` high, moved just enough that the selected
     // row is inside it and no empty space is left below the last row.
     int ScrollTop(int rows);
 
 private:
-    void Refilter(int keepEntry);
+    // Shows the entries among `candidates` whose name contains the folded filter; the
+    // entry `keepEntry` stays selected when it is among them.
+    void Refilter(const std::vector<int>& candidates, int keepEntry);
 
     std::vector<PickEntry> m_entries;
     std::vector<std::wstring> m_folded;  // FoldCase of each shown name
     std::vector<int> m_shown;
+    std::vector<int> m_all;              // every position of m_entries
     std::wstring m_strFilter;
+    std::wstring m_strFoldedFilter;      // FoldCase(m_strFilter)
     int m_nSelectedRow = -1;
-    int m_nChecked = -1;
     int m_nTop = 0;
 };
 

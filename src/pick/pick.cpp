@@ -42,32 +42,51 @@ struct PickSetup {
     platform::TargetKinds kinds = platform::TargetKinds::regularFiles;  // --allow-device: any
 };
 
-// Wide-character output needs a UTF-8 locale; the names are UTF-8 whatever the
-// terminal's locale says.
-void UseUtf8Locale() {
+// Wide-character output needs a UTF-8 locale; the screen is drawn in UTF-8 and keys are
+// read as UTF-8. A locale of another character set that is not plain ASCII (GBK, Big5,
+// EUC-JP, Latin-1) means a terminal that would show other characters and send key bytes
+// pick cannot read: refused, with its name in `refused`. Under plain ASCII (the C
+// locale, where most terminals are UTF-8 all the same) the screen is drawn in UTF-8 and
+// `note` says so.
+bool UseUtf8Locale(std::string& refused, std::string& note) {
     std::setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-            std::setlocale(LC_CTYPE, "en_US.UTF-8");
-        }
+    const std::string charset = codeset != nullptr ? codeset : "";
+    if (charset == "UTF-8") {
+        return true;
     }
+    if (charset != "ANSI_X3.4-1968" && charset != "ASCII" && !charset.empty()) {
+        refused = charset;
+        return false;
+    }
+    note = "the locale's character set is " + (charset.empty() ? "not known" : charset) +
+           "; the screen was drawn in UTF-8";
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    }
+    return true;
 }
 
 const char kKeys[] =
     "Up, Down, Page Up, Page Down, Home, End\n"
-    "        move the selection\n"
+    "        move the selection (and the radio mark with it)\n"
     "j, k, Ctrl-N, Ctrl-P\n"
-    "        down and up one entry\n"
+    "        down and up one entry (Ctrl-N, Ctrl-P also in the filter)\n"
     "g, G    the first and the last entry\n"
     "Enter   write the selected set-up into the target files\n"
-    "Space   put the radio mark on the selected entry\n"
-    "/       filter the names as you type; Enter keeps the filter, Esc clears it\n"
+    "/       filter the names as you type: Backspace deletes a character,\n"
+    "        Ctrl-U the whole filter, Enter keeps it, Esc clears it\n"
+    "Paste   pasted text goes into the filter (or the file prompt) as text\n"
     "o       open another DDR configuration file (Tab completes the name)\n"
     "?       these keys\n"
-    "q, Esc  leave without writing\n"
+    "Esc     clear the filter; without one, leave without writing\n"
+    "q, Ctrl-C\n"
+    "        leave without writing\n"
     "Ctrl-Z  stop; fg brings the screen back\n"
-    "Mouse   a click selects, two clicks on one entry write\n"
+    "Mouse   a click selects, two clicks on one entry write; the wheel scrolls\n"
+    "\n"
+    "The number beside a name is its section (0003: DDR_CONFIG_0003); the count\n"
+    "above the list is the entries shown of all.\n"
     "\n"
     "Exit codes: 0 written, 1 a target was not written, 3 left without writing, "
     "128+N ended by signal N.";
@@ -139,10 +158,15 @@ void PickRun::FillList() {
     std::vector<PickEntry> entries;
     for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
         if (m_config.Table()[i].szName[0] != '\0') {
-            entries.push_back({i, m_config.Table()[i].szName, m_config.DisplayName(i).str()});
+            // Shown as `list` shows it: two names that differ in a control or an
+            // invisible character do not look alike.
+            const std::string section = g_pszDdrSections[static_cast<std::size_t>(i)];
+            entries.push_back({i, m_config.Table()[i].szName,
+                               EscapeControlBytes(m_config.DisplayName(i).str()).str(),
+                               section.substr(section.size() - 4)});
         }
     }
-    // The entry of the first record carries the radio mark after each fill.
+    // The entry of the first record is selected (and so checked) after each fill.
     m_list.Fill(std::move(entries), 0);
 }
 
@@ -164,9 +188,9 @@ int PickRun::LoadGiven(std::string& messages) {
 
 void PickRun::Draw() {
     PickView view;
-    view.configLine = m_strConfigPath + m_strConfigNote;
-    view.firstTarget = m_setup.first;
-    view.secondTarget = m_setup.second;
+    view.configLine = Shown(m_strConfigPath).str() + m_strConfigNote;
+    view.firstTarget = Shown(m_setup.first).str();
+    view.secondTarget = Shown(m_setup.second).str();
     view.editingFilter = m_bEditingFilter;
     m_pScreen->Draw(m_list, view);
 }
@@ -223,7 +247,11 @@ void PickRun::Move(const PickEvent& event) {
 
 void PickRun::HandleFilterKey(const PickEvent& event) {
     if (event.kind == PickEvent::character) {
-        m_list.SetFilter(m_list.Filter() + event.ch);
+        m_list.AppendFilter(std::wstring_view(&event.ch, 1));
+        return;
+    }
+    if (event.kind == PickEvent::paste) {
+        m_list.AppendFilter(event.text);
         return;
     }
     if (event.kind != PickEvent::press) {
@@ -278,6 +306,11 @@ void PickRun::Handle(const PickEvent& event) {
         case PickEvent::wheelDown:
             m_list.MoveBy(3);
             return;
+        case PickEvent::paste:
+            // Pasted text is never a key: it is typed into the filter.
+            m_bEditingFilter = true;
+            HandleFilterKey(event);
+            return;
         default:
             break;
     }
@@ -287,9 +320,6 @@ void PickRun::Handle(const PickEvent& event) {
     }
     if (event.kind == PickEvent::character) {
         switch (event.ch) {
-            case L' ':
-                m_list.CheckSelected();
-                break;
             case L'/':
                 m_bEditingFilter = true;
                 break;
@@ -329,6 +359,13 @@ void PickRun::Handle(const PickEvent& event) {
             Write();
             break;
         case PickKey::escape:
+            // A kept filter is cleared first, as in other terminal programs.
+            if (!m_list.Filter().empty()) {
+                m_list.SetFilter(std::wstring());
+                break;
+            }
+            m_bDone = true;
+            break;
         case PickKey::interrupt:
             m_bDone = true;
             break;
@@ -402,7 +439,8 @@ void PickRun::Write() {
     WriteReport outcome;
     for (const int i : records) {
         const WriteReport report = WriteDdrConfig(m_config.Table(), i, targets, m_setup.kinds);
-        for (const WriteMessage& message : WriteMessages(report, FileErrorForm::lines)) {
+        // The cause in words, on one line, as the command line tells it.
+        for (const WriteMessage& message : WriteMessages(report, FileErrorForm::oneLine)) {
             Show(message.text, message.writeFailed);
         }
         if (outcome.targets.empty()) {
@@ -489,7 +527,13 @@ void PickRun::ChooseFile() {
 }
 
 int RunPicker(PickSetup setup) {
-    UseUtf8Locale();
+    std::string charset, localeNote;
+    if (!UseUtf8Locale(charset, localeNote)) {
+        return UsageError("pick", "the locale's character set is " + Shown(charset) +
+                                      "; pick draws and reads UTF-8 only: run it with a UTF-8 "
+                                      "locale (LC_ALL=C.UTF-8) on a UTF-8 terminal, or use "
+                                      "'brantel list' and 'brantel write'");
+    }
     if (!OnTerminal()) {
         return UsageError("pick",
                           "standard input and output must be a terminal (in scripts use "
@@ -517,8 +561,10 @@ int RunPicker(PickSetup setup) {
         rc = run.Run(screen, messages);
         note = screen.Note();
     }
-    if (!note.empty()) {
-        Err("brantel: pick: %s\n", SanitizeUtf8(note));
+    for (const std::string& said : {localeNote, note}) {
+        if (!said.empty()) {
+            Err("brantel: pick: %s\n", SanitizeUtf8(said));
+        }
     }
     // The screen has gone: what it showed stays readable in the terminal.
     for (const std::string& message : run.Log()) {
@@ -554,6 +600,9 @@ int RunPicker(PickSetup setup) {
     if (!run.Written().empty()) {
         Out("%s written\n", EscapeControlBytes(run.Written()));
     }
+    // Standard output is the terminal: when it has gone (a hangup during the write), the
+    // line above is lost, but the exit code still says what was written.
+    SetOutputFailureExitCode(rc);
     return rc;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/escape.h"
+
 namespace {
 
 constexpr char kRootCaption[] =
@@ -53,6 +55,9 @@ attr_t Colour(short pair) {
 // Mouse reporting of button presses, in the SGR form where the terminal has it.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+// Bracketed paste: the terminal marks pasted text, so that it is never taken for keys.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 // Presses of the left button on one row closer than this are a double-click.
 constexpr auto kDoubleClick = std::chrono::milliseconds(400);
@@ -127,6 +132,12 @@ PickScreen::PickScreen() {
     }
     curs_set(0);
     m_bMouse = Usable(tigetstr(const_cast<char*>("kmous")));
+    m_strRestore = std::string(m_bMouse ? kMouseOff : "") + kPasteOff;
+    for (const char* name : {"cnorm", "rmcup"}) {
+        if (const char* capability = tigetstr(const_cast<char*>(name)); Usable(capability)) {
+            m_strRestore += capability;
+        }
+    }
     const char* noColor = std::getenv("NO_COLOR");
     g_colour = has_colors() && (noColor == nullptr || *noColor == '\0');
     if (g_colour) {
@@ -140,21 +151,29 @@ PickScreen::PickScreen() {
         init_pair(kField, COLOR_WHITE, COLOR_BLUE);
     }
     refresh();
-    Mouse(true);
+    Modes(true);
 }
 
 PickScreen::~PickScreen() {
     if (m_bStarted) {
-        Mouse(false);
+        Modes(false);
         endwin();
         delscreen(static_cast<SCREEN*>(m_pScreen));
     }
 }
 
-void PickScreen::Mouse(bool on) {
+void PickScreen::Modes(bool on) {
     if (m_bMouse) {
         WriteOut(on ? kMouseOn : kMouseOff);
     }
+    WriteOut(on ? kPasteOn : kPasteOff);
+    m_input.SetRestore(on ? m_strRestore : std::string());
+}
+
+PickEvent PickScreen::BoxEvent() {
+    PickEvent event = NextEvent();
+    m_nLastPressRow = -1;
+    return event;
 }
 
 void PickScreen::FollowSize() {
@@ -166,7 +185,7 @@ void PickScreen::FollowSize() {
 }
 
 void PickScreen::Suspend() {
-    Mouse(false);
+    Modes(false);
     endwin();
     m_input.StopSelf();
     Resume();
@@ -180,7 +199,7 @@ void PickScreen::Resume() {
     FollowSize();
     clearok(curscr, TRUE);
     refresh();
-    Mouse(true);
+    Modes(true);
 }
 
 void PickScreen::Draw(PickList& list, const PickView& view) {
@@ -211,15 +230,24 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
         attrset(A_NORMAL);
         ++y;
     }
-    attrset(A_BOLD);
-    Put(y, 0, kRootCaption, width);
-    attrset(A_NORMAL);
-    ++y;
-
-    m_nListY = y;
+    m_nListY = y + 1;
     m_nListRows = std::max(0, height - fixed());
     const std::vector<int>& shown = list.Shown();
     m_nShownCount = static_cast<int>(shown.size());
+    attrset(A_BOLD);
+    Put(y, 0, kRootCaption, width);
+    attrset(A_NORMAL);
+    // How many entries the filter shows, of how many.
+    const std::string count = std::to_string(m_nShownCount) + "/" +
+                              std::to_string(list.Entries().size());
+    const int countX = width - 1 - TextColumns(count);
+    if (countX > TextColumns(kRootCaption) + 1) {
+        attrset(Colour(kHint));
+        Put(y, countX, count, TextColumns(count));
+        attrset(A_NORMAL);
+    }
+    ++y;
+
     m_nListTop = list.ScrollTop(std::max(m_nListRows, 1));
     int cursorY = -1;  // the hidden cursor sits on the selected entry, for screen readers
     for (int row = 0; row < m_nListRows; ++row) {
@@ -227,18 +255,19 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
         if (r >= m_nShownCount) {
             break;
         }
-        const int entry = shown[static_cast<std::size_t>(r)];
+        const PickEntry& entry = list.Entries()[static_cast<std::size_t>(shown[static_cast<std::size_t>(r)])];
         const bool selected = r == list.SelectedRow();
         if (selected) {
             cursorY = y + row;
         }
-        const std::string mark = entry == list.Checked() ? "(\u2022) " : "( ) ";
+        // The one mark: on the selected entry, the one Enter writes.
+        const std::string mark = selected ? "(\u2022) " : "( ) ";
         if (selected) {
             attrset(Colour(kSelected) | A_BOLD | (g_colour ? A_NORMAL : A_REVERSE));
             ClearRight(y + row, 0);
         }
         // The last column is kept for the marks of rows hidden above and below.
-        Put(y + row, 2, mark + list.Entries()[static_cast<std::size_t>(entry)].name, width - 3);
+        Put(y + row, 2, entry.label + " " + mark + entry.name, width - 3);
         attrset(A_NORMAL);
     }
     if (m_nShownCount == 0 && m_nListRows > 0) {
@@ -299,13 +328,11 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
             attrset(A_BOLD);
             Put(y, 0, "Filter: ", width);
             attrset(A_NORMAL);
-            std::wstring filter = list.Filter();
             const int x = 8;
             const int room = width - x - 1;
-            // The end of a long filter stays in view, with the cursor after it.
-            while (!filter.empty() && WideColumns(filter) > room) {
-                filter.erase(filter.begin());
-            }
+            // The end of a long filter stays in view, with the cursor after it; only
+            // that end is looked at, so a long filter costs no more than a short one.
+            const std::wstring filter(FitEnd(list.Filter(), std::max(room, 0)));
             if (room > 0) {
                 PutWide(y, x, filter);
                 attrset(A_REVERSE);
@@ -320,9 +347,14 @@ void PickScreen::Draw(PickList& list, const PickView& view) {
             attrset(A_NORMAL);
         } else {
             attrset(Colour(kHint));
-            std::string keys = "Enter write  Space check  / filter  o open  ? keys  q quit";
+            std::string keys = "Enter write  / filter  o open  ? keys  q quit";
             if (!list.Filter().empty()) {
-                keys = "Filter: " + Utf8FromWide(list.Filter()) + "  |  " + keys;
+                // As much of the filter's start as the line can show.
+                const std::wstring_view filter = list.Filter();
+                keys = "Filter: " +
+                       Utf8FromWide(filter.substr(0, std::min<std::size_t>(filter.size(),
+                                                                           static_cast<std::size_t>(width)))) +
+                       "  |  Esc clear  " + keys;
             }
             Put(y, 0, keys, width);
             attrset(A_NORMAL);
@@ -376,6 +408,10 @@ PickEvent PickScreen::NextEvent() {
         case TerminalEvent::character:
             result.kind = PickEvent::character;
             result.ch = event.ch;
+            return result;
+        case TerminalEvent::paste:
+            result.kind = PickEvent::paste;
+            result.text = event.text;
             return result;
         case TerminalEvent::mouse:
             break;
@@ -526,9 +562,9 @@ void PickScreen::ShowMessage(const std::string& caption, const std::string& text
         }
         attrset(A_NORMAL);
         refresh();
-        const PickEvent event = NextEvent();
+        const PickEvent event = BoxEvent();
         if (event.kind == PickEvent::resize || event.kind == PickEvent::none ||
-            Scroll(event, rows, maxTop, top)) {
+            event.kind == PickEvent::paste || Scroll(event, rows, maxTop, top)) {
             continue;
         }
         return;
@@ -538,6 +574,7 @@ void PickScreen::ShowMessage(const std::string& caption, const std::string& text
 bool PickScreen::Confirm(const std::string& caption, const std::string& text,
                          const std::string& question) {
     int top = 0;
+    m_input.DropTypeAhead();
     for (;;) {
         RedrawBehind();
         const int inner = std::max(1, std::min(COLS - 4, 72));
@@ -560,7 +597,7 @@ bool PickScreen::Confirm(const std::string& caption, const std::string& text,
             move(box.y + box.height - 1 - questionRows, box.x + 2);
         }
         refresh();
-        const PickEvent event = NextEvent();
+        const PickEvent event = BoxEvent();
         if (event.kind == PickEvent::ended) {
             return false;
         }
@@ -588,6 +625,7 @@ std::optional<std::string> PickScreen::PromptPath(
     std::string note;  // a refusal or the names that fit, under the field
     const auto utf8 = [](const std::wstring& wide) { return Utf8FromWide(wide); };
     curs_set(1);
+    m_input.DropTypeAhead();
     for (;;) {
         RedrawBehind();
         const int inner = std::max(1, std::min(COLS - 4, 72));
@@ -605,18 +643,19 @@ std::optional<std::string> PickScreen::PromptPath(
         for (int c = 0; c < inner; ++c) {
             mvaddch(fieldY, box.x + 2 + c, ' ');
         }
-        const std::wstring fitted = FitText(utf8(text), inner - 1, true);
+        const std::wstring fitted =
+            FitText(EscapeControlBytes(utf8(text)).str(), inner - 1, true);
         PutWide(fieldY, box.x + 2, fitted);
         attrset(A_NORMAL);
         move(fieldY, box.x + 2 + WideColumns(fitted));
         refresh();
-        const PickEvent event = NextEvent();
+        const PickEvent event = BoxEvent();
         if (event.kind == PickEvent::ended) {
             curs_set(0);
             return std::nullopt;
         }
-        if (event.kind == PickEvent::character) {
-            text += event.ch;
+        if (event.kind == PickEvent::character || event.kind == PickEvent::paste) {
+            text += event.kind == PickEvent::paste ? event.text : std::wstring(1, event.ch);
             note.clear();
             continue;
         }
@@ -645,7 +684,7 @@ std::optional<std::string> PickScreen::PromptPath(
             } else {
                 note.clear();
                 for (const std::string& candidate : completion.candidates) {
-                    note += (note.empty() ? "" : "  ") + candidate;
+                    note += (note.empty() ? "" : "  ") + Shown(candidate).str();
                 }
             }
         } else if (event.key == PickKey::enter) {

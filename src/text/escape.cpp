@@ -8,9 +8,13 @@
 
 namespace {
 
+// C1 controls, the bidirectional controls and marks, and the characters that take no
+// room and show nothing (zero-width blanks and joiners, word joiner and invisible
+// operators, the byte order mark, tags): with them two different names look alike.
 bool IsEscapedCodePoint(std::uint32_t cp) {
-    return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x180E ||
+           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE007F);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 std::vector<PickEntry> Entries(const std::vector<std::pair<int, std::string>>& records) {
     std::vector<PickEntry> entries;
     for (const auto& [index, name] : records) {
-        entries.push_back({index, name, name});
+        entries.push_back({index, name, name, std::string()});
     }
     return entries;
 }
@@ -39,24 +39,24 @@ protected:
     void SetUp() override { std::setlocale(LC_CTYPE, "C.UTF-8"); }
 };
 
-TEST_F(PickListTest, FillMarksTheRecordOfTheCheckedIndexAndSelectsTheFirstEntry) {
+TEST_F(PickListTest, FillSelectsTheRecordOfTheStartIndexElseTheFirstEntry) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, std::string>> records;
-        int checkedIndex;
-        int checked;  // entry with the mark
+        int startIndex;
+        int selected;  // the entry selected (and so drawn checked)
     };
     const Case cases[] = {
         {"record 0 has a name", {{0, "A"}, {1, "B"}}, 0, 0},
-        {"record 0 has none", {{1, "B"}, {4, "E"}}, 0, -1},
+        {"record 0 listed second", {{2, "C"}, {0, "A"}}, 0, 1},
+        {"record 0 has none", {{1, "B"}, {4, "E"}}, 0, 0},
         {"another index", {{1, "B"}, {4, "E"}}, 4, 1},
         {"empty", {}, 0, -1},
     };
     for (const Case& c : cases) {
         PickList list;
-        list.Fill(Entries(c.records), c.checkedIndex);
-        EXPECT_EQ(list.Checked(), c.checked) << c.name;
-        EXPECT_EQ(list.Selected(), c.records.empty() ? -1 : 0) << c.name;
+        list.Fill(Entries(c.records), c.startIndex);
+        EXPECT_EQ(list.Selected(), c.selected) << c.name;
     }
 }
 
@@ -126,15 +126,45 @@ TEST_F(PickListTest, MovesStopAtTheEndsAndTheViewFollowsTheSelection) {
     EXPECT_EQ(list.ScrollTop(20), 0);
 }
 
-TEST_F(PickListTest, CheckMovesTheOneMarkToTheSelection) {
-    PickList list;
-    list.Fill(Entries({{0, "A"}, {1, "B"}, {2, "A"}}), 0);
-    list.MoveBy(2);
-    EXPECT_TRUE(list.CheckSelected());
-    EXPECT_EQ(list.Checked(), 2);
-    list.SetFilter(L"zzz");
-    EXPECT_FALSE(list.CheckSelected());
-    EXPECT_EQ(list.Checked(), 2);
+// Typing a filter a piece at a time shows and selects what setting it whole does, also
+// after the selection moved and when the typed text hides everything.
+TEST_F(PickListTest, AppendedFilterShowsWhatTheWholeFilterShows) {
+    const auto records = std::vector<std::pair<int, std::string>>{
+        {0, "DDR2 64MB"}, {1, "DDR3 128MB"}, {2, "ddr3l 256MB"}, {3, "DDR3 512MB"}, {4, "LP"}};
+    const std::wstring pieces[] = {L"d", L"DR3", L" ", L"5", L"12MB", L"x"};
+    PickList typed, whole;
+    typed.Fill(Entries(records), 0);
+    whole.Fill(Entries(records), 0);
+    typed.MoveBy(3);
+    whole.MoveBy(3);
+    std::wstring filter;
+    for (const std::wstring& piece : pieces) {
+        filter += piece;
+        typed.AppendFilter(piece);
+        whole.SetFilter(filter);
+        EXPECT_EQ(typed.Filter(), filter);
+        EXPECT_EQ(ShownNames(typed), ShownNames(whole)) << Utf8FromWide(filter);
+        EXPECT_EQ(SelectedName(typed), SelectedName(whole)) << Utf8FromWide(filter);
+    }
+    EXPECT_TRUE(typed.Shown().empty());
+}
+
+TEST_F(PickListTest, FitEndKeepsTheEndThatFits) {
+    struct Case {
+        std::wstring text;
+        int columns;
+        std::wstring kept;
+    };
+    const Case cases[] = {
+        {L"abcdef", 10, L"abcdef"},
+        {L"abcdef", 3, L"def"},
+        {L"ab\u5668\u4EF6", 5, L"b\u5668\u4EF6"},
+        {L"ab\u5668\u4EF6", 3, L"\u4EF6"},  // a wide character that does not fit whole stays out
+        {L"abc", 0, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitEnd(c.text, c.columns), c.kept) << Utf8FromWide(c.text) << " " << c.columns;
+    }
 }
 
 TEST_F(PickListTest, TextIsFittedIntoColumns) {

@@ -70,6 +70,11 @@ TEST(Utf8Test, EscapingForOneLineAndForJson) {
         {"quote \" and \\", "quote \" and \\", "quote \\\" and \\\\"},
         {"csi \xC2\x9B and bidi \xE2\x80\xAE", "csi \\u{9B} and bidi \\u{202E}",
          "csi \xC2\x9B and bidi \xE2\x80\xAE"},
+        {"zero width \xE2\x80\x8B joiner \xE2\x80\x8D isolate \xE2\x81\xA6 bom \xEF\xBB\xBF",
+         "zero width \\u{200B} joiner \\u{200D} isolate \\u{2066} bom \\u{FEFF}",
+         "zero width \xE2\x80\x8B joiner \xE2\x80\x8D isolate \xE2\x81\xA6 bom \xEF\xBB\xBF"},
+        {"tag \xF3\xA0\x80\x81 kept \xE2\x80\x90 \xE4\xBD\x8E", "tag \\u{E0001} kept \xE2\x80\x90 \xE4\xBD\x8E",
+         "tag \xF3\xA0\x80\x81 kept \xE2\x80\x90 \xE4\xBD\x8E"},
         {"DEL \x7F", "DEL \\x7F", "DEL \x7F"},
         {"not UTF-8 \xFF", "not UTF-8 \\xFF", "not UTF-8 \xEF\xBF\xBD"},
     };
