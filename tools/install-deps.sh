@@ -3,8 +3,9 @@
 # named, every set (what tools/test-all.sh runs). The sets:
 #   native   building brantel: the tool chain, CMake, python3, ncurses
 #   test     the native tests: GoogleTest and Google Benchmark, clang for the fuzz
-#            targets, tmux for the terminal tests (and PIL to draw its pictures), what
-#            checks the packages (lintian, man, the shells' completions)
+#            targets, tmux for the terminal tests (and PIL to draw its pictures; the
+#            locale sources from which they make a GBK locale), what checks the
+#            packages (lintian, man, the shells' completions)
 #   windows  Brantel.exe and Brantel.com: the mingw-w64 cross compiler, Wine, Xvfb and
 #            the tools the window tests drive it with (and read the screen's cursor
 #            through), and NSIS for the installer
@@ -15,7 +16,7 @@ set -euo pipefail
 declare -A sets=(
     [native]="cmake g++ make git python3 libncurses-dev"
     [test]="googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev tmux python3-pil
-            fonts-dejavu-core lintian dpkg-dev file man-db groff-base bash-completion zsh"
+            locales fonts-dejavu-core lintian dpkg-dev file man-db groff-base bash-completion zsh"
     [windows]="g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool x11-apps libxfixes3
                imagemagick fonts-wqy-microhei nsis"
     [release]="dpkg-dev fakeroot file"

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +207,15 @@ std::string Difference(const std::string& actual, const std::string& expected) {
            " were expected; the first difference is at byte " + std::to_string(i);
 }
 
+// How often `part` occurs in `text`.
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 // Waits until the row drawn as selected shows `text`; false when it did not within ten
 // seconds.
 bool WaitForSelected(const TmuxTerminal& term, const std::string& text) {
@@ -356,18 +366,20 @@ TEST_F(PickTest, MovingSelectsTheSetUpThatIsWrittenIntoBothTargets) {
     }
 }
 
-// The screen shows the root, the names in table order (the GBK name of the example
-// decoded), the radio mark on the first entry, the file and both targets.
+// The screen shows the root with the count of entries shown, the names in table order
+// (the GBK name of the example decoded) each beside its section's number, the radio
+// mark on the first entry, the file and both targets.
 TEST_F(PickTest, ShowsWhatTheDialogShows) {
     auto term = Start(
         {"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second", "spl.bin"});
     const std::string screen = term->Screen();
     const std::vector<std::string> rows = {
         kRoot,
-        "  (\xE2\x80\xA2) DDR2 64MB 400MHz x16",
-        "  ( ) DDR2 128MB 400MHz x16",
-        "  ( ) LPDDR2 128MB 533MHz x32",
-        "  ( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
+        "12/12",
+        "  0001 (\xE2\x80\xA2) DDR2 64MB 400MHz x16",
+        "  0002 ( ) DDR2 128MB 400MHz x16",
+        "  0011 ( ) LPDDR2 128MB 533MHz x32",
+        "  0012 ( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97",
         "Config File: ddr_config.ini",
         "u-boot.bin  (byte 16)",
         "spl.bin  (byte 3840)",
@@ -382,15 +394,30 @@ TEST_F(PickTest, ShowsWhatTheDialogShows) {
     EXPECT_EQ(term->WaitExit(), 3);
 }
 
-// Space moves the radio mark; the selection, not the mark, decides what is written.
-TEST_F(PickTest, SpaceChecksTheSelectedRadioAndTheSelectionIsWritten) {
+// One marker: the radio mark follows the selection (keys, a click, the filter), so the
+// entry drawn checked is the one Enter writes; no key puts it anywhere else.
+TEST_F(PickTest, RadioMarkFollowsTheSelectionThatIsWritten) {
     auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--yes"});
-    KeysUntil(*term, {"Down", "Down", "Space"}, "(\xE2\x80\xA2) DDR2 128MB 533MHz x16");
-    EXPECT_TRUE(term->WaitFor("( ) DDR2 64MB 400MHz x16")) << term->Screen();
-    term->Keys({"Up", "Enter"});
+    KeysUntil(*term, {"Down", "Down"}, "0003 (\xE2\x80\xA2) DDR2 128MB 533MHz x16");
+    EXPECT_TRUE(term->WaitFor("0001 ( ) DDR2 64MB 400MHz x16")) << term->Screen();
+    // Space is no key of the list: the mark stays with the selection.
+    term->Keys({"Space", "Up"});
+    EXPECT_TRUE(term->WaitFor("0002 (\xE2\x80\xA2) DDR2 128MB 400MHz x16")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("0003 ( ) DDR2 128MB 533MHz x16")) << term->Screen();
+    // A filter that hides the selection: the mark goes with it to the first shown entry.
+    term->Keys({"/"});
+    term->Type("ddr3l");
+    EXPECT_TRUE(term->WaitFor("0009 (\xE2\x80\xA2) DDR3L 256MB 800MHz x16")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("2/12")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("Filter: ddr3l  |")) << term->Screen();
+    term->Keys({"Down"});
+    EXPECT_TRUE(term->WaitFor("0010 (\xE2\x80\xA2) DDR3L 512MB 1066MHz x16")) << term->Screen();
+    EXPECT_EQ(Count(term->Screen(), "\xE2\x80\xA2"), 1u) << term->Screen();
+    term->Keys({"Enter"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
-                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0002"))),
+                         UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0010"))),
               "");
     EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
 }
@@ -446,7 +473,7 @@ TEST_F(PickTest, FilterNarrowsTheListAsItIsTyped) {
     term->Keys({"/"});
     term->Type("1066MHZ");
     EXPECT_TRUE(term->WaitFor("DDR2 64MB", false)) << term->Screen();
-    KeysUntil(*term, {"Enter"}, "Filter: 1066MHZ  |  Enter write");
+    KeysUntil(*term, {"Enter"}, "Filter: 1066MHZ  |  Esc clear  Enter write");
     term->Keys({"Down", "Enter"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
@@ -662,9 +689,9 @@ TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
     EXPECT_TRUE(WaitForSelected(*term, "x16 \xE4\xBD\x8E")) << term->Screen();
     term->Resize(26, 9);
     // Nine rows leave two rows of list; the selected last entry is the lower one, cut.
-    EXPECT_TRUE(term->WaitFor("  ( ) DDR3 256MB 800MHz \xE2\x80\xA6")) << term->Screen();
-    EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR3 256MB 800MHz \xE2\x80\xA6"));
-    EXPECT_TRUE(term->WaitFor("( ) LPDDR2 128MB 533MH\xE2\x80\xA6")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("  0012 (\xE2\x80\xA2) DDR3 256MB 80\xE2\x80\xA6")) << term->Screen();
+    EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), "DDR3 256MB 80\xE2\x80\xA6"));
+    EXPECT_TRUE(term->WaitFor("0011 ( ) LPDDR2 128MB \xE2\x80\xA6")) << term->Screen();
     std::istringstream rows(term->Screen());
     std::string row;
     int count = 0;
@@ -675,10 +702,12 @@ TEST_F(PickTest, ResizedTerminalIsRedrawnToItsSize) {
     EXPECT_LE(count, 9);
     EXPECT_FALSE(Contains(term->Screen(), "DDR2 64MB"));
     term->Resize(100, 30);
-    EXPECT_TRUE(term->WaitFor("( ) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97"))
+    EXPECT_TRUE(
+        term->WaitFor("(\xE2\x80\xA2) DDR3 256MB 800MHz x16 \xE4\xBD\x8E\xE5\x8A\x9F\xE8\x80\x97"))
         << term->Screen();
     EXPECT_TRUE(term->WaitFor("DDR2 64MB 400MHz x16"));
-    term->Keys({"Enter", "y"});
+    KeysUntil(*term, {"Enter"}, "(y/n)");
+    term->Keys({"y"});
     EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
     EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
                          UbootWith(ExpectedBlock(iniText, "DDR_CONFIG_0012"))),
@@ -961,12 +990,17 @@ TEST_F(PickTest, UnknownKeySequencesAreReadWholeAndIgnored) {
 // mouse and keypad modes, the stty modes) and pick exits with 128 + the signal's number,
 // as a shell reports it; nothing is written.
 TEST_F(PickTest, SignalsRestoreTheTerminalAndExitAsForASignal) {
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1}) {
+    // Those a terminal or a user sends, those of limits and timers (SIGXCPU under
+    // ulimit -t), the real-time ones, and those of a fault, after which pick ends by the
+    // signal itself (no core file: ulimit -c 0).
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGPIPE, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX,
+                             SIGSEGV, SIGABRT, SIGBUS}) {
         SCOPED_TRACE(::strsignal(signal));
         std::filesystem::remove(dir.File("exit-code"));
         std::filesystem::remove(dir.File("code"));
         // The shell stays, so the pane's modes are those pick left.
-        auto term = Run("stty -a > stty-before; " +
+        auto term = Run("ulimit -c 0; stty -a > stty-before; " +
                         Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin",
                                  "--second", "spl.bin"}) +
                         "; rc=$?; stty -a > stty-after; echo $rc > code; sleep 60");
@@ -1196,46 +1230,296 @@ TEST_F(PickTest, SmallTerminalKeepsNamesAndScrollsItsBoxes) {
         8);
     EXPECT_TRUE(term->WaitFor("First: u-boot.bin")) << term->Screen();
     EXPECT_TRUE(term->WaitFor("Second: spl.bin")) << term->Screen();
-    KeysUntil(*term, {"?"}, "move the");
+    KeysUntil(*term, {"?"}, "Up, Down, Page");
     EXPECT_TRUE(term->WaitFor("\xE2\x86\x93")) << term->Screen();  // ↓
     EXPECT_FALSE(Contains(term->Screen(), "signal N")) << term->Screen();
     KeysUntil(*term, {"End"}, "signal N.");
     EXPECT_TRUE(term->WaitFor("\xE2\x86\x91")) << term->Screen();  // ↑
     EXPECT_TRUE(term->WaitFor("\xE2\x86\x93", false)) << term->Screen();
-    KeysUntil(*term, {"Home"}, "move the");
-    KeysUntil(*term, {"Down"}, "selection");
+    KeysUntil(*term, {"Home"}, "Up, Down, Page");
+    KeysUntil(*term, {"Down"}, "move the");
     term->Keys({"Enter"});
-    EXPECT_TRUE(term->WaitFor("selection", false)) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("move the", false)) << term->Screen();
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
 }
 
-// The radio mark starts on the entry of DDR_CONFIG_0001, wherever it is listed, and on
-// no entry when that set-up has no name.
-TEST_F(PickTest, RadioMarkStartsOnTheFirstRecordOnlyWhenItHasAName) {
+// The selection, and with it the radio mark, starts on the entry of DDR_CONFIG_0001,
+// wherever it is listed; on the first entry when that set-up has no name.
+TEST_F(PickTest, SelectionStartsOnTheFirstRecordWhenItHasAName) {
     struct Case {
         const char* name;
         std::string text;
-        const char* marked;  // nullptr: no entry has the mark
+        const char* marked;
+        const char* section;  // what Enter writes
     };
     const Case cases[] = {
-        {"listed second", Section(3, "Third", 3) + Section(1, "First", 1), "(\xE2\x80\xA2) First"},
-        {"without a name", Section(1, "", 1) + Section(2, "Second", 2), nullptr},
+        {"listed second", Section(3, "Third", 3) + Section(1, "First", 1),
+         "0001 (\xE2\x80\xA2) First", "DDR_CONFIG_0001"},
+        {"without a name", Section(1, "", 1) + Section(2, "Second", 2) + Section(4, "Fourth", 4),
+         "0002 (\xE2\x80\xA2) Second", "DDR_CONFIG_0002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir.File("exit-code"));
+        dir.Write("u-boot.bin", uboot);
         dir.Write("marks.ini", c.text);
-        auto term = Start({"pick", "--config", "marks.ini"});
-        EXPECT_TRUE(term->WaitFor("( ) ")) << term->Screen();
-        if (c.marked != nullptr) {
-            EXPECT_TRUE(term->WaitFor(c.marked)) << term->Screen();
-        } else {
-            EXPECT_FALSE(Contains(term->Screen(), "\xE2\x80\xA2")) << term->Screen();
-        }
-        term->Keys({"q"});
-        EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+        auto term = Start({"pick", "--config", "marks.ini", "--first", "u-boot.bin", "--yes"});
+        EXPECT_TRUE(term->WaitFor(c.marked)) << term->Screen();
+        EXPECT_TRUE(Contains(SelectedRow(term->Screen(true)), c.marked)) << term->Screen();
+        term->Keys({"Enter"});
+        EXPECT_EQ(term->WaitExit(), 0) << term->Screen();
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")),
+                             UbootWith(ExpectedBlock(c.text, c.section))),
+                  "");
     }
+}
+
+// A press that closes a box is the box's: a double-click whose first press closed the
+// keys (or a message) selects the row under it, and writes nothing.
+TEST_F(PickTest, ClickThatClosesABoxIsNoPressOfTheList) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second",
+                       "spl.bin", "--yes"});
+    const auto press = [](int column, int row) {
+        const std::string at{static_cast<char>(32 + column), static_cast<char>(32 + row)};
+        return "\x1b[M " + at + "\x1b[M#" + at;
+    };
+    KeysUntil(*term, {"?"}, "these keys");
+    // Two presses at once on row 10 of the screen (DDR_CONFIG_0008, under the box).
+    term->Bytes(press(10, 10) + press(10, 10));
+    EXPECT_TRUE(WaitForSelected(*term, "0008 (\xE2\x80\xA2) DDR3 512MB 1333MHz 2x8"))
+        << term->Screen();
+    EXPECT_EQ(term->WaitExit(1), std::nullopt) << "a press that closed the box wrote";
+    EXPECT_FALSE(Contains(term->Screen(), "these keys")) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+}
+
+// A paste is text, never keys: into the filter with its line breaks dropped (its "y"
+// answers nothing, its "q" does not leave), into the file prompt as typed text; keys
+// typed before a question appears do not answer it.
+TEST_F(PickTest, PastedTextIsTextAndTypeAheadAnswersNoQuestion) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin", "--second",
+                       "spl.bin"});
+    term->Paste("DDR3 x16\ny\r\nq");
+    EXPECT_TRUE(term->WaitFor("Filter: DDR3 x16yq")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("(no name contains the filter)")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("0/12")) << term->Screen();
+    EXPECT_EQ(term->WaitExit(1), std::nullopt) << term->Screen();
+    // Esc clears the filter; a paste that matches narrows the list.
+    KeysUntil(*term, {"Escape"}, "Enter write");
+    term->Paste("lpddr");
+    EXPECT_TRUE(term->WaitFor("1/12")) << term->Screen();
+    EXPECT_TRUE(WaitForSelected(*term, "LPDDR2 128MB 533MHz x32")) << term->Screen();
+    KeysUntil(*term, {"Enter"}, "Filter: lpddr  |");
+
+    // Enter and a y in one read: the y came before the question and is dropped.
+    term->Bytes("\ry");
+    EXPECT_TRUE(term->WaitFor("(y/n)")) << term->Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(term->WaitFor("(y/n)")) << term->Screen();
+    // A pasted y does not answer it either.
+    term->Paste("y");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(term->WaitFor("(y/n)")) << term->Screen();
+    term->Keys({"n"});
+    EXPECT_TRUE(term->WaitFor("(y/n)", false)) << term->Screen();
+
+    // The file prompt takes a pasted name as text: its line break opens nothing.
+    KeysUntil(*term, {"o"}, "Tab completes");
+    term->Paste("exam\nple.ini");
+    EXPECT_TRUE(term->WaitFor("example.ini")) << term->Screen();
+    EXPECT_FALSE(Contains(term->Screen(), "No such file")) << term->Screen();
+    KeysUntil(*term, {"Enter"}, "No such file or directory");
+    term->Keys({"Escape"});
+    EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
+    term->Keys({"Escape"});
+    EXPECT_TRUE(term->WaitFor("Filter:", false)) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+}
+
+// A 100,000-character paste into the filter is handled at once: the filter costs each
+// key the same however long it is.
+TEST_F(PickTest, LongPasteIntoTheFilterStaysResponsive) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"});
+    term->Paste(std::string(100000, 'x'));
+    EXPECT_TRUE(term->WaitFor("Filter: xxxxxxxxxxxxxxxx")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("0/12")) << term->Screen();
+    term->Type("y");
+    EXPECT_TRUE(term->WaitFor("xxxy")) << term->Screen();
+    KeysUntil(*term, {"Escape"}, "12/12");
+    term->Keys({"Escape"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+}
+
+// Names and completed file names are shown as list shows them: a bidirectional control
+// or a character that shows nothing is escaped, so two names never look alike.
+TEST_F(PickTest, NamesAndFileNamesAreEscapedAsListEscapesThem) {
+    dir.Write("look.ini", Section(1, "Board A", 1) + Section(2, "Board\xE2\x80\x8B A", 2) +
+                              Section(3, "Board \xE2\x80\xAE" "A", 3) +
+                              Section(4, "Board \xE2\x81\xA6" "A\xF3\xA0\x80\x81", 4));
+    dir.Write("look\xE2\x80\xAE" "a.ini", "");
+    dir.Write("look\xE2\x80\x8D" "b.ini", "");
+    auto term = Start({"pick", "--config", "look.ini", "--first", "u-boot.bin"});
+    for (const char* row : {"0001 (\xE2\x80\xA2) Board A", "0002 ( ) Board\\u{200B} A",
+                            "0003 ( ) Board \\u{202E}A", "0004 ( ) Board \\u{2066}A\\u{E0001}"}) {
+        EXPECT_TRUE(term->WaitFor(row)) << row << "\n" << term->Screen();
+    }
+    const testing_support::RunResult list = Brantel({"list", "--config", "look.ini"});
+    for (const char* name : {"Board\\u{200B} A", "Board \\u{202E}A"}) {
+        EXPECT_TRUE(Contains(list.out, name)) << list.out;
+    }
+    KeysUntil(*term, {"o"}, "Tab completes");
+    term->Type("look");
+    KeysUntil(*term, {"Tab"}, "look.ini");
+    EXPECT_TRUE(term->WaitFor("look\\u{202E}a.ini")) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("look\\u{200D}b.ini")) << term->Screen();
+    EXPECT_FALSE(Contains(term->Screen(), "\xE2\x80\xAE")) << term->Screen();
+    term->Keys({"Escape"});
+    EXPECT_TRUE(term->WaitFor("Tab completes", false)) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+}
+
+// The cause of a write error is said in words, as write says it ("File too large", not
+// "system error 27"): a target beyond the file size limit of ulimit -f.
+TEST_F(PickTest, WriteErrorsSayTheirCauseInWords) {
+    ASSERT_GT(spl.size(), 4096u);
+    auto term = Run("ulimit -f 2; " + Command({"pick", "--config", "ddr_config.ini", "--second",
+                                                "spl.bin", "--yes"}),
+                    100, 30);
+    ASSERT_TRUE(term->WaitFor("Enter write")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("(File too large)")) << term->Screen();
+    EXPECT_FALSE(Contains(term->Screen(), "system error")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("spl.bin (byte 3840): not written")) << term->Screen();
+    term->Keys({"Enter"});
+    EXPECT_TRUE(term->WaitFor("Enter write")) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 1) << term->Screen();
+    EXPECT_TRUE(Contains(term->History(), "(File too large)")) << term->History();
+    EXPECT_FALSE(Contains(term->History(), "system error")) << term->History();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), spl), "");
+}
+
+// A terminal that goes away while the targets are written: both are written, and the
+// exit code says so (0), though the line that says it could not be printed; with the
+// hangup caught as usual and with SIGHUP ignored.
+TEST_F(PickTest, ExitCodeAfterTheTerminalWentAwayDuringTheWriteSaysWhatWasWritten) {
+#ifndef BRANTEL_FAULT_SHIM
+    GTEST_SKIP() << "needs the fault shim (not built with the sanitizers)";
+#else
+    for (const bool ignoreHangup : {false, true}) {
+        SCOPED_TRACE(ignoreHangup ? "SIGHUP ignored" : "SIGHUP");
+        std::filesystem::remove(dir.File("code"));
+        dir.Write("u-boot.bin", uboot);
+        dir.Write("spl.bin", spl);
+        const std::string mark = dir.File("fsync-reached");
+        // The write of the second target waits at its flush until the mark is removed.
+        // The shell outlives the hangup to write the code: a trap of its own, which
+        // pick does not inherit, or the hangup ignored, which it does.
+        auto term = Run(std::string(ignoreHangup ? "trap '' HUP; " : "trap : HUP; ") + "LD_PRELOAD=" +
+                        TmuxTerminal::Quote(BRANTEL_FAULT_SHIM) +
+                        " BRANTEL_FAULT=fsync:wait:spl.bin BRANTEL_FAULT_MARK=" +
+                        TmuxTerminal::Quote(mark) + " " +
+                        Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin",
+                                 "--second", "spl.bin", "--yes"}) +
+                        "; echo $? > code");
+        ASSERT_TRUE(term->WaitFor("Enter write")) << term->Screen();
+        term->Keys({"Down", "Enter"});
+        ASSERT_TRUE(WaitForFile(mark)) << term->Screen();
+        term->KillServer();
+        std::filesystem::remove(mark);
+        EXPECT_EQ(WaitForFile(dir.File("code")), "0");
+        const std::string block = ExpectedBlock(iniText, "DDR_CONFIG_0002");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), UbootWith(block)), "");
+        EXPECT_EQ(Difference(ReadBytes(dir.File("spl.bin")), SplWith(block)), "");
+    }
+#endif
+}
+
+// Escape clears a kept filter before it leaves; the bytes of an arrow key that arrive
+// apart, as over a slow link, are still the arrow; ESCDELAY sets how long pick waits.
+TEST_F(PickTest, EscapeClearsTheFilterFirstAndWaitsForTheRestOfAKey) {
+    auto term = Start({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"});
+    term->Keys({"/"});
+    term->Type("ddr3l");
+    KeysUntil(*term, {"Enter"}, "Filter: ddr3l  |");
+    KeysUntil(*term, {"Escape"}, "12/12");
+    EXPECT_FALSE(Contains(term->Screen(), "Filter:")) << term->Screen();
+    EXPECT_EQ(term->WaitExit(1), std::nullopt) << "Escape with a filter left pick";
+    // The selection stayed on the first entry the filter showed. Down as ESC, then [B
+    // 200 ms later.
+    EXPECT_TRUE(WaitForSelected(*term, "0009 (\xE2\x80\xA2) DDR3L 256MB")) << term->Screen();
+    term->Bytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    term->Bytes("[B");
+    EXPECT_TRUE(WaitForSelected(*term, "0010 (\xE2\x80\xA2) DDR3L 512MB 1066MHz x16"))
+        << term->Screen();
+    EXPECT_EQ(term->WaitExit(1), std::nullopt) << "a slow arrow key left pick";
+    term->Keys({"Escape"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+
+    // With ESCDELAY=20 the same gap makes the Escape a key of its own: pick leaves.
+    std::filesystem::remove(dir.File("exit-code"));
+    term = Run("ESCDELAY=20 " + Command({"pick", "--config", "ddr_config.ini"}));
+    ASSERT_TRUE(term->WaitFor("Enter write")) << term->Screen();
+    term->Bytes("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    term->Bytes("[B");
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+}
+
+// Under a locale of another character set (GBK) pick would draw UTF-8 and drop the key
+// bytes of that set: it refuses before it draws, saying why (exit 2). Under the plain
+// ASCII of the C locale it draws UTF-8 and says so once the screen has gone.
+TEST_F(PickTest, LocaleThatIsNotUtf8IsRefusedOrNoted) {
+    const std::string locales = dir.File("locales");
+    std::filesystem::create_directory(locales);
+    const testing_support::RunResult made = testing_support::RunProgram(
+        {"/bin/sh", "-c", "exec localedef \"$@\"", "localedef", "-i", "zh_CN", "-f", "GBK", locales + "/zh_CN.GBK"}, dir.Path().string(),
+        std::string(), 60);
+    ASSERT_TRUE(std::filesystem::exists(locales + "/zh_CN.GBK")) << made.err;
+    auto term = Run("LOCPATH=" + TmuxTerminal::Quote(locales) + " LC_ALL=zh_CN.GBK " +
+                    Command({"pick", "--config", "ddr_config.ini", "--first", "u-boot.bin"}));
+    EXPECT_EQ(term->WaitExit(), 2) << term->Screen();
+    EXPECT_TRUE(Contains(term->History(), "the locale's character set is GBK")) << term->History();
+    EXPECT_TRUE(Contains(term->History(), "LC_ALL=C.UTF-8")) << term->History();
+    EXPECT_FALSE(Contains(term->History(), kRoot)) << term->History();
+
+    std::filesystem::remove(dir.File("exit-code"));
+    term = Run("LC_ALL=C " + Command({"pick", "--config", "ddr_config.ini"}));
+    ASSERT_TRUE(term->WaitFor(kRoot)) << term->Screen();
+    term->Keys({"q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
+    // The note as one line (the terminal wraps it at its width).
+    std::string history = term->History();
+    std::erase(history, '\n');
+    EXPECT_TRUE(Contains(history, "brantel: pick: the locale's character set is "
+                                  "ANSI_X3.4-1968; the screen was drawn in UTF-8"))
+        << history;
+    EXPECT_EQ(Difference(ReadBytes(dir.File("u-boot.bin")), uboot), "");
+}
+
+// The keys box lists every key pick reacts to.
+TEST_F(PickTest, KeysBoxListsEveryKey) {
+    auto term = Start({"pick", "--config", "ddr_config.ini"}, 100, 30);
+    KeysUntil(*term, {"?"}, "these keys");
+    for (const char* key : {"Page Up", "Home", "j, k, g, G", "Ctrl-N, Ctrl-P", "Backspace",
+                            "Ctrl-U", "Esc", "Ctrl-C", "Ctrl-Z", "wheel", "pasted", "Tab",
+                            "entries shown/all", "128+N"}) {
+        EXPECT_TRUE(Contains(term->Screen(), key)) << key << "\n" << term->Screen();
+    }
+    term->Keys({"Enter", "q"});
+    EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
 }
 
 }  // namespace

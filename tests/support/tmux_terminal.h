@@ -100,6 +100,15 @@ public:
         Tmux({TMUX_EXE, "-L", m_socket, "send-keys", "-l", text});
     }
 
+    // Pastes `text` as a terminal pastes it: marked as a paste (bracketed) when the
+    // program asked for that, else as if typed.
+    void Paste(const std::string& text) const {
+        const std::string file = m_folder + "/paste-buffer";
+        std::ofstream(file, std::ios::binary) << text;
+        Tmux({TMUX_EXE, "-L", m_socket, "load-buffer", file});
+        Tmux({TMUX_EXE, "-L", m_socket, "paste-buffer", "-p", "-d"});
+    }
+
     // Sends bytes as they are (for mouse reports).
     void Bytes(const std::string& bytes) const {
         std::vector<std::string> args = {TMUX_EXE, "-L", m_socket, "send-keys", "-H"};
