@@ -26,9 +26,21 @@ namespace {
 // What SplitCommandLine leaves in a field the line does not have: no argument holds a NUL.
 const std::string kNoField("\0", 1);
 
-// Explains why `state`, split from `text`, names no section; returns EXIT_USAGE.
-int NoBatchSection(const CBrantelState& state, const std::string& text) {
+// Explains why `state`, split from `text` (joined from `arguments` arguments), names no
+// section; returns EXIT_USAGE.
+int NoBatchSection(const CBrantelState& state, const std::string& text, std::size_t arguments) {
     const Utf8Text shown = Shown(text);
+    // Arguments are joined with a blank each: one after a comma lands in the next field.
+    const std::string& section = state.m_strBatchSection;
+    if (arguments > 1 && section != kNoField && !section.empty() &&
+        (section.front() == ' ' || section.find(' ') != std::string::npos)) {
+        return UsageError("", "'" + Shown(section) + "' is not a section name: the line was " +
+                                  "given as " + Utf8Text::Number(arguments) +
+                                  " arguments, which are joined with a blank between them, "
+                                  "and the blank became part of the field; give the line as "
+                                  "one argument without blanks after its commas "
+                                  "(FIRST,SECOND,SECTION,)");
+    }
     if (state.m_strBatchSection == kNoField) {
         return UsageError("", "no section field in '" + shown +
                                   "' (a batch line is FIRST,SECOND,SECTION, with a comma after "
@@ -121,7 +133,7 @@ int RunBatchLine(std::span<char* const> args, std::span<char* const> globals) {
     }
     const int index = FindDdrSection(state.m_strBatchSection);
     if (index < 0) {
-        return NoBatchSection(state, text);
+        return NoBatchSection(state, text, lineEnd);
     }
 
     DdrConfig config;

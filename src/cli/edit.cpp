@@ -177,8 +177,8 @@ Attempt EditOnce(DdrConfig& config, platform::CodePage codePage, int index,
         }
     }
     if (dryRun) {
+        // Said once, on standard output: the heading says that nothing is changed.
         PrintChanges(config, "would change " + shown + " (--dry-run):", oldTable, newTable);
-        Note(shown + " is not changed (--dry-run)");
         return {EXIT_OK};
     }
 #ifdef _WIN32

@@ -32,6 +32,7 @@ struct ParsedOptions {
     bool verify = false;
     bool allowDevice = false;
     bool force = false;
+    bool allowMissing = false;  // set: a new set-up with registers not given
     bool print = false;
     bool yes = false;
 };

@@ -19,6 +19,10 @@
 
 namespace {
 
+// A set-up whose block differs from the one read in more registers than this is not
+// named as the closest: the block is most likely of another board altogether.
+constexpr std::size_t kCloseRegisters = 4;
+
 // The record of the file whose block differs from `values` in the fewest registers (the
 // first in table order among equals), and which registers those are; -1 when the file
 // has no DDR section.
@@ -80,6 +84,9 @@ int RunRead(const CommandRun& run) {
         }
         if (matches.empty()) {
             closest = ClosestSetUp(config, values, differing);
+            if (differing.size() > kCloseRegisters) {
+                closest = -1;
+            }
         }
     }
 
@@ -123,6 +130,9 @@ int RunRead(const CommandRun& run) {
         for (const int i : matches) {
             Out("matches %s\n", DescribeSetUp(config, i));
         }
+        if (config.Loaded() && matches.empty()) {
+            Out("matches none\n");
+        }
     }
 
     if (!config.Loaded()) {
@@ -135,19 +145,20 @@ int RunRead(const CommandRun& run) {
     if (!matches.empty()) {
         return EXIT_OK;
     }
-    Utf8Text problem = Shown(config.Path()) + " has no set-up with this block";
-    if (closest >= 0) {
-        problem += "; the closest is " + DescribeSetUp(config, closest) + ", which differs in " +
-                   Utf8Text::Number(differing.size()) + " register" +
-                   (differing.size() == 1 ? Utf8Text() : Utf8Text("s")) + ":";
-        for (std::size_t n = 0; n < differing.size(); ++n) {
-            const int k = differing[n];
-            problem += (n == 0 ? Utf8Text(" ") : Utf8Text(", ")) +
-                       RegisterKeyName(k) + " " + Hex32(values[k]) +
-                       " (set-up " + Hex32(config.Table()[closest].dwReg[k]) + ")";
-        }
+    // Each register on a line of its own, so that the lines fit a terminal.
+    Err("brantel: %s has no set-up with this block\n", Shown(config.Path()));
+    if (closest < 0) {
+        Err("brantel: none is close to it: each differs in more than %zu of the 16 "
+            "registers\n",
+            kCloseRegisters);
+        return EXIT_FAILED;
     }
-    Err("brantel: %s\n", problem);
+    Err("brantel: the closest is %s, which differs in %zu register%s:\n",
+        DescribeSetUp(config, closest), differing.size(), differing.size() == 1 ? Utf8Text() : Utf8Text("s"));
+    for (const int k : differing) {
+        Err("  %s %s (set-up %s)\n", RegisterKeyName(k), Hex32(values[k]),
+            Hex32(config.Table()[closest].dwReg[k]));
+    }
     return EXIT_FAILED;
 }
 
@@ -176,7 +187,8 @@ extern const Command kReadCommand = {
     .help =
         "    Decodes the block at byte 16 of FILE (3840 with --second; FILE - is standard\n"
         "    input; a FIFO or device is read as a stream) and names the set-ups whose block it\n"
-        "    is; exit 1 when none is, naming the closest one and the registers that differ.\n"
+        "    is; exit 1 when none is, naming the closest one and the registers that differ\n"
+        "    (one that differs in at most 4 registers; else it matches none).\n"
         "    Without any DDR configuration file given or remembered it only decodes.\n",
     .summary = "name the set-up whose block a file holds",
 };

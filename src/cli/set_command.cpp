@@ -1,6 +1,8 @@
 // set: changes registers and the name of one set-up of the DDR configuration file.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/commands.h"
@@ -12,6 +14,7 @@
 #include "frontend/output.h"
 #include "frontend/print.h"
 #include "platform/textconv.h"
+#include "text/editdistance.h"
 #include "text/escape.h"
 
 namespace {
@@ -45,6 +48,14 @@ int Assignments(const ParsedOptions& options, SetUpRequest& request) {
         if (k < 0) {
             if (IsNameKey(key)) {
                 return UsageError("set", "give the display name with --name NAME");
+            }
+            // A misspelling is named by the key it is nearest to, as check names it.
+            const std::string folded = UpperAscii(TrimBlanks(key));
+            const std::vector<std::string_view> known(g_pszDdrRegKeys.begin(), g_pszDdrRegKeys.end());
+            if (const int near = ClosestWord(folded, known); near >= 0) {
+                return UsageError("set", "unknown register key '" + Shown(key) +
+                                             "'; did you mean " + RegisterKeyName(near) +
+                                             "? The keys are " + RegisterKeyList());
             }
             return UsageError("set", "unknown register key '" + Shown(key) + "'; the keys are " +
                                          RegisterKeyList());
@@ -96,6 +107,28 @@ int RunSet(const CommandRun& run) {
     if (const int rc = RequireOneReading(config, index); rc != EXIT_OK) {
         return rc;
     }
+    // A set-up made here with registers left out would read them as 0 and write that
+    // block into a boot image: refused unless --allow-missing, which says which ones.
+    if (!config.HasSection(index)) {
+        Utf8Text missing;
+        int count = 0;
+        for (int k = 0; k < DDR_REG_COUNT; ++k) {
+            if (!request.values[static_cast<std::size_t>(k)]) {
+                missing += (count++ == 0 ? Utf8Text() : Utf8Text(" ")) + RegisterKeyName(k);
+            }
+        }
+        if (count > 0 && !options.allowMissing) {
+            Err("brantel: %s: not changed: it has no section %s, and the set-up made would "
+                "read the %d registers not given as 0 (%s); give all sixteen, or "
+                "--allow-missing to make it so\n",
+                Shown(config.Path()), SectionName(index), count, missing);
+            return EXIT_USAGE;
+        }
+        if (count > 0) {
+            Note(SectionName(index) + " is made with " + Utf8Text::Number(count) +
+                 " registers that read as 0: " + missing);
+        }
+    }
     return WriteSetUpRequest(config, index, request, options.dryRun, options.force);
 }
 
@@ -109,6 +142,9 @@ constexpr OptionSpec kOptions[] = {
                "the other names keep the old content"),
     kConfigFileOption,
     kDryRunOption.Help("print the changes and write nothing"),
+    FlagOption("--allow-missing", &ParsedOptions::allowMissing,
+               "make a set-up whose section the file lacks with registers not given (they "
+               "read as 0)"),
     kEncodingOption.Hidden(),
 };
 
@@ -132,7 +168,8 @@ extern const Command kSetCommand = {
         "    file is locked from the read to the replace, replaced whole only while it is\n"
         "    still the file read, and read back. Added lines end as the file's own do. Names\n"
         "    the file and prints the changes, once made, as diff does; --dry-run only prints\n"
-        "    them. Exit 1 when the file cannot be read or written or the set-up is unknown,\n"
-        "    2 for a bad KEY=VALUE or name.\n",
+        "    them. A section the file lacks is made only with all sixteen registers, or with\n"
+        "    --allow-missing. Exit 1 when the file cannot be read or written or the set-up is\n"
+        "    unknown, 2 for a bad KEY=VALUE or name or registers missing.\n",
     .summary = "change registers or the name of a set-up in the file",
 };

@@ -56,10 +56,15 @@ int RunShow(const CommandRun& run) {
     if (found.empty()) {
         return NoSuchSetUp(config, setUp);
     }
+    // A section the file does not have is refused as write refuses it, so that show
+    // can check a name before a write.
     for (const int index : found) {
         if (!config.HasSection(index)) {
-            Note(Shown(config.Path()) + ": there is no section " +
-                 SectionName(index) + "; its block is all zeros");
+            Err("brantel: %s has no section %s; write refuses it (a batch line of "
+                "Brantel.exe would write 64 zero bytes)\n",
+                Shown(config.Path()), SectionName(index));
+            Err("brantel: see 'brantel list' for the set-ups of the file\n");
+            return EXIT_FAILED;
         }
     }
     WarnTwoReadings(config, found);

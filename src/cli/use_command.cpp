@@ -15,7 +15,8 @@
 
 int RunUse(const CommandRun& run) {
     const ParsedOptions& options = run.options;
-    const PathToRemember check = CheckPathToRemember(options.positionals[0]);
+    const PathToRemember check =
+        CheckPathToRemember(options.positionals[0], options.force);
     if (!check.error.empty()) {
         Err("%s\n", check.error);
         return EXIT_FAILED;
@@ -49,18 +50,30 @@ int RunUse(const CommandRun& run) {
     return EXIT_OK;
 }
 
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    FlagOption("--force", &ParsedOptions::force,
+               "remember a path without lower-case \"ini\" all the same (later runs do not "
+               "load it)"),
+};
+
+}  // namespace
+
 extern const Command kUseCommand = {
     .name = "use",
     .run = RunUse,
+    .options = kOptions,
     .operands = "FILE",
     .operandCount = 1,
     .operandName = "FILE",
     .help =
         "    Remembers FILE's absolute path in the tool settings file as the DDR configuration\n"
-        "    file of later runs. FILE must be a readable file; a path without \"ini\", a file\n"
-        "    that is not text or has no DDR_CONFIG_ section is remembered with a warning. A\n"
-        "    path that would not read back the same (a line break, blanks at its end, more\n"
-        "    than 259 bytes) is refused. Prints the settings file it wrote.\n",
+        "    file of later runs. FILE must be a readable file; a file that is not text or has\n"
+        "    no DDR_CONFIG_ section is remembered with a warning. A path without lower-case\n"
+        "    \"ini\" (later runs load no other; DDR.INI is not one) is refused unless --force,\n"
+        "    and so is a path that would not read back the same (a line break, blanks at its\n"
+        "    end, more than 259 bytes). Prints the settings file it wrote.\n",
     .summary = "remember the DDR configuration file of later runs",
     .notes = kToolSettingsNote,
 };

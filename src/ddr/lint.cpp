@@ -57,13 +57,6 @@ bool IsComment(const IniFile::Entry& entry) {
     return !entry.key.empty() && (entry.key.front() == ';' || entry.key.front() == '#');
 }
 
-// How many edits still make a key a likely misspelling of `known`: one in four
-// characters (two for the shortest keys), so that a key of another meaning gets no
-// suggestion.
-std::size_t SuggestionLimit(std::string_view known) {
-    return (known.size() + 3) / 4;
-}
-
 class Checker {
 public:
     Checker(const DdrConfig& config, const CheckReport& report)
@@ -193,19 +186,12 @@ private:
 
     // The known key `key` is most likely a misspelling of, or null.
     const char* SuggestedKey(std::string_view key) const {
-        const std::string folded = m_file.FoldName(key);
-        const char* best = nullptr;
-        std::size_t bestDistance = SIZE_MAX;
+        std::array<std::string_view, kKnownKeyCount> known;
         for (int k = 0; k < kKnownKeyCount; ++k) {
-            const std::string& known = m_knownFolded[static_cast<std::size_t>(k)];
-            const std::size_t limit = SuggestionLimit(known);
-            const std::size_t d = EditDistance(folded, known, limit);
-            if (d <= limit && d < bestDistance) {
-                best = KnownKeyName(k);
-                bestDistance = d;
-            }
+            known[static_cast<std::size_t>(k)] = m_knownFolded[static_cast<std::size_t>(k)];
         }
-        return best;
+        const int best = ClosestWord(m_file.FoldName(key), known);
+        return best < 0 ? nullptr : KnownKeyName(best);
     }
 
     // True when the name or value `part` (a view into the file's text) was cut at a NUL.

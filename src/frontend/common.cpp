@@ -1,7 +1,9 @@
 #include "frontend/common.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/settings.h"
@@ -13,6 +15,7 @@
 #include "frontend/toolsettings.h"
 #include "frontend/usage.h"
 #include "platform/textconv.h"
+#include "text/editdistance.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
@@ -108,6 +111,68 @@ Utf8Text HowToChoose(const ReadingDifference& difference) {
            Utf8Text::Number(difference.line) + ", which 'brantel check' names)";
 }
 
+// The record a number form of a section names ("3", "0003", "DDR_CONFIG_3",
+// "ddr-config-0003", "config 3"): its index, MAX_DDR_CONFIG for a number beyond the
+// table (0, 257), or -1 when `text` is no number form.
+int RecordOfNumberForm(std::string_view text) {
+    std::string compact;  // the letters (upper case) and digits
+    for (const char c : UpperAscii(text)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            compact += c;
+        }
+    }
+    std::string_view rest = compact;
+    for (const std::string_view prefix : {"DDRCONFIG", "CONFIG", "DDR"}) {
+        if (rest.starts_with(prefix)) {
+            rest.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (rest.empty() || rest.find_first_not_of("0123456789") != rest.npos) {
+        return -1;
+    }
+    rest.remove_prefix(std::min(rest.find_first_not_of('0'), rest.size()));
+    if (rest.empty() || rest.size() > 3) {
+        return MAX_DDR_CONFIG;
+    }
+    const int number = std::stoi(std::string(rest));
+    return number <= MAX_DDR_CONFIG ? number - 1 : MAX_DDR_CONFIG;
+}
+
+// The set-ups of the file that `setUp`, which names none, most likely meant: the
+// section of a number form, else the display names equal but for case, else the display
+// name nearest by the edit distance check uses.
+std::vector<int> SuggestedSetUps(const DdrConfig& config, std::string_view setUp) {
+    if (const int i = RecordOfNumberForm(setUp); i >= 0) {
+        if (i < MAX_DDR_CONFIG && (config.HasSection(i) || config.Table()[i].szName[0] != '\0')) {
+            return {i};
+        }
+        return {};
+    }
+    const std::string wanted = UpperAscii(FromNative(setUp).str());
+    std::vector<int> found;
+    std::vector<std::string> names;
+    std::vector<int> records;
+    for (int i = 0; i < MAX_DDR_CONFIG; ++i) {
+        if (config.Table()[i].szName[0] == '\0') {
+            continue;
+        }
+        names.push_back(UpperAscii(config.DisplayName(i).str()));
+        records.push_back(i);
+        if (names.back() == wanted) {
+            found.push_back(i);
+        }
+    }
+    if (!found.empty() || wanted.empty()) {
+        return found;
+    }
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    if (const int near = ClosestWord(wanted, views); near >= 0) {
+        found.push_back(records[static_cast<std::size_t>(near)]);
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<Utf8Text> TwoReadingsRefusal(const DdrConfig& config, int index) {
@@ -145,10 +210,21 @@ void WarnTwoReadings(const DdrConfig& config) {
     WarnTwoReadings(config, all);
 }
 
+
 int NoSuchSetUp(const DdrConfig& config, const std::string& setUp) {
     Err("brantel: %s: no set-up '%s': it is neither a section name "
         "(DDR_CONFIG_0001 to DDR_CONFIG_0256) nor a DDR_NAME of the file\n",
         Shown(config.Path()), Shown(setUp));
+    const std::vector<int> suggested = SuggestedSetUps(config, setUp);
+    if (suggested.empty()) {
+        Err("brantel: see 'brantel list' for the set-ups of the file\n");
+        return EXIT_FAILED;
+    }
+    Utf8Text meant;
+    for (std::size_t n = 0; n < suggested.size(); ++n) {
+        meant += (n == 0 ? Utf8Text() : Utf8Text(" or ")) + DescribeSetUp(config, suggested[n]);
+    }
+    Err("brantel: did you mean %s? (see 'brantel list')\n", meant);
     return EXIT_FAILED;
 }
 

@@ -44,7 +44,7 @@ bool HasDdrSection(const platform::IniFile& file) {
 
 }  // namespace
 
-PathToRemember CheckPathToRemember(const std::string& given) {
+PathToRemember CheckPathToRemember(const std::string& given, bool force) {
     PathToRemember check;
     if (given.find_first_of("\r\n") != std::string::npos) {
         check.error = "brantel: a path with a line break cannot be remembered";
@@ -77,10 +77,20 @@ PathToRemember CheckPathToRemember(const std::string& given) {
         check.error = "brantel: " + shown + ": cannot read the DDR configuration file: " + Shown(why);
         return check;
     }
+    // Later runs load only a path with lower-case "ini" in it: any other would be
+    // remembered for nothing and fail every run after.
     if (!IsUsablePath(check.path)) {
-        check.warnings.push_back("warning: " + shown +
-                                 " does not contain \"ini\"; it will not be loaded and batch "
-                                 "runs will not happen");
+        const Utf8Text unloaded = shown + " does not contain lower-case \"ini\" (\"INI\" or \"Ini\" "
+                                     "is not it), which is what later runs look for before "
+                                     "they load a remembered file";
+        if (!force) {
+            check.error = "brantel: " + unloaded +
+                          ", so it would never be loaded; rename it, or give --force to "
+                          "remember it all the same";
+            return check;
+        }
+        check.warnings.push_back("warning: " + unloaded +
+                                 "; it will not be loaded and batch runs will not happen");
     }
     if (LooksBinary(file.Text())) {
         check.warnings.push_back("warning: " + shown +

@@ -32,7 +32,8 @@ struct PathToRemember {
 };
 
 // Refuses a path that later runs would not read back as the same file (a line break,
-// blanks the reader takes off its end, more than 259 bytes) and a file that cannot be
-// read now (missing, a folder, larger than 64 MiB); warns of a path without "ini" (never
-// loaded), a file that is not text, and a file without any DDR_CONFIG_ section.
-PathToRemember CheckPathToRemember(const std::string& given);
+// blanks the reader takes off its end, more than 259 bytes), a file that cannot be read
+// now (missing, a folder, larger than 64 MiB) and a path without lower-case "ini", which
+// later runs never load (with `force` that is a warning); warns of a file that is not
+// text and of a file without any DDR_CONFIG_ section.
+PathToRemember CheckPathToRemember(const std::string& given, bool force = false);

@@ -73,6 +73,15 @@ void PickList::AppendFilter(std::wstring_view text) {
     Refilter(candidates, Selected());
 }
 
+void PickList::EraseFilterEnd() {
+    if (m_strFilter.empty()) {
+        return;
+    }
+    m_strFilter.pop_back();
+    m_strFoldedFilter.pop_back();
+    Refilter(m_all, Selected());
+}
+
 void PickList::Refilter(const std::vector<int>& candidates, int keepEntry) {
     m_shown.clear();
     m_nSelectedRow = -1;

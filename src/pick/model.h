@@ -69,6 +69,8 @@ public:
     // The filter extended by `text`: only the entries shown so far are compared again,
     // so a key costs the same however long the filter has grown.
     void AppendFilter(std::wstring_view text);
+    // The filter without its last character (Backspace), as cheap as AppendFilter.
+    void EraseFilterEnd();
     const std::wstring& Filter() const { return m_strFilter; }
 
     // The selected entry (a position in Entries()), or -1.

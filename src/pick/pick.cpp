@@ -259,14 +259,9 @@ void PickRun::HandleFilterKey(const PickEvent& event) {
             m_list.SetFilter(std::wstring());
             m_bEditingFilter = false;
             break;
-        case PickKey::backspace: {
-            std::wstring filter = m_list.Filter();
-            if (!filter.empty()) {
-                filter.pop_back();
-                m_list.SetFilter(filter);
-            }
+        case PickKey::backspace:
+            m_list.EraseFilterEnd();
             break;
-        }
         case PickKey::clearLine:
             m_list.SetFilter(std::wstring());
             break;

@@ -1,6 +1,7 @@
 #include "text/editdistance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
@@ -30,4 +31,30 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t lim
         std::swap(previous, row);
     }
     return std::min(previous[b.size()], limit + 1);
+}
+
+std::size_t SuggestionLimit(std::string_view known) {
+    return (known.size() + 3) / 4;
+}
+
+int ClosestWord(std::string_view word, std::span<const std::string_view> candidates) {
+    int best = -1;
+    std::size_t bestDistance = SIZE_MAX;
+    for (std::size_t n = 0; n < candidates.size(); ++n) {
+        const std::size_t limit = SuggestionLimit(candidates[n]);
+        const std::size_t d = EditDistance(word, candidates[n], limit);
+        if (d <= limit && d < bestDistance) {
+            best = static_cast<int>(n);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
 }

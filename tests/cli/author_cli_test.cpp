@@ -155,7 +155,7 @@ TEST_F(AuthorCliTest, SetChangesOnlyTheBytesOfTheValue) {
          "[DDR_CONFIG_0004]\nDDR_MODE=4"},
         {"LF file: a new section is LF too",
          "[DDR_CONFIG_0003]\nDDR_NAME=Three\n",
-         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine"},
+         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine", "--allow-missing"},
          "[DDR_CONFIG_0003]\nDDR_NAME=Three\n[DDR_CONFIG_0009]\nDDR_NAME=Nine\nDDR_MODE=1\n"},
         {"LF file, by display name, two keys, lower-case key given",
          "[DDR_CONFIG_0003]\nDDR_NAME=Three\nDDR_MODE=1\nDDR_DDRC_SIZE=0x08000000\n",
@@ -172,7 +172,7 @@ TEST_F(AuthorCliTest, SetChangesOnlyTheBytesOfTheValue) {
          "7\r\n"},
         {"a missing key goes at the end of its section, a missing section at the end",
          "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\n\r\n[OTHER]\r\nX=1",
-         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine"},
+         {"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine", "--allow-missing"},
          "[DDR_CONFIG_0003]\r\nDDR_NAME=Three\r\n\r\n[OTHER]\r\nX=1\r\n"
          "[DDR_CONFIG_0009]\r\nDDR_NAME=Nine\r\nDDR_MODE=1\r\n"},
         {"a GBK file gets the name in GBK",
@@ -273,7 +273,12 @@ TEST_F(AuthorCliTest, SetRefusalsLeaveTheFileAsItWas) {
         {{"DDR_CONFIG_0001", "DDR_MODE=1", "DDR_MODE=2"}, 2, "DDR_MODE is given twice"},
         {{"DDR_CONFIG_0001", "DDR_MOD=1"},
          2,
-         "unknown register key 'DDR_MOD'; the keys are DDR_MODE"},
+         "unknown register key 'DDR_MOD'; did you mean DDR_MODE? The keys are DDR_MODE"},
+        // A set-up made with registers left out would write them as 0.
+        {{"DDR_CONFIG_0009", "DDR_MODE=1", "--name", "Nine"},
+         2,
+         "it has no section DDR_CONFIG_0009, and the set-up made would read the 15 registers "
+         "not given as 0 (DDR_MRS DDR_PR0_0"},
         {{"DDR_CONFIG_0001", "DDR_NAME=x"}, 2, "give the display name with --name"},
         {{"DDR_CONFIG_0001", "DDR_MODE"}, 2, "'DDR_MODE' is not KEY=VALUE"},
         {{"DDR_CONFIG_0001"}, 2, "nothing to set"},

@@ -303,7 +303,7 @@ TEST_F(AuthorFaultsTest, AnEditBetweenTheFirstReadAndTheLockIsKeptOrRefused) {
         std::vector<std::string> inFile;
     } cases[] = {
         {"another set-up: both edits land",
-         {"DDR_CONFIG_0005", "DDR_MODE=5"},
+         {"DDR_CONFIG_0005", "DDR_MODE=5", "--allow-missing"},
          0,
          {"DDR_MODE=0x103\r\n", "[DDR_CONFIG_0005]\r\nDDR_MODE=5\r\n"}},
         {"the same set-up: the later run is refused",

@@ -86,6 +86,9 @@ TEST_F(BatchCliTest, RunsThatAreNotBatchRuns) {
          "the section field, the third of 'a.bin,b.bin,,', is empty"},
         {"control bytes", "ddr.ini", {"a\x1b[2J,b.bin"}, "no section field in 'a\\x1B[2J,b.bin'"},
         {"no arguments", "ddr.ini", {}, "nothing to do"},
+        {"line as several arguments", "ddr.ini", {"a.bin,", "b.bin,", "DDR_CONFIG_0003,"},
+         "' DDR_CONFIG_0003' is not a section name: the line was given as 3 arguments, which "
+         "are joined with a blank between them"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("BrantelCfg.ini"));

@@ -435,13 +435,18 @@ TEST_F(CheckCliTest, NulBytesThatCutWhatTheReaderSeesAreReported) {
           "[DDR_CONFIG_0001\\x0B]",
           "1: [DDR_CONFIG_0001\\x0B] is never read: a blank ends its name, which no look-up "
           "of a section matches"},
-         "DDR_MODE = 0x00000000"},
+         ""},  // the section is never read: show refuses it as write does
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Findings(c.text, c.expected.empty() ? 0 : 1), c.expected);
         const RunResult shown = Brantel({"show", "DDR_CONFIG_0001", "--config", "ddr.ini"});
-        EXPECT_TRUE(Contains(shown.out, c.shown + "\n")) << shown.out;
+        if (c.shown.empty()) {
+            EXPECT_EQ(shown.exitCode, 1);
+            EXPECT_TRUE(Contains(shown.err, "has no section DDR_CONFIG_0001")) << shown.err;
+        } else {
+            EXPECT_TRUE(Contains(shown.out, c.shown + "\n")) << shown.out;
+        }
     }
 }
 

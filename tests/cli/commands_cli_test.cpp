@@ -126,11 +126,24 @@ TEST_F(CommandsCliTest, UseRemembersTheAbsolutePath) {
     EXPECT_EQ(ReadBytes(settings), "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
     EXPECT_EQ(Brantel({"list"}).exitCode, 0);
 
-    // Remembered with a warning, but not loaded afterwards.
+    // A path no later run would load is refused (upper-case INI too), saying that
+    // lower-case "ini" is what is looked for; the remembered path stays.
     dir.Write("DDR.TXT", kDdr);
-    r = Brantel({"use", "DDR.TXT"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.err, "does not contain \"ini\"")) << r.err;
+    dir.Write("DDR.INI", kDdr);
+    for (const char* given : {"DDR.TXT", "DDR.INI"}) {
+        r = Brantel({"use", given});
+        EXPECT_EQ(r.exitCode, 1) << given;
+        EXPECT_TRUE(Contains(r.err, std::string(given) + " does not contain lower-case \"ini\""))
+            << r.err;
+        EXPECT_TRUE(Contains(r.err, "give --force")) << r.err;
+        EXPECT_EQ(ReadBytes(settings), "[BrantelCfgFile]\r\nPath=" + dir.File("ddr.ini") + "\r\n");
+    }
+    // --force remembers it with a warning, and it is not loaded afterwards.
+    r = Brantel({"use", "DDR.TXT", "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "warning: " + dir.File("DDR.TXT") +
+                                    " does not contain lower-case \"ini\""))
+        << r.err;
     EXPECT_TRUE(Contains(ReadBytes(settings), "Path=" + dir.File("DDR.TXT")));
     r = Brantel({"list"});
     EXPECT_EQ(r.exitCode, 2);
@@ -306,10 +319,13 @@ TEST_F(CommandsCliTest, ShowPrintsRegistersAndBlock) {
     r = Brantel({"show", "DDR_CONFIG_0003"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("DDR_CONFIG_0003\nDDR_MODE = 0x00000003\n", 0), 0u) << r.out;
+    // A section the file lacks is refused, as write refuses it.
     r = Brantel({"show", "DDR_CONFIG_0200"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(Contains(r.out, "DDR_MODE = 0x00000000\n"));
-    EXPECT_TRUE(Contains(r.err, "there is no section DDR_CONFIG_0200")) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "ddr.ini has no section DDR_CONFIG_0200; write refuses it"))
+        << r.err;
+    EXPECT_EQ(Brantel({"write", "DDR_CONFIG_0200", "--first", "missing.bin"}).exitCode, 1);
 }
 
 TEST_F(CommandsCliTest, ShowJsonIsOneObject) {
@@ -334,14 +350,64 @@ TEST_F(CommandsCliTest, ShowJsonIsOneObject) {
                          regs7 + "}, \"block\": \"" + block7 + "\"}]}\n");
 }
 
-TEST_F(CommandsCliTest, ShowNamesWhatItDidNotFind) {
+// A name that names no set-up is said, with the set-up it most likely meant (a number
+// form of a section, a display name in another case or one letter off) or else a
+// pointer to list; write says the same.
+TEST_F(CommandsCliTest, ShowNamesWhatItDidNotFindAndWhatWasMeant) {
     Remember(dir.File("ddr.ini"));
-    for (const char* setUp : {"Six", "ddr_config_0005", "DDR_CONFIG_0257", "five", ""}) {
-        const RunResult r = Brantel({"show", setUp});
-        EXPECT_EQ(r.exitCode, 1) << setUp;
-        EXPECT_EQ(r.out, "") << setUp;
-        EXPECT_TRUE(Contains(r.err, std::string("no set-up '") + setUp + "'")) << r.err;
+    struct Case {
+        const char* setUp;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"5", "did you mean DDR_CONFIG_0005 (Five)? (see 'brantel list')"},
+        {"0005", "did you mean DDR_CONFIG_0005 (Five)?"},
+        {"DDR_CONFIG_5", "did you mean DDR_CONFIG_0005 (Five)?"},
+        {"ddr_config_0005", "did you mean DDR_CONFIG_0005 (Five)?"},
+        {"ddr_config_0003", "did you mean DDR_CONFIG_0003?"},
+        {"five", "did you mean DDR_CONFIG_0005 (Five)?"},
+        {"twin", "did you mean DDR_CONFIG_0002 (Twin) or DDR_CONFIG_0007 (Twin)?"},
+        {"Fiv", "did you mean DDR_CONFIG_0005 (Five)?"},
+        {"Six", "see 'brantel list' for the set-ups of the file"},
+        {"4", "see 'brantel list' for the set-ups of the file"},  // no such section
+        {"DDR_CONFIG_0257", "see 'brantel list' for the set-ups of the file"},
+        {"", "see 'brantel list' for the set-ups of the file"},
+    };
+    for (const Case& c : cases) {
+        const RunResult shown = Brantel({"show", c.setUp});
+        EXPECT_EQ(shown.exitCode, 1) << c.setUp;
+        EXPECT_EQ(shown.out, "") << c.setUp;
+        EXPECT_TRUE(Contains(shown.err, std::string("no set-up '") + c.setUp + "'")) << shown.err;
+        EXPECT_TRUE(Contains(shown.err, c.hint)) << c.setUp << ": " << shown.err;
+        const RunResult written = Brantel({"write", c.setUp, "--first", "missing.bin"});
+        EXPECT_EQ(written.exitCode, 1) << c.setUp;
+        EXPECT_TRUE(Contains(written.err, c.hint)) << c.setUp << ": " << written.err;
     }
+    // Never a suggestion that is far off.
+    const RunResult r = Brantel({"show", "Fxyz"});
+    EXPECT_FALSE(Contains(r.err, "did you mean")) << r.err;
+}
+
+// A register key of set that is one letter off is named by the key it most likely is.
+TEST_F(CommandsCliTest, SetSuggestsTheRegisterKeyOfAMisspelling) {
+    Remember(dir.File("ddr.ini"));
+    const std::string before = ReadBytes(dir.File("ddr.ini"));
+    struct Case {
+        const char* arg;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"DDR_MSR=1", "unknown register key 'DDR_MSR'; did you mean DDR_MRS?"},
+        {"ddr_phy_ctl=1", "did you mean DDR_PHY_CTRL?"},
+        {"DDR_DDRC_WITH=1", "did you mean DDR_DDRC_WIDTH?"},
+        {"COLOUR=1", "unknown register key 'COLOUR'; the keys are DDR_MODE"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Brantel({"set", "Five", c.arg});
+        EXPECT_EQ(r.exitCode, 2) << c.arg;
+        EXPECT_TRUE(Contains(r.err, c.said)) << c.arg << ": " << r.err;
+    }
+    EXPECT_EQ(ReadBytes(dir.File("ddr.ini")), before);
 }
 
 // "测试" (test) and "内存" (memory) in GBK and in UTF-8.

@@ -219,11 +219,10 @@ TEST_F(OptionsCliTest, QuietLeavesOnlyErrors) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes(dir.File("short.bin")).substr(16), kBlock3);
-    r = Brantel({"-q", "show", "DDR_CONFIG_0100"});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(Contains(r.out, "DDR_MODE = 0x00000000"));
     // Errors are never silenced.
+    r = Brantel({"-q", "show", "DDR_CONFIG_0100"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "has no section DDR_CONFIG_0100")) << r.err;
     r = Brantel({"--quiet", "missing.bin,,DDR_CONFIG_0003,"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Contains(r.err, "Could not open file.")) << r.err;

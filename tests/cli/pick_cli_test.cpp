@@ -653,9 +653,10 @@ TEST_F(PickTest, GrowingTargetOfAFailedWriteIsNotedOnce) {
 TEST_F(PickTest, HelpTellsTheKeysAndExitCodes) {
     const testing_support::RunResult help = Brantel({"pick", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* said : {"the radio mark on the entry of DDR_CONFIG_0001 (none when",
-                             "j/k", "Ctrl-N/Ctrl-P", "g/G", "Ctrl-C", "Ctrl-Z",
-                             "two clicks on one", "3 left", "128+N ended by signal N"}) {
+    for (const char* said : {"the radio mark with it, starts on the entry of DDR_CONFIG_0001",
+                             "j/k", "Ctrl-N/Ctrl-P", "g/G", "Ctrl-C", "Ctrl-Z", "Ctrl-U",
+                             "Backspace", "wheel", "paste", "ESCDELAY", "two clicks on one",
+                             "3 left", "128+N ended by signal N"}) {
         EXPECT_TRUE(Contains(help.out, said)) << said << "\n" << help.out;
     }
 }
@@ -1174,6 +1175,7 @@ TEST_F(PickTest, OpenJudgesAFileAsUseDoes) {
         {"a blank at the end", "blank.ini ", false, "so it cannot be remembered"},
         {"longer than the settings reader takes", deep + "/ddr.ini", false, "bytes long;"},
         {"no such file", "missing.ini", false, "No such file or directory"},
+        {"no lower-case ini", "board.cfg", false, "does not contain lower-case \"ini\""},
     };
     auto term = Start({"pick", "--first", "u-boot.bin"}, 100, 30);
     for (const Case& c : cases) {
@@ -1193,21 +1195,23 @@ TEST_F(PickTest, OpenJudgesAFileAsUseDoes) {
     EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
     EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")), remembered);
 
-    // A path without "ini" is loaded and remembered as use remembers it, with its warning.
+    // A file without a DDR section is loaded and remembered as use remembers it, with its
+    // warning.
+    dir.Write("other.ini", "[other]\r\nkey=1\r\n");
     std::filesystem::remove(dir.File("exit-code"));
     term = Start({"pick", "--first", "u-boot.bin"}, 100, 30);
     KeysUntil(*term, {"o"}, "Tab completes");
-    term->Type("board.cfg");
-    KeysUntil(*term, {"Enter"}, "does not contain \"ini\"");
+    term->Type("other.ini");
+    KeysUntil(*term, {"Enter"}, "has no DDR_CONFIG_ section");
     term->Keys({"Enter"});
-    EXPECT_TRUE(term->WaitFor("does not contain", false)) << term->Screen();
+    EXPECT_TRUE(term->WaitFor("has no DDR_CONFIG_", false)) << term->Screen();
     term->Keys({"q"});
     EXPECT_EQ(term->WaitExit(), 3) << term->Screen();
-    EXPECT_TRUE(Contains(term->History(), "brantel: warning: " + dir.File("board.cfg") +
-                                              " does not contain \"ini\""))
+    EXPECT_TRUE(Contains(term->History(), "brantel: warning: " + dir.File("other.ini") +
+                                              " has no DDR_CONFIG_ section"))
         << term->History();
     EXPECT_EQ(ReadBytes(dir.File("BrantelCfg.ini")),
-              "[BrantelCfgFile]\r\nPath=" + dir.File("board.cfg") + "\r\n");
+              "[BrantelCfgFile]\r\nPath=" + dir.File("other.ini") + "\r\n");
 
     // A remembered file that cannot be read: its message, once with the program's name.
     std::filesystem::remove(dir.File("exit-code"));

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "cli_fixture.h"
 
@@ -240,26 +241,34 @@ TEST_F(TargetCliTest, ReadFailures) {
     }
 }
 
+// A block of no set-up is named by the closest one when at most four registers differ,
+// one register a line; a block far from every set-up matches none. No line is longer
+// than a terminal.
 TEST_F(TargetCliTest, ReadNamesTheClosestSetUpAndWhatDiffers) {
     struct Case {
         const char* name;
         std::string block;
         const char* err;
+        const char* json;  // the end of the JSON object
     } cases[] = {
         {"one register off",
          std::string("\x03\x01\0\0", 4) + kBlock3.substr(4),
-         "brantel: " /* config */ "%s has no set-up with this block; the closest is "
-         "DDR_CONFIG_0003 (Three), which differs in 1 register: DDR_MODE 0x00000103 (set-up "
-         "0x00000102)\n"},
+         "brantel: " /* config */ "%s has no set-up with this block\n"
+         "brantel: the closest is DDR_CONFIG_0003 (Three), which differs in 1 register:\n"
+         "  DDR_MODE 0x00000103 (set-up 0x00000102)\n",
+         "\"closest\": {\"section\": \"DDR_CONFIG_0003\", \"name\": \"Three\", \"differing\": "
+         "[\"DDR_MODE\"]}}\n"},
         {"nearest of several",
          std::string("\x04\0\0\0\x01\0\0\0", 8) + std::string(56, '\0'),
-         "brantel: %s has no set-up with this block; the closest is DDR_CONFIG_0004 (Twin), "
-         "which differs in 1 register: DDR_MRS 0x00000001 (set-up 0x00000000)\n"},
+         "brantel: %s has no set-up with this block\n"
+         "brantel: the closest is DDR_CONFIG_0004 (Twin), which differs in 1 register:\n"
+         "  DDR_MRS 0x00000001 (set-up 0x00000000)\n",
+         "\"differing\": [\"DDR_MRS\"]}}\n"},
         {"nothing alike",
          std::string(64, '\xff'),
-         "brantel: %s has no set-up with this block; the closest is DDR_CONFIG_0003 (Three), "
-         "which differs in 16 registers: DDR_MODE 0xFFFFFFFF (set-up 0x00000102), DDR_MRS "
-         "0xFFFFFFFF (set-up 0x00000000)"},
+         "brantel: %s has no set-up with this block\n"
+         "brantel: none is close to it: each differs in more than 4 of the 16 registers\n",
+         "\"matches\": [], \"closest\": null}\n"},
     };
     for (const Case& c : cases) {
         dir.Write("c.bin", std::string(16, 'h') + c.block);
@@ -267,7 +276,17 @@ TEST_F(TargetCliTest, ReadNamesTheClosestSetUpAndWhatDiffers) {
         EXPECT_EQ(r.exitCode, 1) << c.name;
         char want[512];
         std::snprintf(want, sizeof want, c.err, dir.File("ddr.ini").c_str());
-        EXPECT_TRUE(Contains(r.err, want)) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, want) << c.name;
+        EXPECT_EQ(Contains(r.out, "matches none\n"), true) << c.name << ": " << r.out;
+        // Only the line that names the file is longer than a terminal's 80 columns, by
+        // the length of its path.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t path = Contains(line, dir.File("ddr.ini")) ? dir.File("ddr.ini").size() : 0;
+            EXPECT_LE(line.size(), 80u + path) << line;
+        }
+        const RunResult json = Brantel({"read", "c.bin", "--json"});
+        EXPECT_TRUE(Contains(json.out, c.json)) << c.name << ": " << json.out;
     }
 }
 

@@ -147,6 +147,16 @@ TEST_F(PickListTest, AppendedFilterShowsWhatTheWholeFilterShows) {
         EXPECT_EQ(SelectedName(typed), SelectedName(whole)) << Utf8FromWide(filter);
     }
     EXPECT_TRUE(typed.Shown().empty());
+    // Backspace gives back what the shorter filter shows.
+    while (!filter.empty()) {
+        filter.pop_back();
+        typed.EraseFilterEnd();
+        whole.SetFilter(filter);
+        EXPECT_EQ(ShownNames(typed), ShownNames(whole)) << Utf8FromWide(filter);
+        EXPECT_EQ(SelectedName(typed), SelectedName(whole)) << Utf8FromWide(filter);
+    }
+    typed.EraseFilterEnd();
+    EXPECT_EQ(typed.Shown().size(), records.size());
 }
 
 TEST_F(PickListTest, FitEndKeepsTheEndThatFits) {

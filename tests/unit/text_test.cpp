@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/editdistance.h"
 #include "text/escape.h"
@@ -107,6 +108,23 @@ TEST(EditDistanceTest, EditsAndSwapsCountOneUpToTheLimit) {
         EXPECT_EQ(EditDistance(c.a, c.b, c.limit), c.distance) << c.a << " " << c.b;
         EXPECT_EQ(EditDistance(c.b, c.a, c.limit), c.distance) << c.b << " " << c.a;
     }
+}
+
+// The nearest candidate within a quarter of its length, the first of equals, none when
+// every candidate is further.
+TEST(EditDistanceTest, ClosestWordIsTheNearestWithinItsLimit) {
+    const std::vector<std::string_view> keys = {"DDR_MODE", "DDR_MRS", "DDR_PR0_0", "DDR_PR0_1"};
+    struct Case {
+        std::string_view word;
+        int closest;
+    };
+    const Case cases[] = {
+        {"DDR_MSR", 1}, {"DDR_MOD", 0}, {"DDR_PR0_2", 2}, {"DDR_PR00", 2}, {"COLOUR", -1}, {"", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClosestWord(c.word, keys), c.closest) << c.word;
+    }
+    EXPECT_EQ(UpperAscii("ddr_Mode \xC3\xA4"), "DDR_MODE \xC3\xA4");
 }
 
 TEST(HexTest, ValuesBytesAndLines) {

@@ -81,7 +81,7 @@ help after a command|0|usage: brantel||list	--help
 list|0|DDR_CONFIG_0003  DDR2 128MB 533MHz x16||list
 list names in UTF-8|0|DDR_CONFIG_0012  DDR3 256MB 800MHz x16 低功耗||list
 show|0|DDR_MRS = 0x00000A73||show	DDR_CONFIG_0002
-show missing section|0|DDR_MODE = 0x00000000|there is no section DDR_CONFIG_0200|show	DDR_CONFIG_0200
+show missing section|1||has no section DDR_CONFIG_0200; write refuses it|show	DDR_CONFIG_0200
 check clean file|0|||check
 write dry run|0|would be written; nothing is written now.||write	DDR_CONFIG_0003	--first	u-boot.bin	--dry-run
 write unknown set-up|1||no set-up 'NOPE'|write	NOPE	--first	u-boot.bin
