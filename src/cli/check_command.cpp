@@ -42,7 +42,7 @@ private:
 class JsonPrinter {
 public:
     explicit JsonPrinter(const DdrConfig& config)
-        : m_file(JsonEscape(FromNative(config.Path()))) {
+        : m_file(JsonFileName(config.Path())) {
         Out("{\"config\": \"%s\", \"findings\": [", m_file);
     }
 

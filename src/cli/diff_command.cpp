@@ -51,8 +51,7 @@ int RunDiff(const CommandRun& run) {
     }
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);
     if (options.json) {
-        OutText(FormatSetUpChangesJson(changes, FromNative(oldConfig.Path()),
-                                       FromNative(newConfig.Path()),
+        OutText(FormatSetUpChangesJson(changes, oldConfig.Path(), newConfig.Path(),
                                        JsonNamesOf(oldConfig), JsonNamesOf(newConfig)));
     } else {
         OutText(FormatSetUpChanges(changes, NamesOf(oldConfig), NamesOf(newConfig)));

@@ -16,7 +16,7 @@ int RunList(const CommandRun& run) {
     const ParsedOptions& options = run.options;
     DdrConfig& config = run.config;
     const bool json = options.json;
-    Utf8Text text = json ? "{\"config\": \"" + JsonEscape(FromNative(config.Path())) +
+    Utf8Text text = json ? "{\"config\": \"" + JsonFileName(config.Path()) +
                                "\", \"setups\": ["
                          : Utf8Text();
     int listed = 0;

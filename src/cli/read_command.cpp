@@ -91,14 +91,14 @@ int RunRead(const CommandRun& run) {
     }
 
     if (options.json) {
-        Utf8Text json = "{\"file\": \"" + JsonEscape(FromNative(name)) +
+        Utf8Text json = "{\"file\": \"" + JsonFileName(name) +
                         "\", \"offset\": " + Utf8Text::Number(offset) + ", \"registers\": {";
         for (int k = 0; k < DDR_REG_COUNT; ++k) {
             json += (k == 0 ? Utf8Text("\"") : Utf8Text(", \"")) + RegisterKeyName(k) + "\": " +
                     Utf8Text::Number(values[k]);
         }
         json += "}, \"block\": \"" + HexBytes(block, sizeof block, "") + "\", \"config\": ";
-        json += config.Loaded() ? "\"" + JsonEscape(FromNative(config.Path())) + "\""
+        json += config.Loaded() ? "\"" + JsonFileName(config.Path()) + "\""
                                 : Utf8Text("null");
         json += ", \"matches\": [";
         for (std::size_t n = 0; n < matches.size(); ++n) {

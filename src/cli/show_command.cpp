@@ -70,7 +70,7 @@ int RunShow(const CommandRun& run) {
     WarnTwoReadings(config, found);
     if (options.json) {
         Utf8Text json =
-            "{\"config\": \"" + JsonEscape(FromNative(config.Path())) + "\", \"setups\": [";
+            "{\"config\": \"" + JsonFileName(config.Path()) + "\", \"setups\": [";
         for (std::size_t n = 0; n < found.size(); ++n) {
             json += (n == 0 ? Utf8Text() : Utf8Text(", ")) + SetUpJson(config, found[n]);
         }

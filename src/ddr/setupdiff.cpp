@@ -125,11 +125,11 @@ Utf8Text FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameT
     return out;
 }
 
-Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, const Utf8Text& oldLabel,
-                                const Utf8Text& newLabel, const NameToUtf8& oldNames,
+Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, std::string_view oldFile,
+                                std::string_view newFile, const NameToUtf8& oldNames,
                                 const NameToUtf8& newNames) {
-    Utf8Text json = "{\"old\": \"" + JsonEscape(oldLabel) + "\", \"new\": \"" +
-                    JsonEscape(newLabel) + "\", \"changes\": [";
+    Utf8Text json = "{\"old\": \"" + JsonFileName(oldFile) + "\", \"new\": \"" +
+                    JsonFileName(newFile) + "\", \"changes\": [";
     for (std::size_t n = 0; n < changes.size(); ++n) {
         const SetUpChange& change = changes[n];
         json += n == 0 ? Utf8Text("{") : Utf8Text(", {");

@@ -76,8 +76,10 @@ Utf8Text FormatSetUpChanges(const std::vector<SetUpChange>& changes, const NameT
 //    "DDR_MODE", "old": 16, "new": 32}]}]}
 // followed by a line break. Values are numbers; "encodingOnly" (in renamed changes only)
 // is true when both names read the same: the same text in another encoding.
-Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, const Utf8Text& oldLabel,
-                                const Utf8Text& newLabel, const NameToUtf8& oldNames,
+// OLD and NEW are the file names `oldFile` and `newFile` as the system gives them, every
+// byte kept (JsonFileName).
+Utf8Text FormatSetUpChangesJson(const std::vector<SetUpChange>& changes, std::string_view oldFile,
+                                std::string_view newFile, const NameToUtf8& oldNames,
                                 const NameToUtf8& newNames);
 
 // "added", "removed", "renamed" or "changed".

@@ -130,6 +130,28 @@ Utf8Text SanitizeUtf8(std::string_view text) {
     return Utf8Text(std::move(out), 0);
 }
 
+Utf8Text JsonFileName(std::string_view native) {
+#ifdef _WIN32
+    return JsonEscape(FromNative(native));
+#else
+    std::string out;
+    for (std::size_t pos = 0; pos < native.size();) {
+        const std::size_t len = Utf8SequenceLength(native, pos);
+        if (len == 0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\udc%02x",
+                          static_cast<unsigned>(static_cast<unsigned char>(native[pos])));
+            out += escaped;
+            ++pos;
+            continue;
+        }
+        out += JsonEscape(Utf8Text(std::string(native.substr(pos, len)), 0)).str();
+        pos += len;
+    }
+    return Utf8Text(std::move(out), 0);
+#endif
+}
+
 std::optional<NameEncoding> ParseNameEncoding(std::string_view word) {
     if (word == "auto") {
         return NameEncoding::autoDetect;

@@ -80,6 +80,7 @@ private:
 Utf8Text FromNative(const Utf8Text&) = delete;
     friend Utf8Text EscapeControlBytes(std::string_view text);
     friend Utf8Text JsonEscape(const Utf8Text& text);
+    friend Utf8Text JsonFileName(std::string_view native);
 
     std::string m_text;
 };
@@ -96,6 +97,14 @@ Utf8Text FromNative(std::string_view native);
 // `text` as the body of a JSON string: quotes, backslashes and control characters
 // escaped.
 Utf8Text JsonEscape(const Utf8Text& text);
+
+// A file name of this process (`native`, as the system gives it) as the body of a JSON
+// string that keeps every byte: escaped as JsonEscape escapes, and each byte that is not
+// part of well-formed UTF-8 (POSIX names are bytes) as the escape of the lone surrogate
+// U+DC00 + the byte ("\udcff" for FF), which no UTF-8 name can hold, so a reader gets
+// the bytes back (in Python: os.fsencode of the string json.loads gives). Windows: the
+// name converted from the ANSI code page, which holds no such bytes.
+Utf8Text JsonFileName(std::string_view native);
 
 // How the names of a DDR configuration file are read.
 enum class NameEncoding {

@@ -488,3 +488,28 @@ TEST_F(CommandsCliTest, ListJsonAndNamesWithControlBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file name with bytes that are not UTF-8 comes out of --json with every byte: each such
+// byte as the escape of U+DC00 + the byte, the rest as it is.
+TEST_F(CommandsCliTest, JsonKeepsEveryByteOfAFileName) {
+    const std::string name = "caf\xE9\xFF.ini", escaped = "caf\\udce9\\udcff.ini";
+    dir.Write(name, "[DDR_CONFIG_0001]\nDDR_NAME=One\nDDR_MODE=1\n");
+    dir.Write("image.bin", std::string(4096, '\0'));
+    const std::vector<std::vector<std::string>> runs = {
+        {"list", "--json", "--config", name},
+        {"show", "DDR_CONFIG_0001", "--json", "--config", name},
+        {"check", "--json", "--config", name},
+        {"read", "image.bin", "--json", "--config", name},
+        {"diff", name, name, "--json"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const RunResult r = Brantel(args);
+        EXPECT_TRUE(Contains(r.out, "\"" + escaped + "\"") || Contains(r.out, "/" + escaped + "\""))
+            << args[0] << ": " << r.out << r.err;
+        EXPECT_FALSE(Contains(r.out, "\xEF\xBF\xBD")) << args[0] << ": " << r.out;
+    }
+}
+
+}  // namespace
