@@ -70,6 +70,17 @@ struct OptionSpec {
     ValueKind kind = ValueKind::text;
     std::span<const std::string_view> choices = {};  // for ValueKind::choice
 
+private:
+    // Defined before the members that call it: clang evaluates the constant declarations
+    // below only with a template it has already seen defined.
+    template <class T>
+    constexpr OptionSpec With(T OptionSpec::*member, T v) const {
+        OptionSpec spec = *this;
+        spec.*member = v;
+        return spec;
+    }
+
+public:
     constexpr bool TakesValue() const { return value != nullptr; }
 
     constexpr OptionSpec Required() const {
@@ -92,13 +103,6 @@ struct OptionSpec {
         return spec;
     }
 
-private:
-    template <class T>
-    constexpr OptionSpec With(T OptionSpec::*member, T v) const {
-        OptionSpec spec = *this;
-        spec.*member = v;
-        return spec;
-    }
 };
 
 constexpr OptionSpec FlagOption(std::string_view name, bool ParsedOptions::*field,
