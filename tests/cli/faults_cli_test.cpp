@@ -385,7 +385,7 @@ TEST_F(FaultsCliTest, ReadOnlyFileSystem) {
 }
 
 TEST_F(FaultsCliTest, InstalledInAFolderTheUserCannotWrite) {
-    Tmpfs fs(dir.File("ro"), "size=16m");
+    Tmpfs fs(dir.File("ro"), "size=256m");
     if (!fs.Mounted())
         GTEST_SKIP() << fs.Why();
     dir.Write("ro/brantel", ReadBytes(BRANTEL_EXE));
