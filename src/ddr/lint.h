@@ -49,5 +49,5 @@ using CheckReport = std::function<void(const CheckFinding&)>;
 //    936 and byte by byte for a set-up (ddr/readings.h), naming each set-up it changes;
 //    first among the findings of its line.
 // Takes time linear in the size of the file. Uses only config.File() and config.Path();
-// g_DdrInfo is not needed.
+// the config need not hold its set-up table.
 std::size_t CheckDdrConfig(const DdrConfig& config, const CheckReport& report);

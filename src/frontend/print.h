@@ -63,8 +63,9 @@ void ErrText(const Utf8Text& text);
 // it is meant for) to standard output.
 void OutBytes(std::string_view bytes);
 
-// Makes the messages of the shared code (platform::ShowMessage) lines "brantel: TEXT" on
-// standard error, on every system: the command-line tool never shows a window.
+// The command-line tool never shows a window: should shared code show a message
+// (platform::ShowMessage; the core returns reports instead, and the tool prints them),
+// it becomes a line "brantel: TEXT" on standard error, on every system.
 void PrintMessagesOnStandardError();
 
 // On Windows, the paragraph of the help about Brantel.com: where its settings are, and
