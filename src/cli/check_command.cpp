@@ -49,16 +49,16 @@ public:
     void operator()(const CheckFinding& f) {
         const Utf8Text line = f.line == 0 ? Utf8Text("null") : Utf8Text::Number(f.line);
         Out("%s{\"file\": \"%s\", \"line\": %s, \"kind\": \"%s\", \"text\": \"%s\"}",
-            m_first ? Utf8Text() : Utf8Text(", "), m_file, line, Utf8Text::Ascii(f.kind),
+            m_bFirst ? Utf8Text() : Utf8Text(", "), m_file, line, Utf8Text::Ascii(f.kind),
             JsonEscape(SanitizeUtf8(f.text)));
-        m_first = false;
+        m_bFirst = false;
     }
 
     static void Finish() { Out("]}\n"); }
 
 private:
     Utf8Text m_file;
-    bool m_first = true;
+    bool m_bFirst = true;
 };
 
 }  // namespace

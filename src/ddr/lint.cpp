@@ -114,7 +114,7 @@ private:
     void Add(unsigned line, const char* kind, std::string text) {
         AddReadingFindings(line);
         // A shared name is reported after every other finding of its line.
-        if (m_pendingShared != nullptr && m_pendingShared->line < line) {
+        if (m_pPendingShared != nullptr && m_pPendingShared->line < line) {
             AddPendingShared();
         }
         ++m_nCount;
@@ -127,7 +127,7 @@ private:
         while (m_nNextReading < m_readingFindings.size() &&
                m_readingFindings[m_nNextReading].line <= line) {
             const CheckFinding& finding = m_readingFindings[m_nNextReading++];
-            if (m_pendingShared != nullptr && m_pendingShared->line < finding.line) {
+            if (m_pPendingShared != nullptr && m_pPendingShared->line < finding.line) {
                 AddPendingShared();
             }
             ++m_nCount;
@@ -137,7 +137,7 @@ private:
 
 
     void AddPendingShared() {
-        const CheckFinding* shared = std::exchange(m_pendingShared, nullptr);
+        const CheckFinding* shared = std::exchange(m_pPendingShared, nullptr);
         AddReadingFindings(shared->line);
         ++m_nCount;
         m_report(*shared);
@@ -297,7 +297,7 @@ private:
                     "section name selects it");
         }
         if (const auto shared = m_sharedNames.find(&section); shared != m_sharedNames.end()) {
-            m_pendingShared = &shared->second;
+            m_pPendingShared = &shared->second;
         }
         for (const IniFile::Entry& entry : section.entries) {
             if (IsComment(entry)) {
@@ -335,7 +335,7 @@ private:
                 CheckValue(section, entry, key);
             }
         }
-        if (m_pendingShared != nullptr) {
+        if (m_pPendingShared != nullptr) {
             AddPendingShared();
         }
     }
@@ -494,7 +494,7 @@ private:
     std::array<std::string, kKnownKeyCount> m_knownFolded;
     std::map<int, const IniFile::Section*> m_readSections;  // in table order
     std::map<const IniFile::Section*, CheckFinding> m_sharedNames;
-    const CheckFinding* m_pendingShared = nullptr;  // of the section being checked
+    const CheckFinding* m_pPendingShared = nullptr;  // of the section being checked
     const bool m_bNotUtf8;  // the file's text is not UTF-8: its names are GBK
     std::vector<CheckFinding> m_readingFindings;  // kTwoReadings, in line order
     std::size_t m_nNextReading = 0;               // the first not reported yet

@@ -56,14 +56,14 @@ IniFile::NameList::NameList(std::span<const char* const> names) {
     while ((std::size_t{1} << bits) < 2 * names.size()) {
         ++bits;
     }
-    m_bits = bits;
+    m_nBits = bits;
     m_slots.assign(std::size_t{1} << bits, 0);
     m_names.reserve(names.size());
     for (const char* name : names) {
         const std::string_view trimmed = TrimRight(TrimLeft(name));
         const std::uint32_t hash = HashFolded(trimmed);
         m_names.push_back({name, trimmed, hash});
-        std::size_t at = hash >> (32 - m_bits);
+        std::size_t at = hash >> (32 - m_nBits);
         while (m_slots[at] != 0) {
             at = (at + 1) & (m_slots.size() - 1);
         }
@@ -74,7 +74,7 @@ IniFile::NameList::NameList(std::span<const char* const> names) {
 std::ptrdiff_t IniFile::NameList::Find(std::string_view name) const {
     const std::uint32_t hash = HashFolded(name);
     std::ptrdiff_t found = -1;
-    for (std::size_t at = hash >> (32 - m_bits); m_slots[at] != 0;
+    for (std::size_t at = hash >> (32 - m_nBits); m_slots[at] != 0;
          at = (at + 1) & (m_slots.size() - 1)) {
         const std::size_t index = m_slots[at] - 1;
         const Name& candidate = m_names[index];
@@ -205,11 +205,11 @@ void IniFile::AddEntry(std::string_view key, std::size_t valueGap, std::size_t v
     Entry entry;
     entry.key = key;
     entry.line = line;
-    entry.m_valueGap = static_cast<std::uint32_t>(valueGap);
-    entry.m_valueLength = static_cast<std::uint32_t>(valueLength);
-    entry.m_hash = m_bDoubleByte ? CharText(m_codePage).HashFoldedName(key) : HashFolded(key);
+    entry.m_nValueGap = static_cast<std::uint32_t>(valueGap);
+    entry.m_nValueLength = static_cast<std::uint32_t>(valueLength);
+    entry.m_nHash = m_bDoubleByte ? CharText(m_codePage).HashFoldedName(key) : HashFolded(key);
     store.entries.push_back(entry);
-    ++store.sections.back().entries.m_count;
+    ++store.sections.back().entries.m_nCount;
 }
 
 // Offsets and counts are 32-bit: text beyond 4 GiB - 1 bytes is not read (files are
@@ -278,7 +278,7 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
                 m_expected = m_current + 1;
                 m_seen[static_cast<std::size_t>(m_current)] = 1;
                 // A key counts as taken in this section when it holds this section's mark.
-                ++m_mark;
+                ++m_nMark;
                 m_lastKey = -1;
             }
         }
@@ -289,11 +289,11 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
                 return;
             }
             const std::ptrdiff_t k = Find(m_keys, key, m_lastKey + 1);
-            if (k < 0 || m_taken[static_cast<std::size_t>(k)] == m_mark) {
+            if (k < 0 || m_taken[static_cast<std::size_t>(k)] == m_nMark) {
                 return;
             }
             m_lastKey = k;
-            m_taken[static_cast<std::size_t>(k)] = m_mark;
+            m_taken[static_cast<std::size_t>(k)] = m_nMark;
             if (valueGap != 0) {
                 m_row[static_cast<std::size_t>(k)] =
                     m_chars.Unquote(std::string_view(key.data() + valueGap, valueLength));
@@ -333,7 +333,7 @@ void IniFile::ReadTable(const NameList& sections, const NameList& keys, const Ta
         std::vector<std::optional<std::string_view>>& m_row;
         std::vector<unsigned char> m_seen;
         std::vector<std::size_t> m_taken;  // the mark of the section that took the key
-        std::size_t m_mark = 0;
+        std::size_t m_nMark = 0;
         std::ptrdiff_t m_current = -1, m_lastKey = -1, m_expected = 0;
         bool m_bFilled = false;
     };
@@ -369,31 +369,31 @@ IniFile::SectionLookup IniFile::LookUpSection(std::string_view section,
     public:
         Finder(std::string_view wanted, std::span<const std::string_view> keys,
                SectionLookup& lookup)
-            : m_wanted(TrimRight(TrimLeft(wanted))), m_lookup(lookup) {
+            : m_strWanted(TrimRight(TrimLeft(wanted))), m_lookup(lookup) {
             for (const std::string_view key : keys) {
                 m_keys.push_back(TrimRight(TrimLeft(key)));
             }
             // The section "" is the unnamed one before the first header.
-            m_in = m_lookup.found = m_wanted.empty();
+            m_bIn = m_lookup.found = m_strWanted.empty();
         }
         void OnSection(std::string_view name, unsigned) {
             if (m_lookup.found) {
-                m_in = false;  // the section ended; a later one of its name is never read
-            } else if (EqualsFoldedAscii(name, m_wanted)) {
-                m_in = m_lookup.found = m_lookup.isNamed = true;
+                m_bIn = false;  // the section ended; a later one of its name is never read
+            } else if (EqualsFoldedAscii(name, m_strWanted)) {
+                m_bIn = m_lookup.found = m_lookup.isNamed = true;
                 m_lookup.name = name;
             }
         }
         void OnEntry(std::string_view key, std::size_t valueGap, std::size_t valueLength,
                      unsigned line) {
-            if (!m_in) {
+            if (!m_bIn) {
                 return;
             }
             Entry entry;
             entry.key = key;
             entry.line = line;
-            entry.m_valueGap = static_cast<std::uint32_t>(valueGap);
-            entry.m_valueLength = static_cast<std::uint32_t>(valueLength);
+            entry.m_nValueGap = static_cast<std::uint32_t>(valueGap);
+            entry.m_nValueLength = static_cast<std::uint32_t>(valueLength);
             m_lookup.last = entry;
             for (std::size_t k = 0; k < m_keys.size(); ++k) {
                 if (!m_lookup.entries[k] && EqualsFoldedAscii(key, m_keys[k])) {
@@ -403,10 +403,10 @@ IniFile::SectionLookup IniFile::LookUpSection(std::string_view section,
         }
 
     private:
-        std::string_view m_wanted;
+        std::string_view m_strWanted;
         std::vector<std::string_view> m_keys;
         SectionLookup& m_lookup;
-        bool m_in = false;
+        bool m_bIn = false;
     };
     Finder finder(section, keys, lookup);
     ScanBytes(ScannedText(), finder);
@@ -443,14 +443,14 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
 const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_view key) const {
     const CharText chars(m_codePage);
     const BlockList<Entry>& entries = m_pStore->entries;
-    const std::size_t first = section.entries.m_first, last = first + section.entries.m_count;
+    const std::size_t first = section.entries.m_nFirst, last = first + section.entries.m_nCount;
     if (!m_bDoubleByte) {
         // Byte text: compare folding both sides as they go, without a folded copy.
         const std::string_view wanted = chars.Trim(key);
         const std::uint32_t hash = HashFolded(wanted);
         for (std::size_t i = first; i < last; ++i) {
             const Entry& entry = entries[i];
-            if (entry.m_hash == hash && EqualsFoldedAscii(entry.key, wanted)) {
+            if (entry.m_nHash == hash && EqualsFoldedAscii(entry.key, wanted)) {
                 return &entry;
             }
         }
@@ -460,7 +460,7 @@ const IniFile::Entry* IniFile::FindEntry(const Section& section, std::string_vie
     const std::uint32_t hash = HashFolded(wanted);
     for (std::size_t i = first; i < last; ++i) {
         const Entry& entry = entries[i];
-        if (entry.m_hash == hash && chars.Fold(entry.key) == wanted) {
+        if (entry.m_nHash == hash && chars.Fold(entry.key) == wanted) {
             return &entry;
         }
     }

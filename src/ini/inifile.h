@@ -72,54 +72,55 @@ public:
             using pointer = const T*;
             using reference = const T&;
             const_iterator() = default;
-            const_iterator(const BlockList* list, std::size_t index) : m_list(list), m_index(index) {}
-            const T& operator*() const { return (*m_list)[m_index]; }
-            const T* operator->() const { return &(*m_list)[m_index]; }
+            const_iterator(const BlockList* list, std::size_t index)
+                : m_pList(list), m_nIndex(index) {}
+            const T& operator*() const { return (*m_pList)[m_nIndex]; }
+            const T* operator->() const { return &(*m_pList)[m_nIndex]; }
             const_iterator& operator++() {
-                ++m_index;
+                ++m_nIndex;
                 return *this;
             }
             const_iterator operator++(int) {
                 const_iterator old = *this;
-                ++m_index;
+                ++m_nIndex;
                 return old;
             }
-            bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
-            bool operator!=(const const_iterator& o) const { return m_index != o.m_index; }
+            bool operator==(const const_iterator& o) const { return m_nIndex == o.m_nIndex; }
+            bool operator!=(const const_iterator& o) const { return m_nIndex != o.m_nIndex; }
 
         private:
-            const BlockList* m_list = nullptr;
-            std::size_t m_index = 0;
+            const BlockList* m_pList = nullptr;
+            std::size_t m_nIndex = 0;
         };
 
-        std::size_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
+        std::size_t size() const { return m_nSize; }
+        bool empty() const { return m_nSize == 0; }
         const T& operator[](std::size_t i) const {
             return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)];
         }
         T& operator[](std::size_t i) { return m_blocks[i >> kBlockShift][i & (kBlockSize - 1)]; }
         const T& front() const { return (*this)[0]; }
-        const T& back() const { return (*this)[m_size - 1]; }
-        T& back() { return (*this)[m_size - 1]; }
+        const T& back() const { return (*this)[m_nSize - 1]; }
+        T& back() { return (*this)[m_nSize - 1]; }
         const_iterator begin() const { return const_iterator(this, 0); }
-        const_iterator end() const { return const_iterator(this, m_size); }
+        const_iterator end() const { return const_iterator(this, m_nSize); }
 
         T& push_back(const T& value) {
-            if ((m_size & (kBlockSize - 1)) == 0) {
+            if ((m_nSize & (kBlockSize - 1)) == 0) {
                 m_blocks.push_back(std::make_unique<T[]>(kBlockSize));
             }
-            T& slot = (*this)[m_size++];
+            T& slot = (*this)[m_nSize++];
             slot = value;
             return slot;
         }
         void clear() {
             m_blocks.clear();
-            m_size = 0;
+            m_nSize = 0;
         }
 
     private:
         std::vector<std::unique_ptr<T[]>> m_blocks;
-        std::size_t m_size = 0;
+        std::size_t m_nSize = 0;
     };
 
     // One line of a section that is no header. 32 bytes, whatever the line holds.
@@ -130,16 +131,16 @@ public:
 
         // The value: trimmed, quotes kept, cut at a NUL; empty without '='.
         std::string_view Value() const {
-            return std::string_view(key.data() + m_valueGap, m_valueLength);
+            return std::string_view(key.data() + m_nValueGap, m_nValueLength);
         }
         // The line holds '='.
-        bool HasValue() const { return m_valueGap != 0; }
+        bool HasValue() const { return m_nValueGap != 0; }
 
     private:
         friend class IniFile;
-        std::uint32_t m_valueGap = 0;  // from the key to the value; 0 without '='
-        std::uint32_t m_valueLength = 0;
-        std::uint32_t m_hash = 0;  // of the folded key
+        std::uint32_t m_nValueGap = 0;  // from the key to the value; 0 without '='
+        std::uint32_t m_nValueLength = 0;
+        std::uint32_t m_nHash = 0;  // of the folded key
     };
 
     // The entries of one section: a run of the file's entries, in file order.
@@ -147,19 +148,21 @@ public:
     public:
         EntryRange() = default;
         EntryRange(const BlockList<Entry>* list, std::uint32_t first, std::uint32_t count)
-            : m_list(list), m_first(first), m_count(count) {}
-        BlockList<Entry>::const_iterator begin() const { return {m_list, m_first}; }
-        BlockList<Entry>::const_iterator end() const { return {m_list, m_first + std::size_t{m_count}}; }
-        std::size_t size() const { return m_count; }
-        bool empty() const { return m_count == 0; }
-        const Entry& front() const { return (*m_list)[m_first]; }
-        const Entry& back() const { return (*m_list)[m_first + std::size_t{m_count} - 1]; }
-        const Entry& operator[](std::size_t i) const { return (*m_list)[m_first + i]; }
+            : m_pList(list), m_nFirst(first), m_nCount(count) {}
+        BlockList<Entry>::const_iterator begin() const { return {m_pList, m_nFirst}; }
+        BlockList<Entry>::const_iterator end() const {
+            return {m_pList, m_nFirst + std::size_t{m_nCount}};
+        }
+        std::size_t size() const { return m_nCount; }
+        bool empty() const { return m_nCount == 0; }
+        const Entry& front() const { return (*m_pList)[m_nFirst]; }
+        const Entry& back() const { return (*m_pList)[m_nFirst + std::size_t{m_nCount} - 1]; }
+        const Entry& operator[](std::size_t i) const { return (*m_pList)[m_nFirst + i]; }
 
     private:
         friend class IniFile;
-        const BlockList<Entry>* m_list = nullptr;
-        std::uint32_t m_first = 0, m_count = 0;
+        const BlockList<Entry>* m_pList = nullptr;
+        std::uint32_t m_nFirst = 0, m_nCount = 0;
     };
 
     class Section {
@@ -272,7 +275,7 @@ public:
         };
         std::vector<Name> m_names;
         std::vector<std::uint32_t> m_slots;  // index + 1, 0 for a free slot
-        unsigned m_bits = 0;
+        unsigned m_nBits = 0;
     };
 
     // Reads a table of values at once, a row for each section sections[s] that a lookup

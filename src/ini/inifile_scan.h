@@ -47,41 +47,41 @@ inline std::uint64_t LineStops64(const char* p) {
 // the search is in; the text is read once, a block at a time.
 class LineStopFinder {
 public:
-    LineStopFinder(const char* s, std::size_t n) : m_s(s), m_n(n) {}
+    LineStopFinder(const char* s, std::size_t n) : m_pText(s), m_nSize(n) {}
 
     // The first position at or after `p` whose byte IsLineStop, or n.
     std::size_t Next(std::size_t p) {
-        while (p < m_n) {
+        while (p < m_nSize) {
             const std::size_t block = p & ~std::size_t{63};
-            if (block != m_block) {
+            if (block != m_nBlock) {
                 Load(block);
             }
-            const std::uint64_t rest = m_mask >> (p - block);
+            const std::uint64_t rest = m_nMask >> (p - block);
             if (rest != 0) {
                 return p + static_cast<std::size_t>(__builtin_ctzll(rest));
             }
             p = block + 64;
         }
-        return m_n;
+        return m_nSize;
     }
 
 private:
     void Load(std::size_t block) {
-        m_block = block;
-        if (block + 64 <= m_n) {
-            m_mask = LineStops64(m_s + block);
+        m_nBlock = block;
+        if (block + 64 <= m_nSize) {
+            m_nMask = LineStops64(m_pText + block);
             return;
         }
         char tail[64];
         std::memset(tail, 'x', sizeof tail);
-        std::memcpy(tail, m_s + block, m_n - block);
-        m_mask = LineStops64(tail);
+        std::memcpy(tail, m_pText + block, m_nSize - block);
+        m_nMask = LineStops64(tail);
     }
 
-    const char* m_s;
-    std::size_t m_n;
-    std::size_t m_block = SIZE_MAX;
-    std::uint64_t m_mask = 0;
+    const char* m_pText;
+    std::size_t m_nSize;
+    std::size_t m_nBlock = SIZE_MAX;
+    std::uint64_t m_nMask = 0;
 };
 
 // Cuts byte text (single-byte code pages and UTF-8) into its lines and hands each

@@ -137,13 +137,13 @@ bool WriteAll(int fd, std::string_view data) {
 // it still holds when it goes is removed.
 class Temporary {
 public:
-    explicit Temporary(int folder) : m_folder(folder) {}
+    explicit Temporary(int folder) : m_nFolder(folder) {}
     ~Temporary() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
+        if (m_nFd >= 0) {
+            ::close(m_nFd);
         }
-        if (!m_name.empty()) {
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+        if (!m_strName.empty()) {
+            ::unlinkat(m_nFolder, m_strName.c_str(), 0);
         }
     }
     Temporary(const Temporary&) = delete;
@@ -151,8 +151,8 @@ public:
 
     // Makes the file; false with errno set.
     bool Create(const std::string& name) {
-        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
+        m_nFd = ::openat(m_nFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_nFd >= 0) {
             return true;
         }
         // Kernels and file systems without unnamed files say so in one of these ways.
@@ -161,10 +161,10 @@ public:
         }
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = TemporaryName(name, attempt);
-            m_fd = ::openat(m_folder, candidate.c_str(),
+            m_nFd = ::openat(m_nFolder, candidate.c_str(),
                             O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (m_fd >= 0) {
-                m_name = candidate;
+            if (m_nFd >= 0) {
+                m_strName = candidate;
                 return true;
             }
             if (errno != EEXIST) {
@@ -174,22 +174,22 @@ public:
         return false;
     }
 
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_nFd; }
 
     // Gives an unnamed file a name in the folder; false with errno set.
     bool GiveName(const std::string& name) {
-        if (!m_name.empty()) {
+        if (!m_strName.empty()) {
             return true;
         }
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        const std::string self = "/proc/self/fd/" + std::to_string(m_nFd);
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = TemporaryName(name, attempt);
             // Without /proc, linking by the descriptor itself needs more privileges.
-            if (::linkat(AT_FDCWD, self.c_str(), m_folder, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
+            if (::linkat(AT_FDCWD, self.c_str(), m_nFolder, candidate.c_str(), AT_SYMLINK_FOLLOW) ==
                     0 ||
                 (errno == ENOENT &&
-                 ::linkat(m_fd, "", m_folder, candidate.c_str(), AT_EMPTY_PATH) == 0)) {
-                m_name = candidate;
+                 ::linkat(m_nFd, "", m_nFolder, candidate.c_str(), AT_EMPTY_PATH) == 0)) {
+                m_strName = candidate;
                 return true;
             }
             if (errno != EEXIST) {
@@ -201,27 +201,28 @@ public:
 
     // Closes the file; false with errno set when the system reports an error.
     bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
+        const int fd = m_nFd;
+        m_nFd = -1;
         return ::close(fd) == 0;
     }
 
     // Renames the named file to `name`; it is no longer removed.
     bool RenameTo(const std::string& name) {
-        if (::renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0) {
+        if (::renameat(m_nFolder, m_strName.c_str(), m_nFolder, name.c_str()) != 0) {
             return false;
         }
-        m_name.clear();
+        m_strName.clear();
         return true;
     }
 
     // Renames the named file to `name` only while nothing has that name; false with
     // errno set (EEXIST: something has; EINVAL: the file system cannot tell).
     bool RenameToFree(const std::string& name) {
-        if (::renameat2(m_folder, m_name.c_str(), m_folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(m_nFolder, m_strName.c_str(), m_nFolder, name.c_str(),
+                        RENAME_NOREPLACE) != 0) {
             return false;
         }
-        m_name.clear();
+        m_strName.clear();
         return true;
     }
 
@@ -229,18 +230,19 @@ public:
     // `name` has the temporary's name afterwards (and is removed when this goes, unless
     // it is kept). False with errno set (EINVAL: the file system cannot swap).
     bool ExchangeWith(const std::string& name) {
-        return ::renameat2(m_folder, m_name.c_str(), m_folder, name.c_str(), RENAME_EXCHANGE) == 0;
+        return ::renameat2(m_nFolder, m_strName.c_str(), m_nFolder, name.c_str(),
+                           RENAME_EXCHANGE) == 0;
     }
 
-    const std::string& Name() const { return m_name; }
+    const std::string& Name() const { return m_strName; }
 
     // The file at the temporary's name is kept: it is no longer removed.
-    void Keep() { m_name.clear(); }
+    void Keep() { m_strName.clear(); }
 
 private:
-    int m_folder;
-    int m_fd = -1;
-    std::string m_name;
+    int m_nFolder;
+    int m_nFd = -1;
+    std::string m_strName;
 };
 
 // Closes a folder descriptor when it goes.

@@ -119,7 +119,7 @@ private:
 #ifdef _WIN32
     void* m_hFile = nullptr;
 #else
-    int m_fd = -1;
+    int m_nFd = -1;
     bool m_bLease = false;  // a write lease is held; the lease break signal is ignored
 #endif
 };

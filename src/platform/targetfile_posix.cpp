@@ -64,7 +64,7 @@ TargetFile::TargetFile(TargetFile&& other) noexcept
       m_strOpenError(std::move(other.m_strOpenError)),
       m_bKindRefused(other.m_bKindRefused),
       m_kind(other.m_kind),
-      m_fd(std::exchange(other.m_fd, -1)),
+      m_nFd(std::exchange(other.m_nFd, -1)),
       m_bLease(std::exchange(other.m_bLease, false)) {}
 
 TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
@@ -75,7 +75,7 @@ TargetFile& TargetFile::operator=(TargetFile&& other) noexcept {
         m_strOpenError = std::move(other.m_strOpenError);
         m_bKindRefused = other.m_bKindRefused;
         m_kind = other.m_kind;
-        m_fd = std::exchange(other.m_fd, -1);
+        m_nFd = std::exchange(other.m_nFd, -1);
         m_bLease = std::exchange(other.m_bLease, false);
     }
     return *this;
@@ -95,8 +95,8 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     }
     // O_NONBLOCK keeps the open of a FIFO from waiting for a peer; it is cleared again
     // before any write, so a device or a pipe is written the ordinary way.
-    m_fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0) {
+    m_nFd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_nFd < 0) {
         // EWOULDBLOCK: another process holds a lease on the file, and O_NONBLOCK does not
         // wait for it.
         const int error = errno;
@@ -104,7 +104,7 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
                                                   : std::strerror(error));
     }
     m_strName = name;
-    if (::fstat(m_fd, &st) != 0) {
+    if (::fstat(m_nFd, &st) != 0) {
         const int error = errno;
         return Refuse(error, std::strerror(error));
     }
@@ -124,7 +124,7 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     // EPERM) or no leases on this file (EINVAL: a file system without them, not a
     // regular file): the locks below are all there is.
     IgnoreLeaseBreaks();
-    if (::fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0) {
+    if (::fcntl(m_nFd, F_SETLEASE, F_WRLCK) == 0) {
         m_bLease = true;
     } else {
         const int error = errno;
@@ -133,7 +133,7 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
             return Refuse(error, "the file is open in another process");
         }
     }
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(m_nFd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         return Refuse(error, error == EWOULDBLOCK ? "the file is locked by another process"
                                                   : std::strerror(error));
@@ -143,7 +143,7 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;  // to the end, however far the file grows
-    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0) {
+    if (::fcntl(m_nFd, F_OFD_SETLK, &whole) != 0) {
         const int error = errno;
         // Files that take no record locks (some devices and network file systems) keep
         // the flock alone.
@@ -154,9 +154,9 @@ bool TargetFile::Open(const std::string& name, TargetKinds kinds) {
             return Refuse(error, std::strerror(error));
         }
     }
-    const int flags = ::fcntl(m_fd, F_GETFL);
+    const int flags = ::fcntl(m_nFd, F_GETFL);
     if (flags >= 0) {
-        ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+        ::fcntl(m_nFd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return true;
 }
@@ -166,7 +166,7 @@ CFileException TargetFile::Failure(long error) const {
 }
 
 void TargetFile::Seek(std::uint64_t offset) {
-    while (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
+    while (::lseek(m_nFd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(-1)) {
         if (errno != EINTR) {
             throw Failure(errno);
         }
@@ -175,14 +175,14 @@ void TargetFile::Seek(std::uint64_t offset) {
 
 std::uint64_t TargetFile::Size() {
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) {
+    if (::fstat(m_nFd, &st) != 0) {
         throw Failure(errno);
     }
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 void TargetFile::Truncate(std::uint64_t size) {
-    while (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+    while (::ftruncate(m_nFd, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) {
             throw Failure(errno);
         }
@@ -192,7 +192,7 @@ void TargetFile::Truncate(std::uint64_t size) {
 void TargetFile::Write(const void* data, std::size_t size, std::size_t& written) {
     const char* bytes = static_cast<const char*>(data);
     while (written < size) {
-        const ssize_t n = ::write(m_fd, bytes + written, size - written);
+        const ssize_t n = ::write(m_nFd, bytes + written, size - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -210,7 +210,7 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
     char* bytes = static_cast<char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(m_fd, bytes + done, size - done);
+        const ssize_t n = ::read(m_nFd, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -227,13 +227,13 @@ std::size_t TargetFile::Read(void* data, std::size_t size) {
 
 void TargetFile::Flush() {
     // EINVAL: a pipe or device that has nothing to flush.
-    if (FsyncRepeated(m_fd) != 0 && errno != EINVAL) {
+    if (FsyncRepeated(m_nFd) != 0 && errno != EINVAL) {
         throw Failure(errno);
     }
 }
 
 void TargetFile::FlushAndClose() {
-    if (m_fd < 0) {
+    if (m_nFd < 0) {
         return;
     }
     int error = 0;
@@ -244,7 +244,7 @@ void TargetFile::FlushAndClose() {
     }
     // The descriptor is gone after close, also when it reports an error; EINTR says
     // only that the close was interrupted after the flush.
-    if (::close(std::exchange(m_fd, -1)) != 0 && errno != EINTR && error == 0) {
+    if (::close(std::exchange(m_nFd, -1)) != 0 && errno != EINTR && error == 0) {
         error = errno;
     }
     if (std::exchange(m_bLease, false)) {
@@ -256,8 +256,8 @@ void TargetFile::FlushAndClose() {
 }
 
 void TargetFile::Close() {
-    if (m_fd >= 0) {
-        ::close(std::exchange(m_fd, -1));  // also releases the lease and the locks
+    if (m_nFd >= 0) {
+        ::close(std::exchange(m_nFd, -1));  // also releases the lease and the locks
     }
     if (std::exchange(m_bLease, false)) {
         RestoreLeaseBreaks();

@@ -41,7 +41,7 @@ public:
     Utf8Text() = default;
     // A string literal of the source, which is UTF-8.
     template <std::size_t N>
-    Utf8Text(const char (&literal)[N]) : m_text(literal) {}  // NOLINT: implicit
+    Utf8Text(const char (&literal)[N]) : m_strText(literal) {}  // NOLINT: implicit
 
     // Text of the tool's own tables (section and key names, option words): ASCII; any
     // other byte becomes '?'.
@@ -57,15 +57,15 @@ public:
         return Number(static_cast<unsigned long long>(value));
     }
 
-    const std::string& str() const { return m_text; }
+    const std::string& str() const { return m_strText; }
     // UTF-8 goes wherever any text may go; only the way back is closed.
-    operator std::string_view() const { return m_text; }  // NOLINT: implicit
-    const char* c_str() const { return m_text.c_str(); }
-    bool empty() const { return m_text.empty(); }
-    std::size_t size() const { return m_text.size(); }
+    operator std::string_view() const { return m_strText; }  // NOLINT: implicit
+    const char* c_str() const { return m_strText.c_str(); }
+    bool empty() const { return m_strText.empty(); }
+    std::size_t size() const { return m_strText.size(); }
 
     Utf8Text& operator+=(const Utf8Text& more) {
-        m_text += more.m_text;
+        m_strText += more.m_strText;
         return *this;
     }
     friend Utf8Text operator+(Utf8Text a, const Utf8Text& b) { return a += b; }
@@ -73,7 +73,7 @@ public:
 
 private:
     // The functions that make UTF-8 vouch that `text` is well-formed.
-    explicit Utf8Text(std::string text, int) : m_text(std::move(text)) {}
+    explicit Utf8Text(std::string text, int) : m_strText(std::move(text)) {}
     friend Utf8Text SanitizeUtf8(std::string_view text);
     friend Utf8Text FromNative(std::string_view native);
 // Text that is UTF-8 already is not converted again.
@@ -82,7 +82,7 @@ Utf8Text FromNative(const Utf8Text&) = delete;
     friend Utf8Text JsonEscape(const Utf8Text& text);
     friend Utf8Text JsonFileName(std::string_view native);
 
-    std::string m_text;
+    std::string m_strText;
 };
 
 // `text` with every byte that does not belong to a well-formed UTF-8 sequence replaced
