@@ -98,6 +98,8 @@ extern const Command kCheckCommand = {
     .name = "check",
     .run = RunCheck,
     .options = kOptions,
+    .operands = "[FILE...]",
+    .configOperands = kAnyPositionalCount,
     .needs = Needs::file,
     .loadFailureExit = EXIT_USAGE,
     .outputFailureExit = EXIT_USAGE,
@@ -105,7 +107,9 @@ extern const Command kCheckCommand = {
         "    Reports, as FILE:LINE: text, what makes a write wrong or surprising: unknown,\n"
         "    missing, duplicate or malformed keys and values, shared, missing or overlong\n"
         "    names, a comment inside a name, NUL bytes, sections never read, DDR keys in\n"
-        "    other sections, no set-up. Exit 0 clean, 1 findings, 2 usage, a file it cannot\n"
-        "    read or output it cannot write.\n",
+        "    other sections, no set-up. Each FILE is checked in turn (--config FILE or the\n"
+        "    remembered file when none is given), its findings under its name; with --json\n"
+        "    one object a line per file. Exit 0 all clean, 1 findings, 2 usage, a file it\n"
+        "    cannot read (the others are still checked) or output it cannot write.\n",
     .summary = "report what makes a write wrong or surprising",
 };

@@ -35,6 +35,10 @@ struct Command {
     std::string_view operands = {};     // the synopsis between the word and the options
     std::size_t operandCount = 0;       // kAnyPositionalCount: the command checks them
     std::string_view operandName = {};  // what "missing ..." names
+    // How many DDR configuration files may follow the operands above, each in place of
+    // --config (0 none; kAnyPositionalCount any number, run once for each, the worst
+    // exit code kept). The row's `operands` names them ("[FILE]", "[FILE...]").
+    std::size_t configOperands = 0;
     Needs needs = Needs::nothing;
     bool ParsedOptions::*needsNothingWith = nullptr;  // a flag that makes it need nothing
     // The checks of its arguments that come before anything is read: EXIT_OK, or a

@@ -39,34 +39,76 @@ Utf8Text SynopsisOf(const Command& command) {
 }
 
 // Parses the arguments of `command` as its row says, loads what it needs, and runs it.
+// Loads what `command` needs as `options` say and runs it once.
+int LoadAndRun(const Command& command, const ParsedOptions& options) {
+    DdrConfig config;
+    const bool needsNothing =
+        command.needsNothingWith != nullptr && options.*command.needsNothingWith;
+    if (command.needs != Needs::nothing && !needsNothing) {
+        const bool table = command.needs != Needs::file;
+        if (const int rc = LoadConfig(command.name, options, config, table,
+                                      command.needs == Needs::tableIfAny);
+            rc != EXIT_OK) {
+            return rc == EXIT_FAILED ? command.loadFailureExit : rc;
+        }
+    }
+    return command.run(CommandRun{options, config});
+}
+
 int RunCommand(const Command& command, std::span<char* const> args) {
     SetOutputFailureExitCode(command.outputFailureExit);
+    const std::size_t count =
+        command.configOperands != 0 ? kAnyPositionalCount : command.operandCount;
     ParseResult parsed =
-        ParseOptions(command.name, args, command.options, command.operandCount, command.operandName);
+        ParseOptions(command.name, args, command.options, count, command.operandName);
     if (!parsed.options) {
         return parsed.exitCode;
+    }
+    ParsedOptions& options = *parsed.options;
+    // The DDR configuration files given as operands after the command's own.
+    std::vector<std::string> files;
+    if (command.configOperands != 0) {
+        if (options.positionals.size() < command.operandCount) {
+            return UsageError(command.name,
+                              "missing " + Utf8Text::Ascii(command.operandName));
+        }
+        files.assign(options.positionals.begin() +
+                         static_cast<std::ptrdiff_t>(command.operandCount),
+                     options.positionals.end());
+        options.positionals.resize(command.operandCount);
+        if (command.configOperands != kAnyPositionalCount &&
+            files.size() > command.configOperands) {
+            return UsageError(command.name,
+                              "takes one DDR configuration file, not '" +
+                                  Shown(files[command.configOperands]) + "' as well");
+        }
+        // One file named two ways: which of them was meant cannot be told.
+        if (!files.empty() && options.config) {
+            return UsageError(command.name,
+                              "the DDR configuration file is given twice, as '" +
+                                  Shown(files.front()) + "' and as --config " +
+                                  Shown(*options.config) + ": give it once");
+        }
     }
     // Before anything is read or written.
     if (const int rc = CheckArgumentsInCodePage(command.name); rc != EXIT_OK) {
         return rc;
     }
     if (command.check != nullptr) {
-        if (const int rc = command.check(*parsed.options); rc != EXIT_OK) {
+        if (const int rc = command.check(options); rc != EXIT_OK) {
             return rc;
         }
     }
-    DdrConfig config;
-    const bool needsNothing =
-        command.needsNothingWith != nullptr && (*parsed.options).*command.needsNothingWith;
-    if (command.needs != Needs::nothing && !needsNothing) {
-        const bool table = command.needs != Needs::file;
-        if (const int rc = LoadConfig(command.name, *parsed.options, config, table,
-                                      command.needs == Needs::tableIfAny);
-            rc != EXIT_OK) {
-            return rc == EXIT_FAILED ? command.loadFailureExit : rc;
-        }
+    if (files.empty()) {
+        return LoadAndRun(command, options);
     }
-    return command.run(CommandRun{*parsed.options, config});
+    // Each file on its own, all of them even after one that fails.
+    int worst = EXIT_OK;
+    for (const std::string& file : files) {
+        options.config = file;
+        worst = std::max(worst, LoadAndRun(command, options));
+    }
+    return worst;
 }
 
 constexpr char kBatchHelp[] =

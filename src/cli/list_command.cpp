@@ -61,7 +61,11 @@ extern const Command kListCommand = {
     .name = "list",
     .run = RunList,
     .options = kOptions,
+    .operands = "[FILE]",
+    .configOperands = 1,
     .needs = Needs::table,
-    .help = "    The set-ups that have a name: section and DDR_NAME, in table order.\n",
+    .help =
+        "    The set-ups that have a name: section and DDR_NAME, in table order. FILE is the\n"
+        "    DDR configuration file, as --config gives it.\n",
     .summary = "the set-ups that have a name",
 };

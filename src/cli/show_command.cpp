@@ -101,12 +101,14 @@ extern const Command kShowCommand = {
     .name = "show",
     .run = RunShow,
     .options = kOptions,
-    .operands = "SET-UP",
+    .operands = "SET-UP [FILE]",
     .operandCount = 1,
     .operandName = "SET-UP",
+    .configOperands = 1,
     .needs = Needs::table,
     .help =
         "    The sixteen registers (KEY = 0x%08X) and the 64-byte block. A name that several\n"
-        "    set-ups share shows each.\n",
+        "    set-ups share shows each; a section the file lacks is refused, as write refuses\n"
+        "    it. FILE is the DDR configuration file, as --config gives it.\n",
     .summary = "the registers and the block of a set-up",
 };

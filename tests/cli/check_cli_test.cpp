@@ -502,7 +502,14 @@ TEST_F(CheckCliTest, ExitCodesAsLintersUseThem) {
         {{"check", "--config", "folder.ini"}, 2, "folder.ini: cannot read the DDR configuration file: Is a directory"},
         {{"check", "--config", "clean.ini", "--encoding", "latin1"}, 2, "--encoding takes"},
         {{"check", "--config", "clean.ini", "--strict"}, 2, "unknown option '--strict'"},
-        {{"check", "clean.ini"}, 2, "unexpected argument 'clean.ini'"},
+        // Files as operands, as linters take them: each checked, the worst code kept.
+        {{"check", "clean.ini"}, 0, ""},
+        {{"check", "clean.ini", "findings.ini"}, 1, "1 finding in findings.ini"},
+        {{"check", "findings.ini", "gone.ini", "clean.ini"}, 2, "1 finding in findings.ini"},
+        {{"check", "gone.ini", "clean.ini"}, 2, "gone.ini: cannot read the DDR configuration file"},
+        {{"check", "clean.ini", "--config", "findings.ini"},
+         2,
+         "the DDR configuration file is given twice, as 'clean.ini' and as --config findings.ini"},
     };
     for (const Case& c : cases) {
         const RunResult r = Brantel(c.args);
@@ -510,6 +517,40 @@ TEST_F(CheckCliTest, ExitCodesAsLintersUseThem) {
         EXPECT_TRUE(c.err[0] == '\0' ? r.err.empty() : Contains(r.err, c.err))
             << ::testing::PrintToString(c.args) << r.err;
     }
+}
+
+// Several files: each finding under the name of its file, in the order given; with
+// --json one object a line per file; a file that cannot be read does not stop the
+// others. list and show take the file as an operand too.
+TEST_F(CheckCliTest, FilesGivenAsOperandsAreEachReportedWithTheirName) {
+    dir.Write("clean.ini", "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters));
+    dir.Write("a.ini", "[DDR_CONFIG_0001]\nDDR_NAME=One\n" + std::string(kAllRegisters) +
+                           "DDR_MOD=1\n");
+    dir.Write("b.ini", "[DDR_CONFIG_0002]\nDDR_NAME=Two\n");
+    RunResult r = Brantel({"check", "a.ini", "gone.ini", "b.ini", "clean.ini"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    const std::size_t a = r.out.find("a.ini:");
+    const std::size_t b = r.out.find("b.ini:");
+    ASSERT_NE(a, std::string::npos) << r.out;
+    ASSERT_NE(b, std::string::npos) << r.out;
+    EXPECT_LT(a, b) << r.out;
+    EXPECT_TRUE(Contains(r.out, "a.ini:19: unknown key DDR_MOD")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "clean.ini")) << r.out;
+    EXPECT_TRUE(Contains(r.err, "gone.ini: cannot read")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "1 finding in a.ini")) << r.err;
+
+    r = Brantel({"check", "a.ini", "clean.ini", "--json"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(r.out.starts_with("{\"config\": \"a.ini\", \"findings\": [{\"file\": \"a.ini\""))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "]}\n{\"config\": \"clean.ini\", \"findings\": []}\n")) << r.out;
+
+    r = Brantel({"list", "b.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "DDR_CONFIG_0002  Two\n");
+    r = Brantel({"show", "One", "clean.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("DDR_CONFIG_0001  One\n")) << r.out;
 }
 
 }  // namespace

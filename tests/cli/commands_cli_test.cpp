@@ -96,9 +96,10 @@ TEST_F(CommandsCliTest, HelpVersionAndUsageErrors) {
         const char* err;
     } cases[] = {
         {{"list", "--bogus"}, "unknown option '--bogus'"},
-        {{"list", "extra"}, "unexpected argument 'extra'"},
+        {{"list", "a.ini", "b.ini"}, "takes one DDR configuration file, not 'b.ini' as well"},
+        {{"list", "ddr.ini", "--config", "ddr.ini"}, "the DDR configuration file is given twice"},
         {{"show"}, "missing SET-UP"},
-        {{"show", "a", "b"}, "takes one SET-UP"},
+        {{"show", "a", "b", "c"}, "takes one DDR configuration file, not 'c' as well"},
         {{"show", "Five", "--config"}, "--config needs a value"},
         {{"show", "Five", "--json", "--json"}, "--json is given twice"},
         {{"list", "--config=ddr.ini", "--encoding", "latin1"}, "--encoding takes gbk, utf-8"},
