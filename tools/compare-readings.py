@@ -61,12 +61,21 @@ def images(folder):
 
 def run(folder, command, env=None):
     full_env = dict(os.environ, **(env or {}))
-    done = subprocess.run(command, cwd=folder, env=full_env, capture_output=True, timeout=120)
-    if done.returncode != 0 and not done.stderr and command[0] == "wine":
-        # Seen under load: a Wine start that ends at once, exit 1, without a word from
+
+    def once():
+        try:
+            done = subprocess.run(command, cwd=folder, env=full_env, capture_output=True,
+                                  stdin=subprocess.DEVNULL, timeout=120)
+        except subprocess.TimeoutExpired:
+            return 124, b""
+        return done.returncode, done.stderr
+
+    rc, err = once()
+    if rc != 0 and not err and command[0] == "wine":
+        # Seen under load: a Wine start that ends at once (or never), without a word from
         # the program. Run once more; a program's own failure says why.
-        done = subprocess.run(command, cwd=folder, env=full_env, capture_output=True, timeout=120)
-    return done.returncode, done.stderr.decode("utf-8", "replace")
+        rc, err = once()
+    return rc, err.decode("utf-8", "replace")
 
 
 class Outcome:
