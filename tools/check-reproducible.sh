@@ -19,14 +19,16 @@ mkdir -p "$top/build"
 places=("$(mktemp -d "$top/build/reproducible.XXXXXX")" "$(mktemp -d /dev/shm/brantel-reproducible.XXXXXX)")
 trap 'rm -rf "${places[@]}"' EXIT
 
-# The hostile builder's settings, in a home of its own.
+# The hostile builder's settings, in a home of its own (its cache is the builder's, so
+# that zig's C++ runtime of each processor is not built again).
 hostile_home=${places[1]}/home
 mkdir -p "$hostile_home/.config/dpkg"
 printf 'APPEND CPPFLAGS -U_FORTIFY_SOURCE\nAPPEND CXXFLAGS -O0\n' >"$hostile_home/.config/dpkg/buildflags.conf"
 printf '[core]\n\tautocrlf = true\n' >"$hostile_home/.gitconfig"
 hostile=(env HOME="$hostile_home" DEB_BUILD_OPTIONS="noopt nostrip" DEB_BUILD_MAINT_OPTIONS=hardening=-all
          DEB_CXXFLAGS_APPEND=-O0 CXXFLAGS="-O0 -U_FORTIFY_SOURCE" LDFLAGS=-Wl,-z,lazy
-         LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=Asia/Kathmandu)
+         LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=Asia/Kathmandu
+         XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}")
 
 for i in 0 1; do
     place=${places[$i]}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds every release artifact of the checked-out commit into dist/: the Debian package
-# brantel_VERSION_amd64.deb, the Linux tarball brantel-VERSION-x86_64-linux.tar.gz, the
+# Builds every release artifact of the checked-out commit into dist/: the Debian packages
+# brantel_VERSION_amd64.deb and brantel_VERSION_arm64.deb, the Linux tarballs
+# brantel-VERSION-x86_64-linux.tar.gz and brantel-VERSION-aarch64-linux.tar.gz (their
+# brantel built by zig's C++ compiler against glibc 2.28, packaging/CMakeLists.txt), the
 # Windows zip Brantel-VERSION-win64.zip and the installer Brantel-VERSION-setup.exe, with
 # SHA256SUMS. The sources are the commit itself (git archive of HEAD, built in a fresh
 # temporary tree), so nothing of a working tree or an earlier build gets in; a tree with
@@ -31,7 +33,8 @@ commit=$(git rev-parse --short HEAD)
 jobs=${JOBS:-$(nproc)}
 dist=${DIST:-$top/dist}
 version=$(git show HEAD:src/version.h | sed -n 's/^#define BRANTEL_VERSION_STRING "\(.*\)"$/\1/p')
-artifacts=("brantel_${version}_amd64.deb" "brantel-${version}-x86_64-linux.tar.gz"
+artifacts=("brantel_${version}_amd64.deb" "brantel_${version}_arm64.deb"
+           "brantel-${version}-x86_64-linux.tar.gz" "brantel-${version}-aarch64-linux.tar.gz"
            "Brantel-${version}-win64.zip" "Brantel-${version}-setup.exe")
 
 # DIST holds nothing but what this release writes, or it is refused as it is.
@@ -57,6 +60,9 @@ mkdir "$work/home"
 clean_env=(env -i "PATH=$PATH" "HOME=$work/home" "TMPDIR=${TMPDIR:-/tmp}"
            "SOURCE_DATE_EPOCH=$(git log -1 --format=%ct HEAD)" TZ=UTC LC_ALL=C
            GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null)
+# zig's cache of the C++ runtime it builds for each processor: the builder's own, kept
+# between releases (what it holds is the same for every build).
+zig_cache=${XDG_CACHE_HOME:-$HOME/.cache}/brantel-zig
 umask 022
 
 src=$work/src
@@ -67,7 +73,7 @@ common=(-DCMAKE_BUILD_TYPE=Release -DBRANTEL_TESTS=OFF -DBRANTEL_BENCH=OFF)
 cmake=("${clean_env[@]}" cmake)
 
 echo "=== release of $commit: Linux"
-"${cmake[@]}" -S "$src" -B "$work/native" "${common[@]}" >/dev/null
+"${cmake[@]}" -S "$src" -B "$work/native" "${common[@]}" -DBRANTEL_ZIG_CACHE="$zig_cache" >/dev/null
 "${cmake[@]}" --build "$work/native" -j"$jobs" --target deb tarball >/dev/null
 
 echo "=== release of $commit: Windows"
@@ -80,7 +86,8 @@ echo "=== release of $commit: Windows"
 # file replaced whole.
 mkdir "$work/dist"
 cp "$work/native/${artifacts[0]}" "$work/native/${artifacts[1]}" \
-   "$work/mingw/${artifacts[2]}" "$work/mingw/${artifacts[3]}" "$work/dist/"
+   "$work/native/${artifacts[2]}" "$work/native/${artifacts[3]}" \
+   "$work/mingw/${artifacts[4]}" "$work/mingw/${artifacts[5]}" "$work/dist/"
 (cd "$work/dist" && sha256sum "${artifacts[@]}" >SHA256SUMS)
 mkdir -p "$dist"
 for f in "${artifacts[@]}" SHA256SUMS; do

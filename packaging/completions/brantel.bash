@@ -6,6 +6,41 @@
 # What the commands and options are comes from the program itself (brantel --complete,
 # made from its command rows), so this file names none of them.
 
+# Without the bash-completion package loaded (a bare bash that sources this file from the
+# tarball), the three of its functions used below have plain stand-ins; the package's own
+# replace them when it is loaded later.
+if ! declare -F _init_completion >/dev/null; then
+    _init_completion()
+    {
+        words=("${COMP_WORDS[@]}") cword=$COMP_CWORD split=false
+        cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+        # -s: "--option=value" completes the value, with the option as the word before.
+        if [[ $1 == -s && $cur == --?*=* ]]; then
+            prev=${cur%%=*} cur=${cur#*=} split=true
+        fi
+        return 0
+    }
+fi
+if ! declare -F _filedir >/dev/null; then
+    _filedir()
+    {
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    }
+fi
+if ! declare -F __ltrim_colon_completions >/dev/null; then
+    __ltrim_colon_completions()
+    {
+        # With ':' a word break, the shell replaces the text after the last ':' alone.
+        if [[ $1 == *:* && $COMP_WORDBREAKS == *:* ]]; then
+            local prefix=${1%"${1##*:}"} i
+            for i in "${!COMPREPLY[@]}"; do
+                COMPREPLY[i]=${COMPREPLY[i]#"$prefix"}
+            done
+        fi
+    }
+fi
+
 # The answer of the program $1 to "--complete ${@:2}".
 _brantel_ask()
 {

@@ -1,16 +1,30 @@
 #include "ini/inifile_text.h"
 
+#include <chrono>
+#include <exception>
 #include <random>
 
 namespace platform::ini {
 
 const HashKey& ProcessHashKey() {
-    static const HashKey key = [] {
-        std::random_device source;
-        const auto word = [&source] {
-            return std::uint64_t{source()} << 32 ^ std::uint64_t{source()};
-        };
-        return HashKey{word(), word()};
+    static const HashKey key = []() -> HashKey {
+        try {
+            std::random_device source;
+            const auto word = [&source] {
+                return std::uint64_t{source()} << 32 ^ std::uint64_t{source()};
+            };
+            return HashKey{word(), word()};
+        } catch (const std::exception&) {
+            // No source of random numbers (a C++ runtime that reads /dev/urandom, on a
+            // system without it such as a bare container): a key from the clock and
+            // where this run's code and stack lie, less secret but fixed for the run.
+            const auto now = static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+            const int local = 0;
+            const auto code = reinterpret_cast<std::uintptr_t>(&ProcessHashKey);
+            const auto stack = reinterpret_cast<std::uintptr_t>(&local);
+            return HashKey{now * 0x9E3779B97F4A7C15ULL ^ code, (now << 29 | now >> 35) ^ stack};
+        }
     }();
     return key;
 }

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/module.h"
 
 #include "text/escape.h"
 
@@ -79,6 +83,28 @@ void WriteOut(const char* text) {
 // True when the terminfo database has an entry for TERM (defined at the end of this file).
 bool TerminfoHasTerm();
 
+// A folder terminfo/ beside the program (the Linux tarball carries the common entries
+// there) is searched after the system's database, so that a system without one (a
+// minimal container) still draws. ncurses searches TERMINFO_DIRS in place of its own
+// list, so that list (the places systems keep the database) comes first.
+void AddBundledTerminfo() {
+    const std::string program = platform::GetModulePath();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    const std::string bundled = program.substr(0, slash) + "/terminfo";
+    struct stat status {};
+    if (::stat(bundled.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return;
+    }
+    const char* dirs = std::getenv("TERMINFO_DIRS");
+    const std::string searched = dirs != nullptr && *dirs != '\0'
+                                     ? dirs
+                                     : "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
+    ::setenv("TERMINFO_DIRS", (searched + ":" + bundled).c_str(), 1);
+}
+
 bool Usable(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
 }
@@ -86,6 +112,7 @@ bool Usable(const char* capability) {
 }  // namespace
 
 PickScreen::PickScreen() {
+    AddBundledTerminfo();
     const char* term = std::getenv("TERM");
     const std::string termName = term != nullptr ? term : "";
     // A terminal without an entry of its own is most likely one of the many that follow

@@ -22,7 +22,7 @@ const char kDdr[] =
 class BatchCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        std::filesystem::copy_file(testing_support::BrantelUnderTest(BRANTEL_EXE), dir.File("brantel"));
         ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         dir.Write("ddr.ini", kDdr);
         dir.Write("a.bin", image1);

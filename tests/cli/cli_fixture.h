@@ -15,7 +15,7 @@
 class BrantelFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(BRANTEL_EXE, dir.File("brantel"));
+        std::filesystem::copy_file(testing_support::BrantelUnderTest(BRANTEL_EXE), dir.File("brantel"));
         // The per-user settings of the test's own, never those of whoever runs it.
         ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
     }

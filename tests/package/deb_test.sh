@@ -5,15 +5,17 @@
 # the stack protector, runs the example batch write and writes the right bytes, its
 # manual page renders, and its bash completion loads and completes a set-up name from
 # the example file.
-# Usage: deb_test.sh BUILD_DIR VERSION
+# The arm64 package is checked the same way, its brantel run under qemu-user with the arm64
+# C library alone (its completion, which runs brantel, is the amd64 package's file).
+# Usage: deb_test.sh BUILD_DIR VERSION ARCH   (ARCH: amd64 or arm64)
 set -u
-build=$1 version=$2
+build=$1 version=$2 arch=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-deb=$build/brantel_${version}_amd64.deb
+deb=$build/brantel_${version}_${arch}.deb
 [ -f "$deb" ] || { fail "$deb was not made"; exit 1; }
 
 # lintian: errors fail; warnings are printed for the log.
@@ -26,16 +28,18 @@ grep -E 'hardening-no-(bindnow|fortify-functions|relro|pie)' "$work/lintian.log"
     fail "lintian: brantel lacks hardening flags"
 
 [ "$(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')" = \
-  "Package: brantel Version: $version Architecture: amd64 " ] ||
+  "Package: brantel Version: $version Architecture: $arch " ] ||
     fail "control: $(dpkg-deb -f "$deb" Package Version Architecture | tr '\n' ' ')"
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "control: Depends does not name libc6"
+[ "$(dpkg-deb -f "$deb" Depends)" = "libc6 (>= 2.28)" ] ||
+    fail "control: Depends is '$(dpkg-deb -f "$deb" Depends)', not 'libc6 (>= 2.28)'"
 # No placeholder contact or home page: the control file names the authors alone.
 dpkg-deb -f "$deb" Maintainer Homepage | grep -qi 'example' &&
     fail "control: a placeholder contact or home page: $(dpkg-deb -f "$deb" Maintainer Homepage)"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-nm -D "$root/usr/bin/brantel" | grep -q ' U __stack_chk_fail' ||
+# (llvm-objdump reads the code of either processor)
+llvm-objdump -d "$root/usr/bin/brantel" | grep -qE '(callq?|bl)[[:space:]].*<__stack_chk_fail' ||
     fail "brantel is built without the stack protector"
 for f in usr/bin/brantel usr/share/man/man1/brantel.1.gz \
          usr/share/bash-completion/completions/brantel usr/share/zsh/vendor-completions/_brantel \
@@ -52,6 +56,11 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME" "$work/run"
 cp "$root/usr/share/doc/brantel/examples/"* "$work/run/"
 brantel=$root/usr/bin/brantel
+if [ "$arch" = arm64 ]; then
+    printf '#!/bin/sh\nexec qemu-aarch64 -L /usr/aarch64-linux-gnu "%s" "$@"\n' "$brantel" >"$work/brantel"
+    chmod +x "$work/brantel"
+    brantel=$work/brantel
+fi
 is_version_line "$("$brantel" --version)" "$version" || fail "brantel --version: $("$brantel" --version)"
 example_batch_write "$brantel" "$work/run"
 
@@ -61,6 +70,7 @@ MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/brantel.1.gz" >"$work/ma
 grep -q '^NAME' "$work/man.txt" && grep -q 'brantel' "$work/man.txt" ||
     fail "man -l: the page has no NAME section: $(head -5 "$work/man.txt")"
 
+[ "$arch" = amd64 ] || finish "deb_test $arch"
 # The bash completion, loaded from the package, completes a display name of the example.
 completed=$(PATH="$root/usr/bin:$PATH" bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion && source "$1" || exit 1
@@ -84,4 +94,4 @@ completed=$(PATH="$root/usr/bin:$PATH" bash --norc --noprofile -c '
 grep -qx 'DDR_CONFIG_0003' <<<"$completed" ||
     fail "bash completion: 'write --config ddr_config.ini DDR_CONFIG_000<TAB>' gave: $completed"
 
-finish deb_test
+finish "deb_test $arch"
