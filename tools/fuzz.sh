@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset fuzz: clang, the fuzzing engine, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from the
-# committed seeds in fuzz/corpus/<target>/, and reports each target's executions and
+# committed corpus in fuzz/corpus/<target>/ and from what earlier runs found, kept in
+# $BRANTEL_FUZZ_CORPUS/<target>/ (default build/fuzz/corpus; a CI cache of that folder
+# lets each run start where the last left off), and reports each target's executions and
 # executions per second. Fails on any crash, hang, leak or sanitizer
 # report; the input that caused it is kept in build/fuzz/artifacts/.
-# With --merge, the new inputs of a clean run that reach code the seeds do not (new edges;
-# hit counts are left out, or every input would count) are merged into the committed
-# seeds (fuzz/corpus/<target>/), ready to be committed: how the corpus grows.
+# With --merge, the committed corpus is made anew from itself and what the runs found: the
+# fewest inputs that together reach every edge any of them reaches (hit counts are left
+# out, or every input would count), ready to be committed: how the corpus grows and stays
+# small.
 #
 # usage: tools/fuzz.sh [--merge] [SECONDS-PER-TARGET] [TARGET...]   (default 60 s, all)
 set -uo pipefail
@@ -19,8 +22,9 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(inifile inifile936 cmdline ddrinfo check edit diff)
+[ ${#targets[@]} -eq 0 ] && targets=(inifile inifile936 cmdline ddrinfo check edit diff settings pick_input)
 build="$top/build/fuzz"
+found="${BRANTEL_FUZZ_CORPUS:-$build/corpus}"
 
 echo "=== fuzz: configure and build"
 if ! cmake --preset fuzz -S "$top" >/dev/null ||
@@ -33,8 +37,8 @@ fi
 failed=()
 mkdir -p "$build/artifacts"
 for t in "${targets[@]}"; do
-    # New inputs go into a work folder of the build tree; the committed seeds stay as they are.
-    work="$build/corpus/$t"
+    # New inputs go into the folder of what runs found; the committed corpus stays as it is.
+    work="$found/$t"
     log="$build/fuzz_$t.log"
     mkdir -p "$work"
     echo "=== fuzz: $t for ${seconds} s"
@@ -55,9 +59,16 @@ for t in "${targets[@]}"; do
         echo "=== fuzz: $t ok, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-cov: ?}"
         if $merge; then
             before=$(ls "$top/fuzz/corpus/$t" | wc -l)
+            fresh="$build/merged/$t"
+            rm -rf "$fresh"
+            mkdir -p "$fresh"
             if "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-                "$top/fuzz/corpus/$t" "$work" >"$build/fuzz_${t}_merge.log" 2>&1; then
-                echo "=== fuzz: $t seeds $before -> $(ls "$top/fuzz/corpus/$t" | wc -l)"
+                "$fresh" "$top/fuzz/corpus/$t" "$work" >"$build/fuzz_${t}_merge.log" 2>&1 &&
+                [ -n "$(ls "$fresh")" ]; then
+                rm -f "$top/fuzz/corpus/$t"/*
+                cp "$fresh"/* "$top/fuzz/corpus/$t"/
+                echo "=== fuzz: $t corpus $before -> $(ls "$top/fuzz/corpus/$t" | wc -l) inputs," \
+                    "$(du -sk "$top/fuzz/corpus/$t" | cut -f1) KiB"
             else
                 echo "=== fuzz: $t FAILED (merge, log $build/fuzz_${t}_merge.log)"
                 failed+=("$t")

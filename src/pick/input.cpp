@@ -394,6 +394,9 @@ TerminalEvent TerminalInput::ControlSequence(std::string& sequence) {
         if ((button & 3) == 3 || (button & 32) != 0) {
             return event;  // a release or a motion
         }
+        if (bytes[1] < 33 || bytes[2] < 33) {
+            return event;  // no cell: the cells count from 1
+        }
         event.kind = TerminalEvent::mouse;
         event.button = button & ~(4 | 8 | 16);
         event.x = bytes[1] - 33;
@@ -422,8 +425,8 @@ TerminalEvent TerminalInput::ControlSequence(std::string& sequence) {
         int button = 0, column = 0, row = 0;
         char final = 0;
         if (std::sscanf(sequence.c_str() + 3, "%d;%d;%d%c", &button, &column, &row, &final) != 4 ||
-            final != 'M' || (button & 32) != 0) {
-            return TerminalEvent{};
+            final != 'M' || (button & 32) != 0 || column < 1 || row < 1) {
+            return TerminalEvent{};  // a release, a motion, or no cell (they count from 1)
         }
         TerminalEvent event;
         event.kind = TerminalEvent::mouse;

@@ -506,8 +506,9 @@ TEST_F(AuthorFaultsTest, ParallelEditsOfOneFileAreNeverLost) {
         }
         EXPECT_EQ(lost, 0) << (locks ? "with" : "without") << " locks, of " << 2 * kRounds
                            << " edits; " << refused << " refused";
-        // Without locks the runs make their edits again on each other's file.
-        EXPECT_LE(refused, kRounds / 10) << (locks ? "with" : "without") << " locks";
+        // Without locks the runs make their edits again on each other's file: most land
+        // (a run whose check met the other run's swap may still report its edit replaced).
+        EXPECT_LE(refused, kRounds / 2) << (locks ? "with" : "without") << " locks";
     }
 }
 
