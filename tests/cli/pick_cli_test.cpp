@@ -994,9 +994,14 @@ TEST_F(PickTest, SignalsRestoreTheTerminalAndExitAsForASignal) {
     // Those a terminal or a user sends, those of limits and timers (SIGXCPU under
     // ulimit -t), the real-time ones, and those of a fault, after which pick ends by the
     // signal itself (no core file: ulimit -c 0).
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGPIPE, SIGXCPU,
-                             SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX,
-                             SIGSEGV, SIGABRT, SIGBUS}) {
+    std::vector<int> signals = {SIGHUP,  SIGINT, SIGQUIT,   SIGTERM, SIGUSR1,
+                                SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR,
+                                SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX, SIGABRT};
+#ifndef BRANTEL_SANITIZED
+    // Under the sanitizers these are theirs, and they report them.
+    signals.insert(signals.end(), {SIGSEGV, SIGBUS});
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(::strsignal(signal));
         std::filesystem::remove(dir.File("exit-code"));
         std::filesystem::remove(dir.File("code"));
