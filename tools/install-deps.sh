@@ -92,6 +92,11 @@ apt_options=(-o Dir::State::Lists="$fetch/lists" -o Dir::Cache="$fetch/cache"
              -o APT::Architecture=amd64 -o Debug::NoLocking=1)
 for arch in "${ncurses_archs[@]}"; do apt_options+=(-o APT::Architectures::="$arch"); done
 wanted=$(apt-cache policy libncurses-dev 2>/dev/null | sed -n 's/^ *Candidate: //p')
+if [ -z "$wanted" ] || [ "$wanted" = "(none)" ]; then
+    # No package lists yet (a fresh machine that had everything else).
+    "${as_root[@]}" apt-get update -qq
+    wanted=$(apt-cache policy libncurses-dev 2>/dev/null | sed -n 's/^ *Candidate: //p')
+fi
 stale=()
 for arch in "${ncurses_archs[@]}"; do
     [ "$(cat "$toolchain/ncurses/$arch/.stamp" 2>/dev/null)" = "libncurses-dev $wanted" ] ||
