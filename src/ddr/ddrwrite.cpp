@@ -17,14 +17,10 @@ void WriteBlock(TargetWrite& target, const unsigned char (&block)[DDR_BLOCK_SIZE
         target.cause = file.OpenErrorText();
         return;
     }
-    try {
-        file.WriteBlock(static_cast<std::uint64_t>(target.offset), block, sizeof block);
-        file.FlushAndClose();
-        target.state = TargetWrite::State::written;
-    } catch (const platform::CFileException& e) {
-        target.state = TargetWrite::State::writeFailed;
-        target.failure = e;
-    }
+    target.failure =
+        file.WriteBlockAndClose(static_cast<std::uint64_t>(target.offset), block, sizeof block);
+    target.state =
+        target.failure ? TargetWrite::State::writeFailed : TargetWrite::State::written;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "ddr/ddrinfo.h"
 #include "ddr/ddrwrite.h"
@@ -10,19 +11,6 @@
 #include "platform/targetfile.h"
 #include "text/escape.h"
 #include "text/hex.h"
-
-namespace {
-
-// Up to 64 bytes read at `offset` of an opened target; a read error raises the file
-// error of the target (platform::CFileException).
-std::string ReadTargetBlock(platform::TargetFile& file, long offset) {
-    file.Seek(static_cast<std::uint64_t>(offset));
-    char bytes[DDR_BLOCK_SIZE];
-    const std::size_t n = file.Read(bytes, sizeof bytes);
-    return std::string(bytes, n);
-}
-
-}  // namespace
 
 bool ReadBackTargetBlock(const std::string& name, long offset, std::string& bytes,
                          std::string& problem) {
@@ -32,12 +20,11 @@ bool ReadBackTargetBlock(const std::string& name, long offset, std::string& byte
             "cannot open the file again to read the block back (" + file.OpenErrorText() + ")";
         return false;
     }
-    try {
-        bytes = ReadTargetBlock(file, offset);
-    } catch (const platform::CFileException& e) {
+    if (const std::optional<platform::CFileException> e =
+            file.ReadAt(static_cast<std::uint64_t>(offset), DDR_BLOCK_SIZE, bytes)) {
         problem = "cannot read the block back (" +
-                  (e.m_lOsError != 0 ? platform::SystemErrorText(e.m_lOsError)
-                                     : std::string("no cause given")) +
+                  (e->m_lOsError != 0 ? platform::SystemErrorText(e->m_lOsError)
+                                      : std::string("no cause given")) +
                   ")";
         return false;
     }
@@ -53,10 +40,9 @@ TargetPreview PreviewTargetWrite(const std::string& name, long offset, const std
         return preview;
     }
     std::string old;
-    try {
-        old = ReadTargetBlock(file, offset);
-    } catch (const platform::CFileException& e) {
-        preview.error = platform::DescribeFileErrorLine(e);
+    if (const std::optional<platform::CFileException> e =
+            file.ReadAt(static_cast<std::uint64_t>(offset), DDR_BLOCK_SIZE, old)) {
+        preview.error = platform::DescribeFileErrorLine(*e);
         return preview;
     }
     file.Close();

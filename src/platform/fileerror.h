@@ -2,10 +2,10 @@
 //
 // It carries a cause (what went wrong, independent of the platform), the system's own
 // error code (0 when the system reported none, as for a short write) and the name of
-// the file. TargetFile raises it; the code that calls TargetFile catches it right there
-// and turns it into its result: the write (ddr/ddrwrite.cpp, a report entry), the
-// preview of a write and the read-back of --verify (ddr/target_preview.cpp). The window
-// dispatch of Brantel.exe shows any that escapes (DescribeFileError).
+// the file. TargetFile raises it, and hands it out as a result from
+// TargetFile::WriteBlockAndClose and ReadAt, which the core calls: nothing outside
+// src/platform catches it but the window dispatch of Brantel.exe, which shows any that
+// escapes (DescribeFileError).
 #pragma once
 
 #include <cstddef>

@@ -45,6 +45,33 @@ void TargetFile::WriteBlock(std::uint64_t offset, const void* data, std::size_t 
     }
 }
 
+std::optional<CFileException> TargetFile::WriteBlockAndClose(std::uint64_t offset,
+                                                             const void* data,
+                                                             std::size_t size) noexcept {
+    try {
+        WriteBlock(offset, data, size);
+        FlushAndClose();
+        return std::nullopt;
+    } catch (const CFileException& e) {
+        Close();
+        return e;
+    }
+}
+
+std::optional<CFileException> TargetFile::ReadAt(std::uint64_t offset, std::size_t size,
+                                                 std::string& bytes) noexcept {
+    try {
+        Seek(offset);
+        bytes.resize(size);
+        bytes.resize(Read(bytes.data(), size));
+        return std::nullopt;
+    } catch (const CFileException& e) {
+        bytes.clear();
+        Close();
+        return e;
+    }
+}
+
 bool TargetFile::Restore(std::uint64_t offset, const std::string& old, std::uint64_t oldSize,
                          std::size_t written) noexcept {
     try {

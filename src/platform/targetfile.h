@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/fileerror.h"
@@ -84,6 +85,15 @@ public:
     // Closes the file without flushing it and without reporting errors: for a file that
     // was only read, or after a failure.
     void Close();
+
+    // The same steps for a caller that takes results: WriteBlock, then FlushAndClose;
+    // and Seek, then Read into `bytes` (up to `size` bytes). The file error is the
+    // result (nullopt: done) instead of being raised; the file is closed after a
+    // failure, as it is after a raise.
+    std::optional<CFileException> WriteBlockAndClose(std::uint64_t offset, const void* data,
+                                                     std::size_t size) noexcept;
+    std::optional<CFileException> ReadAt(std::uint64_t offset, std::size_t size,
+                                         std::string& bytes) noexcept;
 
 private:
     // Records why Open failed and returns false; RefuseKind for a file of a kind that
