@@ -868,32 +868,12 @@ FileReplaceResult FileEdit::ReadBack(std::string_view content, bool& same, bool&
     }
     ours = StampOf(st) == s.made;
     // Compared a piece at a time: no second copy of the file.
-    same = static_cast<std::uint64_t>(content.size()) == static_cast<std::uint64_t>(st.st_size);
-    char chunk[65536];
-    std::size_t at = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            same = false;
-            return FileReplaceFailure("read " + s.path + " again", error);
-        }
-        if (n == 0) {
-            break;
-        }
-        const auto got = static_cast<std::size_t>(n);
-        if (same && (at + got > content.size() ||
-                     std::memcmp(content.data() + at, chunk, got) != 0)) {
-            same = false;
-        }
-        at += got;
-    }
+    same = HoldsBytes(fd, content);
+    const int error = errno;
     ::close(fd);
-    same = same && at == content.size();
+    if (!same && error != 0) {
+        return FileReplaceFailure("read " + s.path + " again", error);
+    }
     return FileReplaceSuccess();
 }
 

@@ -5,7 +5,7 @@
 // BRANTEL_FAULT holds rules separated by ';', each "CALL:ACTION" or "CALL:ACTION:MATCH".
 //  CALL    open     open/openat of a path (not O_TMPFILE) that contains MATCH
 //          tmpfile  an open with O_TMPFILE of a folder whose path contains MATCH
-//          write, read, lseek, fsync, close
+//          write, read (also pread), lseek, fsync, close
 //                   on a descriptor whose path (as /proc/self/fd shows it: an unnamed
 //                   file reads "/folder/#123 (deleted)") contains MATCH
 //          link     linkat whose new name contains MATCH
@@ -278,6 +278,23 @@ ssize_t read(int fd, void* data, size_t size) {
         }
     }
     return fn(fd, data, size);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+    using Fn = ssize_t (*)(int, void*, size_t, off_t);
+    static const Fn fn = Real<Fn>("pread");
+    if (fd > 2) {
+        const Decision d = Decide("read", PathOfFd(fd));
+        if (Apply(d)) {
+            errno = d.error;
+            return -1;
+        }
+    }
+    return fn(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off_t offset) {
+    return pread(fd, data, size, offset);
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
