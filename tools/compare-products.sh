@@ -102,7 +102,8 @@ write_section() { # FOLDER SECTION [ENV...]
 }
 
 # A section the DDR file does not have: brantel and Brantel.com refuse it (exit 1, the
-# images untouched); Brantel.exe writes its 64 zero bytes, as it always has.
+# images untouched); so does Brantel.exe, in a message box that waits for its user (its
+# end-to-end tests answer it): its images stay as they were while it waits.
 missing_section() { # FOLDER SECTION
     local folder=$1 section=$2 before rc
     before=$(cat "$folder/native/a.bin" "$folder/native/b.bin" | md5sum)
@@ -121,12 +122,18 @@ missing_section() { # FOLDER SECTION
             failed=1
         fi
     fi
-    (cd "$folder/windows" && wine Brantel.exe "a.bin,b.bin,$section,") || {
-        echo "compare-products: Brantel.exe failed for $section"
+    before=$(cat "$folder/windows/a.bin" "$folder/windows/b.bin" | md5sum)
+    (cd "$folder/windows" && exec wine Brantel.exe "a.bin,b.bin,$section,") &
+    local exe=$!
+    sleep 3
+    if ! kill -0 "$exe" 2>/dev/null; then
+        echo "compare-products: Brantel.exe ended without its message for the missing $section"
         failed=1
-    }
-    if [ "$(head -c 80 "$folder/windows/a.bin" | tail -c 64 | tr -d '\0' | wc -c)" -ne 0 ]; then
-        echo "compare-products: Brantel.exe did not write 64 zero bytes for the missing $section"
+    fi
+    kill "$exe" 2>/dev/null
+    wait "$exe" 2>/dev/null
+    if [ "$(cat "$folder/windows/a.bin" "$folder/windows/b.bin" | md5sum)" != "$before" ]; then
+        echo "compare-products: Brantel.exe wrote for the missing $section"
         failed=1
     fi
 }
@@ -141,7 +148,6 @@ if [ "$(head -c 80 "$work/native/a.bin" | tail -c 64 | tr -d '\125' | wc -c)" -e
     failed=1
 fi
 
-# Last, as Brantel.exe's image then differs from the others.
 for section in DDR_CONFIG_0004 DDR_CONFIG_0005; do
     missing_section "$work" "$section"
 done

@@ -3,8 +3,9 @@
 // painted, and a choice with "..." until the path field shows the new path and until the
 // list is filled again. Run under Wine with an X display:
 //
-//     wine build/mingw/bench/win/brantel_dialog_timing.exe [Brantel.exe] [ROUNDS]
+//     wine build/mingw/bench/win/brantel_dialog_timing.exe [Brantel.exe] [ROUNDS] [DDR_FILE]
 //
+// With DDR_FILE (a large file, say) it times that file in place of the full one.
 // With Brantel.exe it also times the program from its start until its window is visible.
 // Prints the median of ROUNDS rounds (default 5) of each, in milliseconds.
 #include <windows.h>
@@ -238,6 +239,7 @@ double TimeToVisibleWindow(const std::string& exe, const std::string& dir) {
 int main(int argc, char** argv) {
     const std::string exe = argc > 1 ? argv[1] : "";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::string given = argc > 3 ? argv[3] : "";
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
 
@@ -245,7 +247,11 @@ int main(int argc, char** argv) {
                          ("brantel-timing-" + std::to_string(::GetCurrentProcessId()));
     fs::create_directories(dir);
     const std::string ddr = (dir / "full.ini").string();
-    WriteFullDdrFile(ddr);
+    if (given.empty()) {
+        WriteFullDdrFile(ddr);
+    } else {
+        ::CopyFileA(given.c_str(), ddr.c_str(), FALSE);
+    }
     g_choice = ddr;
 
     // The dialog of this process reads the tool settings file beside this program.

@@ -33,15 +33,38 @@ void ShowWriteReport(platform::WindowHandle owner, const WriteReport& report) {
         platform::ShowMessage(owner, kNoTargetText);
         return;
     }
-    for (const TargetWrite& target : report.targets) {
+    // The last message of a write that missed a target says what each named file now
+    // holds: one may have been written, and OK again would write it again.
+    std::string summary;
+    std::size_t last = report.targets.size();
+    for (std::size_t i = 0; i < report.targets.size(); ++i) {
+        const TargetWrite& target = report.targets[i];
+        if (target.state == TargetWrite::State::notNamed) {
+            continue;
+        }
+        summary += "\n" + target.name + " (byte " + std::to_string(target.offset) +
+                   "): " + TargetOutcome(target);
+        if (target.state != TargetWrite::State::written &&
+            target.state != TargetWrite::State::notTried) {
+            last = i;
+        }
+    }
+    for (std::size_t i = 0; i < report.targets.size(); ++i) {
+        const TargetWrite& target = report.targets[i];
+        const std::string after = i == last ? summary : std::string();
         switch (target.state) {
             case TargetWrite::State::couldNotOpen:
             case TargetWrite::State::refused:
-                platform::ShowMessage(owner, kCouldNotOpenText, platform::MessageIcon::none,
+                platform::ShowMessage(owner,
+                                      kCouldNotOpenText + ("\n" + target.name + ": " + target.cause) + "\n" + after,
+                                      platform::MessageIcon::none,
                                       CouldNotOpenLine(target.name, target.cause));
                 break;
             case TargetWrite::State::writeFailed:
-                platform::ShowMessage(owner, platform::DescribeFileError(*target.failure),
+                platform::ShowMessage(owner,
+                                      platform::WithoutTrailingLineBreak(
+                                          platform::DescribeFileError(*target.failure)) +
+                                          (after.empty() ? "" : "\n" + after),
                                       platform::MessageIcon::stop,
                                       platform::DescribeFileErrorLine(*target.failure));
                 break;
@@ -74,12 +97,13 @@ void RunBatchMode(const CBrantelState& state, const DdrTable& table,
 
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
                           platform::WindowHandle owner, const DdrTable& table,
-                          const std::function<void()>& load) {
+                          const std::function<DdrLoadResult()>& load) {
     InitModuleDir();
     LoadToolSettings(state);
     const bool usable = IsUsablePath(state.m_strConfigFile);
+    DdrLoadResult loaded;
     if (usable) {
-        load();
+        loaded = load();
     }
     if (commandLine.empty()) {
         return StartupOutcome::noCommandLine;
@@ -87,6 +111,12 @@ StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
     SplitCommandLine(state, commandLine);
     if (!usable) {
         return StartupOutcome::pathNotUsable;
+    }
+    if (const int index = FindDdrSection(state.m_strBatchSection); index >= 0) {
+        if (const std::string why = loaded.WhyNotWritten(index); !why.empty()) {
+            platform::ShowMessage(owner, why, platform::MessageIcon::stop);
+            return StartupOutcome::batchRefused;
+        }
     }
     RunBatchMode(state, table, owner);
     return StartupOutcome::noBatchSection;

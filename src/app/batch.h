@@ -11,6 +11,7 @@
 
 #include "app/brantelstate.h"
 #include "ddr/ddrinfo.h"
+#include "ddr/ddrload.h"
 #include "ddr/ddrwrite.h"
 #include "platform/targetfile.h"
 #include "platform/window.h"
@@ -26,10 +27,13 @@ void SplitCommandLine(CBrantelState& state, std::string_view text);
 
 // Shows what a write did as the dialog and its batch run tell it, in messages owned by
 // `owner`, in target order: "File is  not found.\n" when no target is named; "Could not
-// open file.\n" for each target that could not be opened or was refused (its one-line
-// form names the file and the cause); for a write that failed, its file error with a
+// open file.\n" for each target that could not be opened or was refused, with the file
+// and the cause after it ("\nspl.bin: Access denied.\n"; its one-line form: "Could not
+// open file. (spl.bin: Access denied.)"); for a write that failed, its file error with a
 // stop icon (DescribeFileError; one line: DescribeFileErrorLine). Nothing for a target
-// that was written.
+// that was written. The last message of a write that missed a target ends with a line
+// per named target saying whether it now holds the block: "\nu-boot.bin (byte 16):
+// written\nspl.bin (byte 3840): not written".
 void ShowWriteReport(platform::WindowHandle owner, const WriteReport& report);
 
 // When m_strBatchSection names one of the 256 sections (exactly, case-sensitively),
@@ -51,13 +55,19 @@ enum class StartupOutcome {
     noCommandLine,   // the command line text is empty
     pathNotUsable,   // the remembered path does not contain "ini"
     noBatchSection,  // field 2 is missing or names no section
+    batchRefused,    // field 2 names a section the file does not hold, or the file cannot
+                     // be read: reported, nothing written
 };
 
 // The start-up, in this order: InitModuleDir, LoadToolSettings, `load` when the
 // remembered path is usable, then with a non-empty command line text SplitCommandLine
 // and, with a usable path, RunBatchMode from `table`. Ends the process in a batch run;
 // otherwise returns why not, with `state` filled as far as start-up got. `load` fills
-// `table` from state.m_strConfigFile (LoadDdrInfo; the dialog also shows the table).
+// `table` from state.m_strConfigFile and says what the file held (LoadDdrFile; the
+// dialog also shows the table). A batch line whose section the file does not hold, or
+// whose file cannot be read, writes nothing: its 64 bytes would be zeros no board starts
+// with. The message (stop icon) names the file and the section or the cause, and the
+// start-up returns batchRefused.
 StartupOutcome RunStartup(CBrantelState& state, std::string_view commandLine,
                           platform::WindowHandle owner, const DdrTable& table,
-                          const std::function<void()>& load);
+                          const std::function<DdrLoadResult()>& load);

@@ -50,6 +50,21 @@ bool WriteReport::WriteFailed() const {
     });
 }
 
+const char* TargetOutcome(const TargetWrite& target) {
+    switch (target.state) {
+        case TargetWrite::State::written:
+            return "written";
+        case TargetWrite::State::notTried:
+            return "not written (the write stopped before it)";
+        case TargetWrite::State::notNamed:
+        case TargetWrite::State::couldNotOpen:
+        case TargetWrite::State::refused:
+        case TargetWrite::State::writeFailed:
+            break;
+    }
+    return "not written";
+}
+
 std::string CouldNotOpenLine(const std::string& name, const std::string& cause) {
     const std::string_view text = kCouldNotOpenText;  // its line break left out
     return std::string(text.substr(0, text.size() - 1)) + " (" + name + ": " + cause + ")";

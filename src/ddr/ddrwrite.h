@@ -68,6 +68,10 @@ inline constexpr char kNoTargetText[] = "File is  not found.\n";
 inline constexpr char kCouldNotOpenText[] = "Could not open file.\n";
 std::string CouldNotOpenLine(const std::string& name, const std::string& cause);
 
+// What a target holds after the write, as every front end words it: "written", "not
+// written", or "not written (the write stopped before it)".
+const char* TargetOutcome(const TargetWrite& target);
+
 // Writes the register block of record `index` of `table` into each target at its
 // offset; a target whose name is empty is skipped. Each file is opened for exclusive
 // read and write access, never created or truncated; a file shorter than the end of its

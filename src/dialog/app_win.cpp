@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "dialog/brantel_dlg.h"
+#include "platform/message.h"
 
 CBrantelApp theApp;
 
@@ -18,5 +19,13 @@ BOOL CBrantelApp::InitInstance() {
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
+    if (!dlg.SettingsProblem().empty()) {
+        platform::ShowMessage(nullptr, dlg.SettingsProblem());
+    }
+    m_nExitCode = dlg.ExitCode();
     return FALSE;
+}
+
+int CBrantelApp::ExitInstance() {
+    return m_nExitCode;
 }

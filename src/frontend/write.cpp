@@ -124,19 +124,8 @@ std::vector<WriteMessage> WriteMessages(const WriteReport& report, FileErrorForm
 }
 
 Utf8Text TargetSummary(const TargetWrite& target) {
-    const Utf8Text where = Shown(target.name) + " (byte " + Utf8Text::Number(target.offset) + ")";
-    switch (target.state) {
-        case TargetWrite::State::written:
-            return where + ": written";
-        case TargetWrite::State::notTried:
-            return where + ": not written (the write stopped before it)";
-        case TargetWrite::State::notNamed:
-        case TargetWrite::State::couldNotOpen:
-        case TargetWrite::State::refused:
-        case TargetWrite::State::writeFailed:
-            break;
-    }
-    return where + ": not written";
+    return Shown(target.name) + " (byte " + Utf8Text::Number(target.offset) +
+           "): " + Utf8Text::Ascii(TargetOutcome(target));
 }
 
 int WriteSetUp(const DdrConfig& config, int index, const std::string& first,

@@ -12,6 +12,8 @@ BEGIN_MESSAGE_MAP(CTreeOptionsCtrl, framework::CTreeCtrl)
     ON_WM_LBUTTONDOWN()
     ON_WM_CHAR()
     ON_WM_DESTROY()
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_ERASEBKGND, &CTreeOptionsCtrl::OnEraseBkgnd)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDA, &CTreeOptionsCtrl::OnSelChanged)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, &CTreeOptionsCtrl::OnSelChanged)
     ON_NOTIFY_REFLECT(NM_CLICK, &CTreeOptionsCtrl::OnClick)
@@ -63,9 +65,57 @@ CTreeOptionsCtrl::~CTreeOptionsCtrl() {
     }
 }
 
+int OptionImageSize(int dpi) {
+    return dpi < 108 ? 16 : dpi < 132 ? 20 : dpi < 168 ? 24 : 32;
+}
+
 void CTreeOptionsCtrl::PreSubclassWindow() {
-    m_imageList.Create(m_nImageBitmapID, 16, 1, RGB(255, 0, 255));
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) {
+        ::ReleaseDC(nullptr, screen);
+    }
+    m_imageList.CreateScaled(m_nImageBitmapID, 16, OptionImageSize(dpi), 1, RGB(255, 0, 255));
     SetImageList(m_imageList.GetSafeHandle(), TVSIL_NORMAL);
+}
+
+LRESULT CTreeOptionsCtrl::OnEraseBkgnd(WPARAM, LPARAM) {
+    return TRUE;
+}
+
+void CTreeOptionsCtrl::OnPaint() {
+    PAINTSTRUCT ps;
+    const HDC hdc = ::BeginPaint(m_hWnd, &ps);
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    const HDC memory = ::CreateCompatibleDC(hdc);
+    const HBITMAP bitmap = memory != nullptr
+                               ? ::CreateCompatibleBitmap(hdc, std::max<LONG>(client.right, 1),
+                                                          std::max<LONG>(client.bottom, 1))
+                               : nullptr;
+    // The background and the rows go into the bitmap and reach the screen in one copy, so
+    // no frame shows the tree erased and not yet drawn.
+    const HDC target = bitmap != nullptr ? memory : hdc;
+    const HGDIOBJ old = bitmap != nullptr ? ::SelectObject(memory, bitmap) : nullptr;
+    COLORREF background = static_cast<COLORREF>(SendMessage(TVM_GETBKCOLOR));
+    if (background == static_cast<COLORREF>(-1)) {
+        background = ::GetSysColor(COLOR_WINDOW);
+    }
+    const HBRUSH brush = ::CreateSolidBrush(background);
+    ::FillRect(target, &ps.rcPaint, brush);
+    ::DeleteObject(brush);
+    SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target), PRF_CLIENT);
+    if (bitmap != nullptr) {
+        ::BitBlt(hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+                 ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top,
+                 SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+    }
+    if (memory != nullptr) {
+        ::DeleteDC(memory);
+    }
+    ::EndPaint(m_hWnd, &ps);
 }
 
 int CTreeOptionsCtrl::ItemImage(HTREEITEM hItem) const {

@@ -39,6 +39,10 @@ enum : int {
 
 constexpr unsigned IDB_OPTION_IMAGES = 129;  // the 192x16 image strip bitmap
 
+// The side in pixels of the tree's pictures at `dpi` dots per inch: 16 at 96 DPI, 20 at
+// 120, 24 at 144 and 32 from 168 on (the strip's 16-pixel pictures, scaled).
+int OptionImageSize(int dpi);
+
 // Hit-test flags a click toggles on: icon, label, indentation, right of the label, state icon.
 constexpr UINT TOGGLE_HIT_MASK = 0x6E;
 // Hit-test flags a click opens an item's editor on: icon, label, state icon.
@@ -99,7 +103,8 @@ public:
     HTREEITEM GetEditItem() const { return m_hEditItem; }
 
 protected:
-    // Builds the image list when the object is bound to its window.
+    // Builds the image list when the object is bound to its window, its pictures at the
+    // size the screen's DPI asks for (OptionImageSize).
     void PreSubclassWindow() override;
 
     // Called on a left button press: toggles the hit item, then the tree view's own
@@ -110,6 +115,11 @@ protected:
     // Called when the window is being destroyed: closes an open editor without writing
     // its value back, then the tree view's own handling.
     void OnDestroy();
+    // Called to paint: the tree view draws its rows into a bitmap, which is then copied
+    // to the screen at once (double-buffered painting).
+    void OnPaint();
+    // Called to erase the background: left to OnPaint, which paints every pixel.
+    LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
     // Called when the selection has moved (reflected TVN_SELCHANGED): commits and closes
     // an open editor, checks the new item when it is an unchecked enabled radio, then
     // opens the new item's editor.

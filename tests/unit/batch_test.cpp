@@ -11,6 +11,7 @@
 #include "ddr/ddrinfo.h"
 #include "messages.h"
 #include "platform/cmdline.h"
+#include "platform/targetfile.h"
 #include "testfiles.h"
 
 using platform::CodePage;
@@ -96,7 +97,15 @@ TEST(BatchTest, WritesTheNamedSectionAndGivesTheExitCode) {
     testing_support::MessageRecorder messages;
     state.m_strTargetFile1 = dir.File("missing.bin");
     EXPECT_EQ(RunBatchWrite(state, table, nullptr), BATCH_EXIT_FAILED);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Could not open file.\n\n" + state.m_strTargetFile1 + ": ", 0), 0u);
+}
+
+// Why a target name cannot be opened, in the system's words.
+std::string CauseOf(const std::string& name) {
+    platform::TargetFile file;
+    file.Open(name);
+    return file.OpenErrorText();
 }
 
 // The messages the dialog and its batch run show for a write, in target order.
@@ -105,6 +114,10 @@ TEST(BatchTest, TheMessagesOfAWriteFollowItsTargets) {
     const std::string image = testing_support::PatternBytes(4000);
     const std::string b = dir.Write("b.bin", image);
     const std::string missing = dir.File("missing.bin");
+    // The box of a file that cannot be opened names it and the cause; the last box of a
+    // write that missed a target says what each named file holds.
+    const std::string notOpened = "Could not open file.\n\n" + missing + ": " + CauseOf(missing) + "\n";
+    const std::string first = missing + " (byte 16): not written";
     struct Case {
         const char* name;
         std::string first, second;
@@ -112,8 +125,10 @@ TEST(BatchTest, TheMessagesOfAWriteFollowItsTargets) {
         int exitCode;
     } cases[] = {
         {"none named", "", "", {"File is  not found.\n"}, BATCH_EXIT_FAILED},
-        {"first missing", missing, b, {"Could not open file.\n"}, BATCH_EXIT_FAILED},
-        {"both missing", missing, missing, {"Could not open file.\n", "Could not open file.\n"},
+        {"first missing", missing, b, {notOpened + "\n" + first + "\n" + b + " (byte 3840): written"},
+         BATCH_EXIT_FAILED},
+        {"both missing", missing, missing,
+         {notOpened, notOpened + "\n" + first + "\n" + missing + " (byte 3840): not written"},
          BATCH_EXIT_FAILED},
         {"only the second", "", b, {}, BATCH_EXIT_WRITTEN},
     };
@@ -160,6 +175,7 @@ TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
             ++loads;
             pathAtLoad = state.m_strConfigFile;
             targetAtLoad = state.m_strTargetFile1;
+            return DdrLoadResult();
         });
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(loads, c.loads ? 1 : 0);
@@ -169,6 +185,55 @@ TEST(StartupTest, LoadsAUsablePathBeforeTheFieldsAndSaysWhyNoBatchRan) {
         }
         EXPECT_EQ(state.m_strConfigFile, c.remembered);
         EXPECT_EQ(state.m_strTargetFile1, std::string(c.commandLine).empty() ? "" : "a.bin");
+    }
+    std::filesystem::remove(settings);
+}
+
+// A batch line whose file cannot be read, or does not hold the section named, writes
+// nothing: the message names the file and the section or the cause, and the start-up goes
+// on to the dialog.
+TEST(StartupTest, ABatchLineOfASectionTheFileLacksWritesNothing) {
+    testing_support::TempDir dir;
+    const std::string target = dir.Write("a.bin", std::string(100, 'a'));
+    const std::string ddr = dir.Write("ddr.ini", "[DDR_CONFIG_0002]\nDDR_NAME=x\nDDR_MODE=7\n");
+    struct Case {
+        std::string file;
+        const char* section;
+        std::string message;  // "": written
+    } cases[] = {
+        {ddr, "DDR_CONFIG_0003", ddr + " has no section DDR_CONFIG_0003; nothing is written."},
+        {dir.File("gone.ini"), "DDR_CONFIG_0002",
+         dir.File("gone.ini") + ": cannot read the DDR configuration file: "},
+        {ddr, "DDR_CONFIG_0002", ""},
+    };
+    InitModuleDir();
+    const std::string settings = ToolSettingsPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.section);
+        {
+            std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+            out << "[BrantelCfgFile]\r\nPath=" << c.file << "\r\n";
+        }
+        dir.Write("a.bin", std::string(100, 'a'));
+        CBrantelState state;
+        testing_support::MessageRecorder messages;
+        const std::string line = target + ",," + c.section + ",";
+        if (c.message.empty()) {
+            // The write itself ends the process; the file's section is there to write.
+            EXPECT_TRUE(LoadDdrFile(c.file).WhyNotWritten(FindDdrSection(c.section)).empty());
+            continue;
+        }
+        DdrTable table;
+        const StartupOutcome outcome = RunStartup(state, line, nullptr, table, [&] {
+            DdrLoadResult loaded = LoadDdrFile(state.m_strConfigFile);
+            table = loaded.table;
+            return loaded;
+        });
+        EXPECT_EQ(outcome, StartupOutcome::batchRefused);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::stop);
+        EXPECT_EQ(messages.Messages()[0].text.rfind(c.message, 0), 0u) << messages.Messages()[0].text;
+        EXPECT_EQ(testing_support::ReadBytes(target), std::string(100, 'a'));
     }
     std::filesystem::remove(settings);
 }

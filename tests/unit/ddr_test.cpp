@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ddr/ddrinfo.h"
+#include "ddr/ddrload.h"
 #include "ddr/ddrwrite.h"
 #include "ini/inifile.h"
 #include "messages.h"
@@ -201,6 +202,7 @@ TEST_F(DdrTest, EveryWayOfLoadingReadsTheFirstSectionAndTheFirstKey) {
             file.FindSection("DDR_CONFIG_0001");  // looked into: answers by lookups
             return LoadDdrInfo(file);
         },
+        +[](const std::string& p) { return LoadDdrFile(p).table; },
     };
     int way = 0;
     for (const auto& load : loaders) {
@@ -244,6 +246,44 @@ std::vector<State> StatesOf(const WriteReport& report) {
     std::vector<State> states;
     for (const TargetWrite& target : report.targets) states.push_back(target.state);
     return states;
+}
+
+// A load that gives no entry says why, naming the file; one that gives an entry says
+// nothing. A record is not to be written when its section is missing or the file unread.
+TEST_F(DdrTest, ALoadWithoutEntriesSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // "-": no file
+        std::string why;    // after the path
+        int named;
+    } cases[] = {
+        {"missing.ini", "-", ": cannot read the DDR configuration file: ", 0},
+        {"empty.ini", "", " is empty.", 0},
+        {"bom.ini", "\xEF\xBB\xBF", " is empty.", 0},
+        {"binary.ini", std::string("\x7F" "ELF\x02\x01\0\0[x]\r\n", 12), " is not a text file.", 0},
+        {"other.ini", "[General]\r\nKey=1\r\n", " has no section DDR_CONFIG_0001 to DDR_CONFIG_0256.", 0},
+        {"unnamed.ini", "[DDR_CONFIG_0002]\r\nDDR_MODE=1\r\n[DDR_CONFIG_0007]\r\n",
+         " has 2 sections DDR_CONFIG_..., none with a DDR_NAME.", 0},
+        {"named.ini", "[DDR_CONFIG_0002]\r\nDDR_NAME=a\0b\r\n", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.bytes == "-" ? dir.File(c.name) : dir.Write(c.name, c.bytes);
+        const DdrLoadResult load = LoadDdrFile(path);
+        EXPECT_EQ(load.named, c.named);
+        const std::string why = load.WhyNoEntry();
+        if (c.why.empty()) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why.substr(0, path.size() + c.why.size()), path + c.why) << why;
+        }
+    }
+    const DdrLoadResult load = LoadDdrFile(dir.Write("one.ini", "[DDR_CONFIG_0002]\r\n"));
+    EXPECT_EQ(load.WhyNotWritten(1), "");
+    EXPECT_EQ(load.WhyNotWritten(2), load.path + " has no section DDR_CONFIG_0003; nothing is written.");
+    const DdrLoadResult gone = LoadDdrFile(dir.File("gone.ini"));
+    EXPECT_FALSE(gone.read);
+    EXPECT_NE(gone.WhyNotWritten(1).find(": cannot read the DDR configuration file: "), std::string::npos);
 }
 
 TEST_F(DdrTest, WritesTheBlockAtBothOffsetsAndNothingElse) {

@@ -157,7 +157,12 @@ TEST_F(BatchExeTest, BothNamesEmptyIsReportedAndEndsWithOne) {
 TEST_F(BatchExeTest, MissingFirstTargetIsReportedAndTheSecondStillWritten) {
     const RunOutcome run = Brantel("missing.bin,b.bin,DDR_CONFIG_0003,");
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.boxes, (std::vector<Box>{{"Brantel", "Could not open file.\n"}}));
+    // The box names the file and the cause, then what each named file now holds.
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].caption, "Brantel");
+    EXPECT_EQ(run.boxes[0].text.rfind("Could not open file.\n\nmissing.bin: ", 0), 0u) << run.boxes[0].text;
+    const std::string end = "\n\nmissing.bin (byte 16): not written\nb.bin (byte 3840): written";
+    EXPECT_EQ(run.boxes[0].text.substr(run.boxes[0].text.size() - std::min(run.boxes[0].text.size(), end.size())), end);
     std::string want2 = image2;
     want2.replace(3840, 64, block);
     EXPECT_EQ(ReadBytes(dir.File("b.bin")), want2);
@@ -167,8 +172,11 @@ TEST_F(BatchExeTest, MissingFirstTargetIsReportedAndTheSecondStillWritten) {
 TEST_F(BatchExeTest, BothTargetsMissingShowsTwoBoxes) {
     const RunOutcome run = Brantel("x.bin,y.bin,DDR_CONFIG_0003,");
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_EQ(run.boxes, (std::vector<Box>{{"Brantel", "Could not open file.\n"},
-                                           {"Brantel", "Could not open file.\n"}}));
+    ASSERT_EQ(run.boxes.size(), 2u);
+    EXPECT_EQ(run.boxes[0].text.rfind("Could not open file.\n\nx.bin: ", 0), 0u) << run.boxes[0].text;
+    EXPECT_EQ(run.boxes[1].text.rfind("Could not open file.\n\ny.bin: ", 0), 0u) << run.boxes[1].text;
+    EXPECT_NE(run.boxes[1].text.find("\n\nx.bin (byte 16): not written\ny.bin (byte 3840): not written"),
+              std::string::npos) << run.boxes[1].text;
 }
 
 }  // namespace

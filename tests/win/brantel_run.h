@@ -113,6 +113,18 @@ public:
         if (m_started)
             m_watcher = std::thread([this] { Watch(); });
     }
+    // The same in a folder named in the wide API (a name the ANSI code page cannot hold).
+    BrantelRun(const std::string& exe, const std::wstring& dir, const std::string& arguments) {
+        std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+        std::wstring wide(line.begin(), line.end());  // the program and the line are ASCII
+        std::wstring program(exe.begin(), exe.end());
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        m_started = ::CreateProcessW(program.c_str(), wide.data(), nullptr, nullptr, FALSE, 0,
+                                     nullptr, dir.c_str(), &si, &m_pi) != FALSE;
+        if (m_started)
+            m_watcher = std::thread([this] { Watch(); });
+    }
     ~BrantelRun() {
         if (!m_started)
             return;

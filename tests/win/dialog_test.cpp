@@ -416,9 +416,9 @@ TEST_F(DialogTest, FirstRunShowsOnlyTheRootAndSavesAnEmptyPath) {
     EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 2);
     EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 2);
     // The write with nothing selected and nothing listed asks for a choice; with the root
-    // selected it does nothing at all.
-    EXPECT_EQ(afterRootWrite, std::vector<std::string>{kNoDdr});
-    ASSERT_EQ(m_messages.Messages().size(), 1u);
+    // selected too, since the root stands for no set-up.
+    EXPECT_EQ(afterRootWrite, (std::vector<std::string>{kNoDdr, kNoDdr}));
+    ASSERT_EQ(m_messages.Messages().size(), 2u);
     EXPECT_EQ(m_messages.Messages()[0].icon, platform::MessageIcon::none);
     EXPECT_EQ(ReadBytes(m_settings), "[BrantelCfgFile]\r\nPath=\r\n");
 }
@@ -436,9 +436,10 @@ TEST_F(DialogTest, FillListsNamedRecordsInTableOrderAndChecksRecordZero) {
          {"Alpha", "Beta", "Last"},
          {TOI_RADIO_ON, TOI_RADIO_OFF, TOI_RADIO_OFF},
          {0, 1, 255}},
+        // Entries of one name show their sections.
         {"record 0 without a name: nothing checked",
          {{1, nullptr, 1}, {3, "Gamma", 3}, {2, "Beta", 2}, {5, "Gamma", 5}, {4, "", 4}},
-         {"Beta", "Gamma", "Gamma"},
+         {"Beta", "Gamma (DDR_CONFIG_0003)", "Gamma (DDR_CONFIG_0005)"},
          {TOI_RADIO_OFF, TOI_RADIO_OFF, TOI_RADIO_OFF},
          {1, 2, 4}},
     };
@@ -484,7 +485,7 @@ TEST_F(DialogTest, FillListsNamedRecordsInTableOrderAndChecksRecordZero) {
     }
 }
 
-TEST_F(DialogTest, WriteSelectedEntryWritesEveryRecordOfItsNameAndCloses) {
+TEST_F(DialogTest, WriteSelectedEntryWritesItsOwnRecordAndCloses) {
     // A GBK name ("test" in two Chinese characters) and one that differs only in case.
     const std::string ddr =
         m_dir.Write("ddr_config.ini", DdrFile({{1, "Alpha", 0x11},
@@ -499,8 +500,9 @@ TEST_F(DialogTest, WriteSelectedEntryWritesEveryRecordOfItsNameAndCloses) {
         unsigned mode;
         int number;  // what the targets hold afterwards
     } cases[] = {
-        // Both records named Beta are written, in table order: the later one stays.
-        {1, 0x77, 7},
+        // Each entry named Beta writes its own record only.
+        {1, 0x22, 2},
+        {6, 0x77, 7},
         {4, 0x55, 5},
         {8, 0x99, 9},
     };
@@ -619,7 +621,14 @@ TEST_F(DialogTest, OneMissingTargetIsReportedAndTheDialogStaysOpen) {
     CBrantelDlg dlg;
     m_driver.Run(dlg, {[&] { SelectEntry(dlg, 0); }, [&] { Click(dlg.m_hWnd, IDC_WRITE); }});
     EXPECT_TRUE(m_driver.closedByDriver);
-    EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Could not open file.\n"});
+    // The box names the file and the cause, then what each named file now holds.
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    const std::string text = m_messages.Texts()[0];
+    EXPECT_EQ(text.rfind("Could not open file.\n\n" + m_dir.File("missing.bin") + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\n" + m_dir.File("missing.bin") + " (byte 16): not written\n" + m_target2 +
+                        " (byte 3840): written"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(Difference(ReadBytes(m_target2), Patched(m_original2, 3840, BlockOf(5, 1))), "");
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("missing.bin")));
 }
@@ -906,10 +915,8 @@ TEST_F(DialogTest, RememberedPathMustContainLowerCaseIni) {
         if (c.defaultFocus) {
             EXPECT_EQ(focus, IDC_WRITE);
         }
-        // Target names are made absolute at start, in the folder the tool was started in.
-        char absolute[MAX_PATH] = {};
-        ::GetFullPathNameA("a.bin", MAX_PATH, absolute, nullptr);
-        EXPECT_EQ(dlg.m_strTargetFile1, c.commandLine.empty() ? "" : absolute);
+        // Target names stay as given; they are opened in the start folder.
+        EXPECT_EQ(dlg.m_strTargetFile1, c.commandLine.empty() ? "" : "a.bin");
         EXPECT_EQ(RememberedPath(), c.path) << "written back unchanged";
     }
 }
