@@ -22,6 +22,7 @@
 
 #include "app/settings.h"
 #include "ddr/ddrinfo.h"
+#include "ddr/ddrload.h"
 #include "dialog/app_win.h"
 #include "dialog/brantel_dlg.h"
 #include "dialog/resource.h"
@@ -264,7 +265,7 @@ int main(int argc, char** argv) {
         visible;
     for (int i = 0; i < rounds; ++i) {
         const double t = Now();
-        g_DdrInfo = LoadDdrInfo(ddr);
+        g_DdrInfo = LoadDdrFile(ddr).table;
         load.push_back(Now() - t);
     }
     for (int i = 0; i < rounds; ++i) {
@@ -300,10 +301,10 @@ int main(int argc, char** argv) {
     ::CopyFileA(ddr.c_str(), elsewhere.c_str(), FALSE);
     for (int i = 0; i < rounds; ++i) {
         double t = Now();
-        g_DdrInfo = LoadDdrInfo(ddr);
+        g_DdrInfo = LoadDdrFile(ddr).table;
         loadAfter.push_back(Now() - t);
         t = Now();
-        g_DdrInfo = LoadDdrInfo(elsewhere);
+        g_DdrInfo = LoadDdrFile(elsewhere).table;
         loadElsewhere.push_back(Now() - t);
     }
     if (!exe.empty()) {
@@ -318,8 +319,8 @@ int main(int argc, char** argv) {
     fs::remove_all(dir, ec);
 
     std::printf("median of %d rounds, ms (code page %u)\n", rounds, ::GetACP());
-    std::printf("LoadDdrInfo alone                          %8.1f\n", Median(load));
-    std::printf("LoadDdrInfo after the file dialog          %8.1f\n", Median(loadAfter));
+    std::printf("the dialog's load (LoadDdrFile) alone      %8.1f\n", Median(load));
+    std::printf("the same after the file dialog             %8.1f\n", Median(loadAfter));
     std::printf("  the same file in another folder          %8.1f\n", Median(loadElsewhere));
     std::printf("start-up: WM_INITDIALOG to the list filled %8.1f\n", Median(startup));
     std::printf("start-up: DoModal to the first paint       %8.1f\n", Median(firstPaint));
