@@ -1,6 +1,7 @@
 // Fuzzes 'brantel check' in-process: the input (its first byte picks how names are read:
-// auto, GBK or UTF-8; the rest is the file) is written to a file that DdrConfig opens as
-// the command does, and the linter reports on it. Each finding must be well-formed UTF-8,
+// auto, GBK or UTF-8; the rest is the file's bytes, held in memory as a read of the file
+// holds them) is opened by DdrConfig as the command opens a file, and the linter reports
+// on it. Each finding must be well-formed UTF-8,
 // come in the order of the lines, and show safely on one line as text (escaped) and as a
 // JSON string; every display name must convert to UTF-8 that shows the same way. (The
 // text of a finding may quote a line break: a GBK lead byte takes the next byte, so a
@@ -16,7 +17,6 @@
 #include "text/utf8.h"
 
 #include "fuzz_check.h"
-#include "fuzz_tempfile.h"
 #include "fuzz_text.h"
 
 namespace {
@@ -36,14 +36,11 @@ void CheckShown(const Utf8Text& utf8) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    static const FuzzTempFile temp(".ini");
-    temp.Write(data + 1, size - 1);
     DdrConfig config;
-    Utf8Text problem;
-    if (!config.Open(temp.path, kEncodings[data[0] % 3], true, problem)) {
-        CheckShown(problem);
-        return 0;
-    }
+    config.Open("fuzz.ini",
+                platform::IniFile::FromOwnedBytes(
+                    std::string(reinterpret_cast<const char*>(data + 1), size - 1)),
+                kEncodings[data[0] % 3], true);
     unsigned lastLine = 0;
     const std::size_t findings = CheckDdrConfig(config, [&](const CheckFinding& f) {
         FUZZ_CHECK(f.kind != nullptr && *f.kind != '\0');

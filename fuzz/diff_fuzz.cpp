@@ -1,6 +1,6 @@
 // Fuzzes 'brantel diff' in-process: the input is two DDR configuration files (its first
-// byte picks how names are read, its second where the rest is cut in two), each opened by
-// DdrConfig as the command opens it. The difference of a table with itself is empty, two
+// byte picks how names are read, its second where the rest is cut in two), each held in
+// memory as a read of a file holds it and opened by DdrConfig as the command opens a file. The difference of a table with itself is empty, two
 // tables differ exactly when the diff says so, each change is of the kind its records
 // show, the text output shows only safe text, and the JSON output parses.
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "frontend/common.h"
 
 #include "fuzz_check.h"
-#include "fuzz_tempfile.h"
 #include "fuzz_text.h"
 
 namespace {
@@ -25,19 +24,16 @@ constexpr NameEncoding kEncodings[] = {NameEncoding::autoDetect, NameEncoding::g
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    static const FuzzTempFile oldTemp(".ini"), newTemp(".ini");
     const std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t cut = rest.size() * data[1] / 255;
-    oldTemp.Write(rest.data(), cut);
-    newTemp.Write(rest.data() + cut, rest.size() - cut);
     const NameEncoding encoding = kEncodings[data[0] % 3];
     DdrConfig oldConfig, newConfig;
-    Utf8Text problem;
-    if (!oldConfig.Open(oldTemp.path, encoding, false, problem) ||
-        !newConfig.Open(newTemp.path, encoding, false, problem))
-        return 0;
-    const SetUpTable oldTable = ReadSetUps(oldConfig.File());
-    const SetUpTable newTable = ReadSetUps(newConfig.File());
+    oldConfig.Open("old.ini", platform::IniFile::FromOwnedBytes(std::string(rest.substr(0, cut))),
+                   encoding, true);
+    newConfig.Open("new.ini", platform::IniFile::FromOwnedBytes(std::string(rest.substr(cut))),
+                   encoding, true);
+    const SetUpTable oldTable = SetUpsOf(oldConfig.Table());
+    const SetUpTable newTable = SetUpsOf(newConfig.Table());
 
     FUZZ_CHECK(DiffSetUps(oldTable, oldTable).empty());
     const std::vector<SetUpChange> changes = DiffSetUps(oldTable, newTable);

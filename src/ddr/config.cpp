@@ -5,13 +5,14 @@
 
 bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTable,
                      Utf8Text& problem) {
-    m_present.reset();
-    m_table = DdrTable();
-    m_strPath = path;
     std::string why;
-    m_file = m_strPath == "-" ? platform::IniFile::FromStandardInput(why)
-                              : platform::IniFile::FromFile(m_strPath, why);
-    if (!m_file.Exists()) {
+    platform::IniFile file = path == "-" ? platform::IniFile::FromStandardInput(why)
+                                         : platform::IniFile::FromFile(path, why);
+    if (!file.Exists()) {
+        m_present.reset();
+        m_table = DdrTable();
+        m_strPath = path;
+        m_file = std::move(file);
         // A shell expands "~/" only at the start of a word, so "--config=~/x.ini" and a
         // path remembered that way name a folder called "~".
         const bool tilde = m_strPath.rfind("~/", 0) == 0;
@@ -20,6 +21,15 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
                   (tilde ? Utf8Text(" (\"~\" is not expanded here: give the full path)") : Utf8Text());
         return false;
     }
+    Open(path, std::move(file), encoding, loadTable);
+    return true;
+}
+
+void DdrConfig::Open(const std::string& path, platform::IniFile file, NameEncoding encoding,
+                     bool loadTable) {
+    m_present.reset();
+    m_strPath = path;
+    m_file = std::move(file);
     const bool marked = m_file.GetEncoding() != platform::IniFile::Encoding::ansi;
     // A file of ASCII alone is read the same in either encoding; its readers are those of
     // a GBK file (the Chinese Windows tool), so a name written into it goes in GBK.
@@ -48,14 +58,18 @@ bool DdrConfig::Open(const std::string& path, NameEncoding encoding, bool loadTa
     m_differences.clear();
     m_bNamesLookLikeGbk = !marked && !ascii && !m_bGbkNames && !m_bReadingChosen &&
                           ::NamesLookLikeGbk(m_file);
+    // The table is loaded once, and the comparison of the readings takes it and the file
+    // as parsed here rather than make them again.
+    m_table = loadTable ? LoadDdrInfo(m_file, m_present.emplace()) : DdrTable();
     if (!marked && !ascii) {
-        m_differences = CompareReadings(m_file.Text(), m_reading,
-                                        [this](std::string_view raw) { return ToUtf8(raw); });
+        const auto toUtf8 = [this](std::string_view raw) { return ToUtf8(raw); };
+        if (loadTable) {
+            const LoadedTable loaded{m_table, *m_present};
+            m_differences = CompareReadings(m_file, &loaded, toUtf8);
+        } else {
+            m_differences = CompareReadings(m_file, nullptr, toUtf8);
+        }
     }
-    if (loadTable) {
-        m_table = LoadDdrInfo(m_file, m_present.emplace());
-    }
-    return true;
 }
 
 Utf8Text DdrConfig::ToUtf8(std::string_view raw) const {

@@ -31,6 +31,10 @@ public:
     bool Open(const std::string& path, NameEncoding encoding, bool loadTable,
               Utf8Text& problem);
 
+    // The same for a file already read (from memory, say): `path` names it.
+    void Open(const std::string& path, platform::IniFile file, NameEncoding encoding,
+              bool loadTable);
+
     // Forgets the file: Loaded() is false.
     void Clear() { m_strPath.clear(); }
 

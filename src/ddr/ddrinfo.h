@@ -41,26 +41,34 @@ struct DDR_INFO {
 
 // The set-up table: MAX_DDR_CONFIG records, every one zero until a load fills it. A
 // value: copying it copies every record; its records live apart from it, so a move is
-// cheap.
+// cheap. The records are made on the first write (a non-const access): until then every
+// read gives a record of zeros, and making a table costs nothing.
 class DdrTable {
 public:
-    DdrTable() : m_records(MAX_DDR_CONFIG) {}
+    DdrTable() = default;
 
     // Record `index`, 0 to MAX_DDR_CONFIG - 1 (not checked).
-    DDR_INFO& operator[](int index) { return m_records[static_cast<std::size_t>(index)]; }
-    const DDR_INFO& operator[](int index) const {
-        return m_records[static_cast<std::size_t>(index)];
-    }
+    DDR_INFO& operator[](int index) { return Writable()[static_cast<std::size_t>(index)]; }
+    const DDR_INFO& operator[](int index) const { return Data()[static_cast<std::size_t>(index)]; }
 
     std::span<DDR_INFO, MAX_DDR_CONFIG> Records() {
-        return std::span<DDR_INFO, MAX_DDR_CONFIG>(m_records.data(), MAX_DDR_CONFIG);
+        return std::span<DDR_INFO, MAX_DDR_CONFIG>(Writable(), MAX_DDR_CONFIG);
     }
     std::span<const DDR_INFO, MAX_DDR_CONFIG> Records() const {
-        return std::span<const DDR_INFO, MAX_DDR_CONFIG>(m_records.data(), MAX_DDR_CONFIG);
+        return std::span<const DDR_INFO, MAX_DDR_CONFIG>(Data(), MAX_DDR_CONFIG);
     }
 
 private:
-    std::vector<DDR_INFO> m_records;
+    DDR_INFO* Writable() {
+        if (m_records.empty()) {
+            m_records.resize(MAX_DDR_CONFIG);
+        }
+        return m_records.data();
+    }
+    const DDR_INFO* Data() const { return m_records.empty() ? kNone.data() : m_records.data(); }
+
+    static inline const std::array<DDR_INFO, MAX_DDR_CONFIG> kNone{};
+    std::vector<DDR_INFO> m_records;  // empty, or MAX_DDR_CONFIG records
 };
 
 // "DDR_CONFIG_0001" for index 0 up to "DDR_CONFIG_0256" for index 255.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ddr/ddrinfo.h"
@@ -104,28 +105,54 @@ Utf8Text DescribePoint(std::string_view text, const PairPoint& point, CodePage c
     return "the byte " + lead + " in " + where + " takes " + taken + " with it in " + page;
 }
 
-// One reading of the text: its file and the set-ups it gives.
-struct Reading {
+// One reading of the text: its file and the set-ups it gives. Made from the text, or
+// from a file the caller has already parsed in that reading (and its table, when the
+// caller has loaded it), which is then not parsed or loaded again.
+class Reading {
+public:
     CodePage cp;
-    IniFile file;
-    DdrSectionSet present;
-    DdrTable table;
 
     Reading(std::string_view text, CodePage codePage)
-        : cp(codePage), file(IniFile::FromBytes(text, codePage)), table(LoadDdrInfo(file, present)) {}
+        : cp(codePage), m_own(IniFile::FromBytes(text, codePage)), m_file(&*m_own),
+          m_ownTable(LoadDdrInfo(*m_file, m_ownPresent)), m_table(&*m_ownTable),
+          m_present(&m_ownPresent) {}
+    Reading(const IniFile& file, const LoadedTable* loaded) : cp(file.GetCodePage()), m_file(&file) {
+        if (loaded != nullptr) {
+            m_table = &loaded->table;
+            m_present = &loaded->present;
+        } else {
+            m_ownTable.emplace(LoadDdrInfo(file, m_ownPresent));
+            m_table = &*m_ownTable;
+            m_present = &m_ownPresent;
+        }
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    const IniFile& File() const { return *m_file; }
+    const DdrTable& Table() const { return *m_table; }
+    const DdrSectionSet& Present() const { return *m_present; }
+
+private:
+    std::optional<IniFile> m_own;
+    const IniFile* m_file;
+    DdrSectionSet m_ownPresent;
+    std::optional<DdrTable> m_ownTable;
+    const DdrTable* m_table = nullptr;
+    const DdrSectionSet* m_present = nullptr;
 };
 
 // Register k of record `index` as `reading` gives it: its value, or how it is 0.
 Utf8Text RegisterText(const Reading& reading, int index, std::size_t k) {
     const IniFile::Entry* entry =
-        reading.file.FindEntry(g_pszDdrSections[static_cast<std::size_t>(index)], g_pszDdrRegKeys[k]);
+        reading.File().FindEntry(g_pszDdrSections[static_cast<std::size_t>(index)], g_pszDdrRegKeys[k]);
     if (entry == nullptr) {
         return "absent (0)";
     }
     if (!entry->HasValue()) {
         return "without a value (0)";
     }
-    return Hex32(reading.table[static_cast<std::size_t>(index)].dwReg[k]);
+    return Hex32(reading.Table()[static_cast<std::size_t>(index)].dwReg[k]);
 }
 
 // How `a` and `b` give record `index`, or empty when they give it alike; `nameOnly` is
@@ -136,17 +163,17 @@ Utf8Text DescribeDifference(const Reading& a, const Reading& b, int index,
     const auto i = static_cast<std::size_t>(index);
     const Utf8Text labelA = ReadingLabel(a.cp), labelB = ReadingLabel(b.cp);
     nameOnly = false;
-    if (a.present[i] != b.present[i]) {
-        return a.present[i] ? "the set-up is there " + labelA + ", absent " + labelB
+    if (a.Present()[i] != b.Present()[i]) {
+        return a.Present()[i] ? "the set-up is there " + labelA + ", absent " + labelB
                             : "the set-up is absent " + labelA + ", there " + labelB;
     }
-    if (!a.present[i]) {
+    if (!a.Present()[i]) {
         return {};
     }
     Utf8Text what;
     int differing = 0;
     for (std::size_t k = 0; k < DDR_REG_COUNT; ++k) {
-        if (a.table[i].dwReg[k] == b.table[i].dwReg[k]) {
+        if (a.Table()[i].dwReg[k] == b.Table()[i].dwReg[k]) {
             continue;
         }
         if (++differing <= 3) {
@@ -158,10 +185,10 @@ Utf8Text DescribeDifference(const Reading& a, const Reading& b, int index,
     if (differing > 3) {
         what += "; and " + Utf8Text::Number(differing - 3) + " more registers";
     }
-    if (differing == 0 && std::strcmp(a.table[i].szName, b.table[i].szName) != 0) {
+    if (differing == 0 && std::strcmp(a.Table()[i].szName, b.Table()[i].szName) != 0) {
         nameOnly = true;
-        what = "its name is '" + toUtf8(a.table[i].szName) + "' " + labelA + ", '" +
-               toUtf8(b.table[i].szName) + "' " + labelB;
+        what = "its name is '" + toUtf8(a.Table()[i].szName) + "' " + labelA + ", '" +
+               toUtf8(b.Table()[i].szName) + "' " + labelB;
     }
     return what;
 }
@@ -170,7 +197,7 @@ Utf8Text DescribeDifference(const Reading& a, const Reading& b, int index,
 // header, which may take the header with it, to its last entry), or false without one.
 bool SectionLines(const Reading& reading, int index, unsigned& first, unsigned& last) {
     const IniFile::Section* section =
-        reading.file.FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]);
+        reading.File().FindSection(g_pszDdrSections[static_cast<std::size_t>(index)]);
     if (section == nullptr) {
         return false;
     }
@@ -195,8 +222,10 @@ Utf8Text ReadingName(CodePage codePage) {
     return "in code page " + Utf8Text::Number(codePage.Id());
 }
 
-std::vector<ReadingDifference> CompareReadings(
-    std::string_view text, CodePage primary,
+namespace {
+
+std::vector<ReadingDifference> CompareReadingsOf(
+    std::string_view text, CodePage primary, const IniFile* parsed, const LoadedTable* loaded,
     const std::function<Utf8Text(std::string_view)>& toUtf8) {
     std::vector<CodePage> others;
     for (const CodePage cp : {kByteReading, CodePage(CodePage::kGbk)}) {
@@ -215,14 +244,20 @@ std::vector<ReadingDifference> CompareReadings(
     if (points.empty()) {
         return differences;
     }
-    const Reading first(text, primary);
-    std::vector<Reading> rest;
-    rest.reserve(others.size());
-    for (const CodePage cp : others) {
-        rest.emplace_back(text, cp);
+    std::optional<Reading> given, made;
+    if (parsed != nullptr) {
+        given.emplace(*parsed, loaded);
+    } else {
+        made.emplace(text, primary);
+    }
+    const Reading& first = given ? *given : *made;
+    std::optional<Reading> rest[2];
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        rest[i].emplace(text, others[i]);
     }
     for (int index = 0; index < MAX_DDR_CONFIG; ++index) {
-        for (const Reading& other : rest) {
+        for (std::size_t r = 0; r < others.size(); ++r) {
+            const Reading& other = *rest[r];
             bool nameOnly = false;
             // The byte-by-byte reading is named first, whichever this run takes.
             const bool bytesFirst = IsDoubleByte(first.cp) && !IsDoubleByte(other.cp);
@@ -266,6 +301,20 @@ std::vector<ReadingDifference> CompareReadings(
         }
     }
     return differences;
+}
+
+}  // namespace
+
+std::vector<ReadingDifference> CompareReadings(
+    std::string_view text, CodePage primary,
+    const std::function<Utf8Text(std::string_view)>& toUtf8) {
+    return CompareReadingsOf(text, primary, nullptr, nullptr, toUtf8);
+}
+
+std::vector<ReadingDifference> CompareReadings(
+    const IniFile& file, const LoadedTable* loaded,
+    const std::function<Utf8Text(std::string_view)>& toUtf8) {
+    return CompareReadingsOf(file.Text(), file.GetCodePage(), &file, loaded, toUtf8);
 }
 
 bool NameLooksLikeGbk(std::string_view name) {

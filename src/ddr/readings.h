@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ddr/ddrinfo.h"
 #include "platform/codepage.h"
 #include "ini/inifile.h"
 #include "text/utf8.h"
@@ -41,6 +42,18 @@ Utf8Text ReadingName(platform::CodePage codePage);
 // in the size of the text.
 std::vector<ReadingDifference> CompareReadings(
     std::string_view text, platform::CodePage primary,
+    const std::function<Utf8Text(std::string_view)>& toUtf8);
+
+// A set-up table loaded from a file, with the sections it found.
+struct LoadedTable {
+    const DdrTable& table;
+    const DdrSectionSet& present;
+};
+
+// The same for a file already parsed in the primary reading (its text and code page),
+// and, when given, the table already loaded from it: neither is made again.
+std::vector<ReadingDifference> CompareReadings(
+    const platform::IniFile& file, const LoadedTable* loaded,
     const std::function<Utf8Text(std::string_view)>& toUtf8);
 
 // True when `name` (valid UTF-8) has beyond ASCII only runs of two or more letters of
