@@ -34,47 +34,69 @@ if ! cmake --preset fuzz -S "$top" >/dev/null ||
     exit 1
 fi
 
-failed=()
-mkdir -p "$build/artifacts"
-for t in "${targets[@]}"; do
+mkdir -p "$build/artifacts" "$build/reports"
+
+# One target's run (and with --merge its corpus made anew); its report lines go to
+# $build/reports/<target>, and it ends non-zero when the target failed.
+fuzz_one() {
+    local t=$1
     # New inputs go into the folder of what runs found; the committed corpus stays as it is.
-    work="$found/$t"
-    log="$build/fuzz_$t.log"
+    local work="$found/$t" log="$build/fuzz_$t.log"
     mkdir -p "$work"
-    echo "=== fuzz: $t for ${seconds} s"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
         "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
         "$work" "$top/fuzz/corpus/$t" >"$log" 2>&1
-    rc=$?
+    local rc=$?
+    local runs rate cov
     runs=$(grep -Eo 'stat::number_of_executed_units: [0-9]+' "$log" | grep -Eo '[0-9]+$')
     rate=$(grep -Eo 'stat::average_exec_per_sec: +[0-9]+' "$log" | grep -Eo '[0-9]+$')
     cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
     if [ $rc -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
         grep -E -A30 'ERROR:|runtime error:|deadly signal' "$log" | head -60
         echo "=== fuzz: $t FAILED (exit $rc, log $log)"
-        failed+=("$t")
-    else
-        echo "=== fuzz: $t ok, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-cov: ?}"
-        if $merge; then
-            before=$(ls "$top/fuzz/corpus/$t" | wc -l)
-            fresh="$build/merged/$t"
-            rm -rf "$fresh"
-            mkdir -p "$fresh"
-            if "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-                "$fresh" "$top/fuzz/corpus/$t" "$work" >"$build/fuzz_${t}_merge.log" 2>&1 &&
-                [ -n "$(ls "$fresh")" ]; then
-                rm -f "$top/fuzz/corpus/$t"/*
-                cp "$fresh"/* "$top/fuzz/corpus/$t"/
-                echo "=== fuzz: $t corpus $before -> $(ls "$top/fuzz/corpus/$t" | wc -l) inputs," \
-                    "$(du -sk "$top/fuzz/corpus/$t" | cut -f1) KiB"
-            else
-                echo "=== fuzz: $t FAILED (merge, log $build/fuzz_${t}_merge.log)"
-                failed+=("$t")
-            fi
-        fi
+        return 1
     fi
+    echo "=== fuzz: $t ok, ${runs:-?} executions, ${rate:-?} exec/s, ${cov:-cov: ?}"
+    $merge || return 0
+    local before fresh
+    before=$(ls "$top/fuzz/corpus/$t" | wc -l)
+    fresh="$build/merged/$t"
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    if "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+        "$fresh" "$top/fuzz/corpus/$t" "$work" >"$build/fuzz_${t}_merge.log" 2>&1 &&
+        [ -n "$(ls "$fresh")" ]; then
+        rm -f "$top/fuzz/corpus/$t"/*
+        cp "$fresh"/* "$top/fuzz/corpus/$t"/
+        echo "=== fuzz: $t corpus $before -> $(ls "$top/fuzz/corpus/$t" | wc -l) inputs," \
+            "$(du -sk "$top/fuzz/corpus/$t" | cut -f1) KiB"
+    else
+        echo "=== fuzz: $t FAILED (merge, log $build/fuzz_${t}_merge.log)"
+        return 1
+    fi
+}
+
+# As many targets at once as there are processors, each on one: every target still gets
+# its seconds, and the whole run takes the time of a few.
+parallel=$(nproc)
+echo "=== fuzz: ${#targets[@]} targets for ${seconds} s each, $parallel at a time"
+running=0
+for t in "${targets[@]}"; do
+    if [ $running -ge "$parallel" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+    fuzz_one "$t" >"$build/reports/$t" 2>&1 &
+    running=$((running + 1))
+done
+wait
+
+failed=()
+for t in "${targets[@]}"; do
+    cat "$build/reports/$t"
+    grep -q "^=== fuzz: $t FAILED" "$build/reports/$t" && failed+=("$t")
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
