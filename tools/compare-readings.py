@@ -118,6 +118,8 @@ def check_file(index, data, numbers, tools, sample_exe):
                 return problems, figures
             oracle[label] = blocks
         where = "file %d" % index
+        # The set-ups each reading has (brantel wrote them with that reading chosen).
+        present = {"1252": [], "936": []}
         for name in names:
             figures["setups"] += 1
             batch = "a.bin,b.bin,%s," % name
@@ -156,23 +158,32 @@ def check_file(index, data, numbers, tools, sample_exe):
                                 ("utf-8", both[0], ["wine", "Brantel.com"], CP936)]
             for option, expected, program, env in chosen_runs:
                 chosen = write(folder, program + [batch, "--config", "ddr.ini", "--encoding", option], env)
+                if chosen.rc == 0 and program == ["./brantel"]:
+                    present["936" if option == "gbk" else "1252"].append(name)
                 if chosen.rc == 0 and chosen.block != expected:
                     problems.append("%s %s: %s --encoding %s wrote %s, the Windows tool %s"
                                     % (where, name, program[-1], option, chosen.block, expected))
                 elif chosen.rc != 0 and not ("has no section" in chosen.err and expected == "00" * 64):
                     problems.append("%s %s: %s --encoding %s exit %d: %s"
                                     % (where, name, program[-1], option, chosen.rc, chosen.err.strip()))
-        # Brantel.exe itself writes what the profile functions read.
+        # Brantel.exe itself writes what the profile functions read, for a set-up the reading
+        # of its code page has: for one it lacks, it writes nothing and says so in a message
+        # box that waits for its user (compare-products checks that case).
+        exe_runs = 0
         if sample_exe:
             shutil.copy(exe, os.path.join(folder, "Brantel.exe"))
             with open(os.path.join(folder, "BrantelCfg.ini"), "wb") as f:
                 f.write(b"[BrantelCfgFile]\r\nPath=" + wine_path.encode() + b"\r\n")
             for label, env in (("1252", CP1252), ("936", CP936)):
-                outcome = write(folder, ["wine", "Brantel.exe", "a.bin,b.bin,%s," % names[0]], env)
-                if outcome.rc != 0 or outcome.block != oracle[label][names[0]]:
+                if not present[label]:
+                    continue
+                exe_name = present[label][0]
+                exe_runs += 1
+                outcome = write(folder, ["wine", "Brantel.exe", "a.bin,b.bin,%s," % exe_name], env)
+                if outcome.rc != 0 or outcome.block != oracle[label][exe_name]:
                     problems.append("%s %s: Brantel.exe in %s wrote %s, the profile functions read %s"
-                                    % (where, names[0], label, outcome.block, oracle[label][names[0]]))
-        figures["exe"] = 2 if sample_exe else 0
+                                    % (where, exe_name, label, outcome.block, oracle[label][exe_name]))
+        figures["exe"] = exe_runs
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return problems, figures
