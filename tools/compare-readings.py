@@ -110,10 +110,18 @@ def check_file(index, data, numbers, tools, sample_exe):
         wine_path = "Z:" + os.path.join(folder, "ddr.ini").replace("/", "\\")
         oracle = {}
         for label, env in (("1252", CP1252), ("936", CP936)):
-            done = subprocess.run(["wine", probe, wine_path] + names, cwd=folder, capture_output=True,
-                                  env=dict(os.environ, **env), timeout=120)
-            blocks = dict(line.split() for line in done.stdout.decode().splitlines())
-            if done.returncode != 0 or sorted(blocks) != sorted(names):
+            # A Wine start that hangs or ends without a word (seen under load) is tried again.
+            for _ in range(2):
+                try:
+                    done = subprocess.run(["wine", probe, wine_path] + names, cwd=folder,
+                                          capture_output=True, env=dict(os.environ, **env), timeout=120)
+                except subprocess.TimeoutExpired:
+                    done = None
+                    continue
+                if done.returncode == 0 or done.stderr:
+                    break
+            blocks = dict(line.split() for line in done.stdout.decode().splitlines()) if done else {}
+            if done is None or done.returncode != 0 or sorted(blocks) != sorted(names):
                 problems.append("file %d: profile_blocks failed in %s" % (index, label))
                 return problems, figures
             oracle[label] = blocks
